@@ -1,0 +1,72 @@
+// ReplaceSetting: the settings queued for one placeholder, and SetOptions, the named options
+// of Document::set that fill it.
+//
+// The record has exactly these entries, in this order; each field's comment gives the key the
+// record is known by in listings and in the JSON form of the queue (kKeys lists them in order).
+// An optional field that holds nothing is "absent": no setting, distinct from an empty text or
+// zero, and the executor then leaves the document's own formatting alone.
+//
+// Nothing here checks values: a colour component of 300 is stored as given and rejected only
+// when the executor applies it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Docweave/wordml/formatting.h"
+#include "Docweave/wordml/length.h"
+
+namespace docweave {
+
+// Colour as the caller gave it: red, green, blue, each meant to be 0..255.
+using ColorComponents = std::array<long long, 3>;
+
+struct RemarkSetting {
+    wordml::Length font_size = wordml::Length::pt(8);  // "字體大小"
+    bool operator==(const RemarkSetting&) const = default;
+};
+
+struct ReplaceSetting {
+    std::string replacement;                                                    // "替換值"
+    std::string latin_font = "Calibri";                                         // "英文字型"
+    std::string east_asian_font = "標楷體";                                     // "中文字型"
+    wordml::Length font_size = wordml::Length::pt(8);                           // "字體大小"
+    wordml::ParagraphAlignment alignment = wordml::ParagraphAlignment::center;  // "對其位置"
+    std::optional<double> left_indent;          // "left_indent", points
+    std::optional<double> line_spacing;         // "line_spacing", points
+    std::optional<ColorComponents> font_color;  // "font_color"
+    RemarkSetting remark;                       // "__remark__"
+    std::optional<std::string> image_path;      // "image_path", as given
+    std::optional<double> image_height;         // "image_height", inches
+    std::optional<double> image_width;          // "image_width", inches
+    bool image_fixed_ratio = true;              // "固定圖片比例"
+
+    static constexpr std::array<std::string_view, 13> kKeys = {
+        "替換值",       "英文字型",     "中文字型",    "字體大小",   "對其位置",
+        "left_indent",  "line_spacing", "font_color",  "__remark__", "image_path",
+        "image_height", "image_width",  "固定圖片比例"};
+    static constexpr std::string_view kRemarkFontSizeKey = "字體大小";
+
+    bool operator==(const ReplaceSetting&) const = default;
+};
+
+// Options of Document::set, by name; each left empty takes the record's default. Use with
+// designated initialisers: doc.set("【名稱】", "王小明", {.new_font_size = Length::pt(12)}).
+struct SetOptions {
+    std::optional<std::string> new_font_name;
+    std::optional<std::string> new_font_name_Chinese;
+    std::optional<wordml::Length> new_font_size;
+    std::optional<wordml::ParagraphAlignment> new_alignment;
+    std::optional<double> left_indent;
+    std::optional<double> line_spacing;
+    std::optional<ColorComponents> font_color;
+    std::optional<wordml::Length> remark_new_font_size;
+    std::optional<std::string> image_path;
+    std::optional<double> image_height;
+    std::optional<double> image_width;
+    std::optional<bool> image_fixed_ratio;
+};
+
+}  // namespace docweave

@@ -1,0 +1,68 @@
+// A paragraph (w:p) and its runs.
+//
+// A light handle like Run: copy freely; valid while the document lives and the element is in
+// it. "Runs" are the paragraph's own w:r children; runs inside hyperlinks, tracked insertions or
+// other wrappers are not among them, but hyperlink runs do count for text().
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "Docweave/wordml/formatting.h"
+#include "Docweave/wordml/length.h"
+#include "Docweave/wordml/run.h"
+
+namespace docweave::wordml {
+
+class DocumentParts;
+
+class Paragraph {
+  public:
+    // REQUIRES: `node` is a w:p element of the document `parts` holds.
+    Paragraph(DocumentParts* parts, pugi::xml_node node) : parts_(parts), node_(node) {}
+
+    pugi::xml_node node() const { return node_; }
+
+    // The paragraph's own runs, in order.
+    std::vector<Run> runs() const;
+    // Plain text: the texts (Run::text) of its own runs and of the runs of its hyperlinks, in
+    // order. Tracked insertions, deletions and fields wrapped in other elements are not read
+    // here: that is what the accepted-text reader is for.
+    std::string text() const;
+    // Clears the paragraph and puts in one run holding `text` (see Run::set_text).
+    void set_text(std::string_view text);
+    // Removes all content (runs, hyperlinks, tracked changes, bookmarks ...) but keeps w:pPr.
+    void clear();
+    // Appends a new run at the end of the paragraph, holding `text` (may be empty).
+    Run add_run(std::string_view text = "");
+
+    // w:pPr/w:jc; nullopt when the paragraph inherits its alignment.
+    std::optional<ParagraphAlignment> alignment() const;
+    void set_alignment(ParagraphAlignment value);
+    // w:pPr/w:ind/@w:left (or @w:start); nullopt when unset.
+    std::optional<Length> left_indent() const;
+    // Writes w:left in twips (and drops a w:start that would contradict it).
+    void set_left_indent(Length indent);
+    // w:pPr/w:spacing/@w:line when its rule is "exact"; nullopt otherwise.
+    std::optional<Length> exact_line_spacing() const;
+    // Exact line spacing: w:line in twips with w:lineRule="exact".
+    void set_exact_line_spacing(Length spacing);
+
+    // The paragraph's markup as text, with the namespace declarations in scope added to its
+    // start tag so the text parses on its own.
+    std::string markup() const;
+
+    bool operator==(const Paragraph& other) const { return node_ == other.node_; }
+
+  private:
+    pugi::xml_node properties();  // w:pPr, created when absent
+
+    DocumentParts* parts_;
+    pugi::xml_node node_;
+};
+
+}  // namespace docweave::wordml

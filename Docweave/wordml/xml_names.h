@@ -1,0 +1,115 @@
+// Namespace-aware access to pugixml trees.
+//
+// pugixml keeps qualified names ("w:p") as written and knows nothing of namespaces, while OOXML
+// producers may bind the WordprocessingML namespace to any prefix ("w", "ns0", or the default
+// namespace). Everything in the layer therefore matches elements and attributes by expanded name
+// (namespace URI + local name), resolving a prefix through the xmlns declarations in scope at
+// the element, and creates new elements and attributes with whatever prefix is already bound to
+// the wanted namespace (declaring the usual one on the part's root element only when none is).
+//
+// Only element nodes count as children here; text and whitespace nodes are skipped. Nothing in
+// this file loads entities or DTDs: parse() rejects a DOCTYPE outright.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace docweave::wordml::xml {
+
+inline constexpr std::string_view kW =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr std::string_view kR =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr std::string_view kWp =
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+inline constexpr std::string_view kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr std::string_view kPic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+inline constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace";
+inline constexpr std::string_view kPackageRelationships =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr std::string_view kContentTypes =
+    "http://schemas.openxmlformats.org/package/2006/content-types";
+
+// Parse flags of every part and markup text: keep whitespace-only text (a w:t of one blank is
+// content) and the XML declaration, so untouched markup writes back as it was read.
+inline constexpr unsigned kParseFlags =
+    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_doctype;
+
+// Parses `text` into `doc` (in place: `text` must outlive `doc` and is modified). `what` names
+// the source in messages ("word/document.xml of /x/a.docx"). Throws DocweaveError on malformed
+// XML (with the parser's description and byte offset) and on a DOCTYPE declaration, which no
+// OOXML part may carry.
+void parse_in_place(pugi::xml_document& doc, std::string& text, std::string_view what);
+// Same, for text the caller keeps (copied into the document).
+void parse(pugi::xml_document& doc, std::string_view text, std::string_view what);
+
+// Writes a node or document exactly as held: no indentation, no added declaration.
+std::string to_string(const pugi::xml_node& node);
+
+std::string_view local_name(std::string_view qualified_name);
+std::string_view prefix_of(std::string_view qualified_name);
+
+// URI bound to `prefix` in scope at `element` ("" = the default namespace; "xml" is always
+// bound). Empty when unbound.
+std::string_view namespace_of_prefix(pugi::xml_node element, std::string_view prefix);
+// The element's own namespace URI (empty when its prefix is unbound).
+std::string_view namespace_of(pugi::xml_node element);
+
+// Whether `node` is an element named {uri}local.
+bool is(pugi::xml_node node, std::string_view uri, std::string_view local);
+
+// First element child named {uri}local, or an empty node.
+pugi::xml_node child(pugi::xml_node parent, std::string_view uri, std::string_view local);
+// Element children named {uri}local, in order.
+std::vector<pugi::xml_node> children(pugi::xml_node parent, std::string_view uri,
+                                     std::string_view local);
+// Every element below `root` (not `root` itself) named {uri}local, in document order.
+std::vector<pugi::xml_node> descendants(pugi::xml_node root, std::string_view uri,
+                                        std::string_view local);
+
+// The attribute {uri}local of `element` (prefixed attributes only: unprefixed attributes are in
+// no namespace), or an empty attribute.
+pugi::xml_attribute attribute(pugi::xml_node element, std::string_view uri, std::string_view local);
+// Its value, "" when absent.
+std::string_view attribute_value(pugi::xml_node element, std::string_view uri,
+                                 std::string_view local);
+// Sets {uri}local on `element`, creating it with a bound prefix when absent.
+void set_attribute(pugi::xml_node element, std::string_view uri, std::string_view local,
+                   std::string_view value);
+void remove_attribute(pugi::xml_node element, std::string_view uri, std::string_view local);
+
+// A non-empty prefix bound to `uri` at `element`; when none is, declares the usual prefix for
+// that namespace (w, r, wp, a, pic, or "ns" + a number if that one is taken) on the root element
+// of the tree, where it is in scope everywhere.
+std::string prefix_for(pugi::xml_node element, std::string_view uri);
+// Qualified name to create {uri}local under `parent`; uses the default namespace when it is
+// `uri`, else prefix_for().
+std::string element_name(pugi::xml_node parent, std::string_view uri, std::string_view local);
+
+// Appends / prepends a new element {uri}local to `parent`.
+pugi::xml_node append(pugi::xml_node parent, std::string_view uri, std::string_view local);
+pugi::xml_node prepend(pugi::xml_node parent, std::string_view uri, std::string_view local);
+pugi::xml_node insert_before(pugi::xml_node parent, pugi::xml_node before, std::string_view uri,
+                             std::string_view local);
+
+// The child {uri}local of `parent`, created when absent at the place the schema's sequence
+// gives it: `order` lists the local names of `parent`'s children (all in `uri`) in schema
+// order; the new child goes before the first existing child that comes later in `order`, else
+// at the end. Word rejects property elements out of order, so every property writer uses this.
+pugi::xml_node ensure_child(pugi::xml_node parent, std::string_view uri, std::string_view local,
+                            std::initializer_list<std::string_view> order);
+
+// Removes every child node of `parent` (text nodes included) except the element children named
+// {uri}keep_local.
+void remove_children_except(pugi::xml_node parent, std::string_view uri,
+                            std::string_view keep_local);
+
+// The element written out as text with every namespace declaration in scope at it added to its
+// start tag (those it does not carry itself), so the text parses on its own.
+std::string markup_with_namespaces(pugi::xml_node element);
+
+}  // namespace docweave::wordml::xml
