@@ -1,0 +1,182 @@
+#include "Docweave/package/package.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "Docweave/package/atomic_file.h"
+#include "Docweave/package/error.h"
+#include "Docweave/package/part_codec.h"
+#include "Docweave/package/zip_reader.h"
+#include "Docweave/package/zip_writer.h"
+
+namespace docweave {
+namespace {
+
+constexpr std::string_view kContentTypesName = "[Content_Types].xml";
+constexpr std::string_view kMainDocumentName = "word/document.xml";
+constexpr std::uint16_t kFlagUtf8Name = 0x0800;
+constexpr int kDeflateLevel = 6;
+
+std::string quoted(const std::filesystem::path& file) {
+    return "\"" + file.string() + "\"";
+}
+
+std::shared_ptr<const std::string> read_whole_file(const std::filesystem::path& file) {
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(file, error);
+    if (!regular) {
+        throw DocweaveError("cannot open " + quoted(file) + ": " +
+                            (error ? error.message() : "not a regular file"));
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) {
+        throw DocweaveError("cannot open " + quoted(file) + ": " + error.message());
+    }
+    if (size > Package::kMaxTotalSize) {
+        throw DocweaveError("cannot open " + quoted(file) + ": the file is " +
+                            std::to_string(size) + " bytes, more than the " +
+                            std::to_string(Package::kMaxTotalSize) + " allowed for a package");
+    }
+    std::ifstream in(file, std::ios::binary);
+    auto bytes = std::make_shared<std::string>(static_cast<std::size_t>(size), '\0');
+    if (!in.read(bytes->data(), static_cast<std::streamsize>(size)) || in.peek() != EOF) {
+        throw DocweaveError("cannot open " + quoted(file) +
+                            ": the file could not be read whole (changed while reading?)");
+    }
+    return bytes;
+}
+
+bool is_ascii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Package Package::open(const std::filesystem::path& file) {
+    Package package;
+    package.source_ = file;
+    package.archive_ = read_whole_file(file);
+    ZipArchive archive;
+    try {
+        archive = read_zip(*package.archive_, {kMaxPartSize, kMaxTotalSize});
+    } catch (const DocweaveError& error) {
+        throw DocweaveError("cannot open " + quoted(file) + ": " + error.what());
+    }
+    package.archive_comment_ = std::move(archive.comment);
+    package.parts_.reserve(archive.entries.size());
+    // Word expects [Content_Types].xml to be the first entry; put it there whatever the producer
+    // did, and keep every other entry in its place.
+    for (ZipEntry& entry : archive.entries) {
+        if (entry.name == kContentTypesName) {
+            package.parts_.push_back({std::move(entry), std::nullopt});
+        }
+    }
+    for (ZipEntry& entry : archive.entries) {
+        if (entry.name != kContentTypesName) {
+            package.parts_.push_back({std::move(entry), std::nullopt});
+        }
+    }
+    for (std::size_t i = 0; i < package.parts_.size(); ++i) {
+        package.index_.emplace(package.parts_[i].entry.name, i);
+    }
+    if (!package.has_part(kMainDocumentName)) {
+        throw DocweaveError("cannot open " + quoted(file) +
+                            ": not a word-processing document (no part \"" +
+                            std::string(kMainDocumentName) + "\")");
+    }
+    return package;
+}
+
+bool Package::has_part(std::string_view name) const {
+    return index_.find(name) != index_.end();
+}
+
+const Package::Part& Package::find(std::string_view name) const {
+    const auto found = index_.find(name);
+    if (found == index_.end()) {
+        throw DocweaveError("package " + quoted(source_) + " has no part \"" + std::string(name) +
+                            "\"");
+    }
+    return parts_[found->second];
+}
+
+std::string Package::read_part(std::string_view name) const {
+    const Part& part = find(name);
+    if (part.written) {
+        return *part.written;
+    }
+    try {
+        return inflate_entry(part.entry);
+    } catch (const DocweaveError& error) {
+        throw DocweaveError("cannot read package " + quoted(source_) + ": " + error.what());
+    }
+}
+
+void Package::write_part(std::string_view name, std::string bytes) {
+    std::optional<std::string> reason = unsafe_name_reason(name);
+    if (!reason && name.back() == '/') {
+        reason = "the name is a folder";
+    }
+    if (reason) {
+        throw DocweaveError("cannot write part \"" + std::string(name) + "\": " + *reason);
+    }
+    if (bytes.size() > kMaxPartSize) {
+        throw DocweaveError("cannot write part \"" + std::string(name) +
+                            "\": " + std::to_string(bytes.size()) + " bytes, more than the " +
+                            std::to_string(kMaxPartSize) + " allowed for one part");
+    }
+    const auto found = index_.find(name);
+    if (found != index_.end()) {
+        parts_[found->second].written = std::move(bytes);
+        return;
+    }
+    ZipEntry entry;
+    entry.name = std::string(name);
+    entry.flags = is_ascii(name) ? 0 : kFlagUtf8Name;
+    parts_.push_back({std::move(entry), std::move(bytes)});
+    index_.emplace(parts_.back().entry.name, parts_.size() - 1);
+}
+
+std::vector<std::string> Package::part_names() const {
+    std::vector<std::string> names;
+    names.reserve(parts_.size());
+    for (const Part& part : parts_) {
+        names.push_back(part.entry.name);
+    }
+    return names;
+}
+
+void Package::save(const std::filesystem::path& file) const {
+    // Written parts are compressed afresh; every other entry is copied as it was read.
+    std::vector<ZipEntry> rewritten(parts_.size());
+    std::vector<std::string> compressed(parts_.size());
+    std::vector<const ZipEntry*> entries;
+    entries.reserve(parts_.size());
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        const Part& part = parts_[i];
+        if (!part.written) {
+            entries.push_back(&part.entry);
+            continue;
+        }
+        ZipEntry& entry = rewritten[i];
+        entry = part.entry;
+        entry.flags &= kFlagUtf8Name;
+        entry.version_needed = 20;
+        compress_into(*part.written, kDeflateLevel, entry, compressed[i]);
+        entries.push_back(&entry);
+    }
+    std::string bytes;
+    try {
+        write_zip(entries, archive_comment_, bytes);
+    } catch (const DocweaveError& error) {
+        throw DocweaveError("cannot save " + quoted(file) + ": " + error.what());
+    }
+    replace_file(file, bytes);
+}
+
+}  // namespace docweave

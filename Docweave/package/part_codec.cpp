@@ -1,0 +1,90 @@
+#include "Docweave/package/part_codec.h"
+
+#include <libdeflate.h>
+
+#include <memory>
+
+#include "Docweave/package/error.h"
+
+namespace docweave {
+namespace {
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+std::uint32_t crc32_of(std::string_view bytes) {
+    return libdeflate_crc32(0, bytes.data(), bytes.size());
+}
+
+[[noreturn]] void corrupt(const ZipEntry& entry, const std::string& why) {
+    throw DocweaveError("part \"" + entry.name + "\" is corrupt: " + why);
+}
+
+}  // namespace
+
+std::string inflate_entry(const ZipEntry& entry) {
+    std::string bytes;
+    if (entry.method == kMethodStored) {
+        bytes.assign(entry.data);
+    } else {
+        bytes.resize(static_cast<std::size_t>(entry.uncompressed_size));
+        const std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
+            libdeflate_alloc_decompressor());
+        if (!decompressor) {
+            throw DocweaveError("out of memory inflating part \"" + entry.name + "\"");
+        }
+        std::size_t consumed = 0;
+        std::size_t produced = 0;
+        switch (libdeflate_deflate_decompress_ex(decompressor.get(), entry.data.data(),
+                                                 entry.data.size(), bytes.data(), bytes.size(),
+                                                 &consumed, &produced)) {
+            case LIBDEFLATE_SUCCESS:
+                break;
+            case LIBDEFLATE_INSUFFICIENT_SPACE:
+                corrupt(entry, "it inflates beyond its declared size of " +
+                                   std::to_string(entry.uncompressed_size) + " bytes");
+            default:
+                corrupt(entry, "its deflate data is invalid");
+        }
+        if (produced != bytes.size()) {
+            corrupt(entry, "it inflates to " + std::to_string(produced) +
+                               " bytes, not its declared " +
+                               std::to_string(entry.uncompressed_size));
+        }
+    }
+    if (crc32_of(bytes) != entry.crc32) {
+        corrupt(entry, "CRC mismatch");
+    }
+    return bytes;
+}
+
+void compress_into(std::string_view bytes, int level, ZipEntry& entry, std::string& storage) {
+    entry.crc32 = crc32_of(bytes);
+    entry.uncompressed_size = bytes.size();
+    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(level));
+    if (!compressor) {
+        throw DocweaveError("out of memory compressing part \"" + entry.name + "\"");
+    }
+    // A buffer one byte short of the input: libdeflate returns 0 when the result would not be
+    // smaller, and the part is stored instead.
+    storage.resize(bytes.empty() ? 0 : bytes.size() - 1);
+    const std::size_t size = libdeflate_deflate_compress(
+        compressor.get(), bytes.data(), bytes.size(), storage.data(), storage.size());
+    if (size == 0) {
+        storage.clear();
+        entry.method = kMethodStored;
+        entry.data = bytes;
+    } else {
+        storage.resize(size);
+        entry.method = kMethodDeflated;
+        entry.data = storage;
+    }
+    entry.compressed_size = entry.data.size();
+}
+
+}  // namespace docweave
