@@ -1,0 +1,119 @@
+#include "leafpress/leafpress.h"
+
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "helper_location.h"
+#include "office_process.h"
+#include "pending_file.h"
+#include "word_package.h"
+
+namespace leafpress {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The helper reads one path per line.
+void check_one_line(const fs::path& path, const char* role) {
+    if (path.native().find_first_of("\n\r") != std::string::npos) {
+        throw std::runtime_error(std::string("the ") + role + " path contains a line break");
+    }
+}
+
+void check_is_pdf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[5] = {};
+    if (!in.read(magic, sizeof magic) || std::string_view(magic, sizeof magic) != "%PDF-") {
+        throw std::runtime_error("the office reported success but wrote no PDF");
+    }
+}
+
+}  // namespace
+
+class Leafpress::Impl {
+  public:
+    explicit Impl(Options options) : options_(std::move(options)) {}
+
+    void convert(const fs::path& input_docx, const fs::path& output_pdf, bool keep_active) {
+        std::lock_guard lock(mutex_);
+        try {
+            const fs::path input = fs::absolute(input_docx);
+            const fs::path output = fs::absolute(output_pdf);
+            check_one_line(input, "input");
+            check_one_line(output, "output");
+            check_word_package(input);
+            if (fs::is_directory(output)) {
+                throw std::runtime_error("the output path is a folder");
+            }
+            PendingFile pdf(output);
+            convert_with_office(input, pdf.path());
+            check_is_pdf(pdf.path());
+            pdf.commit();
+        } catch (const std::exception& error) {
+            finish(keep_active);
+            throw ConversionError("Leafpress: cannot convert \"" + input_docx.string() +
+                                  "\" to \"" + output_pdf.string() + "\": " + error.what());
+        }
+        finish(keep_active);
+    }
+
+    pid_t office_pid() {
+        std::lock_guard lock(mutex_);
+        return office_ && office_->running() ? office_->pid() : -1;
+    }
+
+  private:
+    // An office that ended while idle (killed, out of memory) is only noticed when a request
+    // finds it gone before taking it; such a request is given to a fresh office, once.
+    void convert_with_office(const fs::path& input, const fs::path& output) {
+        for (int attempt = 1;; ++attempt) {
+            OfficeProcess& process = office();
+            if (process.convert(input, output, options_.conversion_timeout,
+                                options_.on_request_sent)) {
+                return;
+            }
+            if (attempt == 2) {
+                throw std::runtime_error("the office ended twice before taking the request (" +
+                                         process.ended() + ")");
+            }
+        }
+    }
+
+    // The running office; a new one when there is none or the last one died.
+    OfficeProcess& office() {
+        if (!office_ || !office_->running()) {
+            office_.reset();
+            const fs::path helper =
+                options_.helper.empty() ? find_office_helper() : options_.helper;
+            office_.emplace(helper, options_.startup_timeout);
+        }
+        return *office_;
+    }
+
+    void finish(bool keep_active) {
+        if (!keep_active) {
+            office_.reset();
+        }
+    }
+
+    Options options_;
+    std::mutex mutex_;
+    std::optional<OfficeProcess> office_;
+};
+
+Leafpress::Leafpress(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Leafpress::~Leafpress() = default;
+Leafpress::Leafpress(Leafpress&&) noexcept = default;
+Leafpress& Leafpress::operator=(Leafpress&&) noexcept = default;
+
+void Leafpress::convert(const fs::path& input_docx, const fs::path& output_pdf, bool keep_active) {
+    impl_->convert(input_docx, output_pdf, keep_active);
+}
+
+pid_t Leafpress::office_pid() const {
+    return impl_->office_pid();
+}
+
+}  // namespace leafpress

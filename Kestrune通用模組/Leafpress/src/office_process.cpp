@@ -1,0 +1,251 @@
+#include "office_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace leafpress {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long an office that was asked to end (its stream closed) may take before it is killed.
+constexpr auto kExitGrace = 2s;
+
+std::string describe_status(int status) {
+    if (WIFSIGNALED(status)) {
+        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")";
+    }
+    if (WIFEXITED(status)) {
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
+    }
+    return "ended";
+}
+
+std::runtime_error system_error(const std::string& what, int error) {
+    return std::runtime_error(what + ": " + std::strerror(error));
+}
+
+// The helper's exit status once it has ended, waiting at most `grace`; nullopt while it runs.
+std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds grace) {
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+        if (reaped == pid) {
+            return status;
+        }
+        if (reaped < 0 && errno != EINTR) {
+            return 0;  // not our child any more (reaped elsewhere): nothing left to wait for
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+// Owns the spawn attributes for the life of one posix_spawn call.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+
+    explicit SpawnSetup(int child_socket) {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, child_socket, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, child_socket, STDOUT_FILENO);
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        posix_spawnattr_init(&attributes);
+        // Own process group: a kill reaches whatever the office started. Default signal
+        // dispositions and an empty mask, whatever the calling program set for itself.
+        posix_spawnattr_setflags(
+            &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigfillset(&signals);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+OfficeProcess::OfficeProcess(const std::filesystem::path& helper,
+                             std::chrono::milliseconds startup_timeout) {
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+        throw system_error("cannot create the office's socket", errno);
+    }
+    socket_ = sockets[0];
+    {
+        SpawnSetup setup(sockets[1]);
+        std::string program = helper.string();
+        char* argv[] = {program.data(), nullptr};
+        const int error =
+            ::posix_spawn(&pid_, program.c_str(), &setup.actions, &setup.attributes, argv, environ);
+        ::close(sockets[1]);
+        if (error != 0) {
+            pid_ = -1;
+            ::close(socket_);
+            throw system_error("cannot start the office helper " + program, error);
+        }
+    }
+
+    const std::optional<std::string> line =
+        read_line(Clock::now() + startup_timeout, startup_timeout, "starting");
+    if (line == "READY") {
+        return;
+    }
+    if (!line) {
+        throw std::runtime_error("the office ended while starting (" + ended_ + ")");
+    }
+    const std::string reason =
+        line->starts_with("ERR ") ? line->substr(4) : "it said \"" + *line + "\"";
+    kill_and_reap();
+    throw std::runtime_error("the office could not start: " + reason);
+}
+
+OfficeProcess::~OfficeProcess() {
+    if (pid_ < 0) {
+        return;
+    }
+    ::close(socket_);  // the helper reads the end of its input and exits
+    socket_ = -1;
+    if (!wait_for_exit(pid_, kExitGrace)) {
+        ::kill(-pid_, SIGKILL);
+        wait_for_exit(pid_, kExitGrace);
+    }
+}
+
+bool OfficeProcess::convert(const std::filesystem::path& input, const std::filesystem::path& output,
+                            std::chrono::milliseconds timeout,
+                            const std::function<void(pid_t)>& on_taken) {
+    const auto deadline = Clock::now() + timeout;
+    if (!send(input.string() + "\n" + output.string() + "\n")) {
+        return false;
+    }
+    std::optional<std::string> line = read_line(deadline, timeout, "converting");
+    if (!line) {
+        return false;  // it had ended before our request arrived
+    }
+    if (*line == "TAKEN") {
+        if (on_taken) {
+            on_taken(pid_);
+        }
+        line = read_line(deadline, timeout, "converting");
+        if (!line) {
+            throw std::runtime_error("the office ended while converting (" + ended_ + ")");
+        }
+    }
+    if (*line == "OK") {
+        return true;
+    }
+    if (line->starts_with("ERR ")) {
+        throw std::runtime_error(line->substr(4));
+    }
+    kill_and_reap();
+    throw std::runtime_error("the office gave an answer nobody asked for: \"" + *line + "\"");
+}
+
+bool OfficeProcess::running() {
+    if (pid_ >= 0 && wait_for_exit(pid_, 0ms)) {
+        ::close(socket_);
+        socket_ = -1;
+        pid_ = -1;
+    }
+    return pid_ >= 0;
+}
+
+std::optional<std::string> OfficeProcess::read_line(Clock::time_point deadline,
+                                                    std::chrono::milliseconds timeout,
+                                                    const char* waiting_for) {
+    for (;;) {
+        if (const size_t end = buffer_.find('\n'); end != std::string::npos) {
+            std::string line = buffer_.substr(0, end);
+            buffer_.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= 0ms) {
+            kill_and_reap();
+            throw std::runtime_error("the office did not answer within " +
+                                     std::to_string(timeout.count()) + " ms while " + waiting_for +
+                                     ", so it was stopped");
+        }
+        pollfd ready{socket_, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno != EINTR) {
+            const int error = errno;
+            kill_and_reap();
+            throw system_error("cannot wait for the office", error);
+        }
+        if (polled <= 0) {
+            continue;
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(socket_, chunk, sizeof chunk);
+        if (got > 0) {
+            buffer_.append(chunk, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            reap();
+            return std::nullopt;
+        }
+    }
+}
+
+bool OfficeProcess::send(const std::string& text) {
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t sent = ::send(socket_, data, left, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            reap();
+            return false;
+        }
+        data += sent;
+        left -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+void OfficeProcess::kill_and_reap() {
+    ::kill(-pid_, SIGKILL);
+    reap();
+}
+
+void OfficeProcess::reap() {
+    std::optional<int> status = wait_for_exit(pid_, kExitGrace);
+    if (!status) {  // its stream closed but it lingers: do not wait for it any longer
+        ::kill(-pid_, SIGKILL);
+        status = wait_for_exit(pid_, kExitGrace);
+    }
+    ::close(socket_);
+    socket_ = -1;
+    pid_ = -1;
+    buffer_.clear();
+    ended_ = status ? describe_status(*status) : "did not end";
+}
+
+}  // namespace leafpress

@@ -1,0 +1,65 @@
+// One running office helper (leafpress-office) and the socket its requests travel on.
+//
+// The helper runs in its own process group, so ending it also ends anything it started.
+// Not thread-safe: the owning Leafpress serialises calls.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace leafpress {
+
+class OfficeProcess {
+  public:
+    // Starts `helper` and waits up to `startup_timeout` for it to report that the office is
+    // loaded. Throws std::runtime_error when it cannot start, fails, or does not answer in time
+    // (a helper that does not answer is killed).
+    OfficeProcess(const std::filesystem::path& helper, std::chrono::milliseconds startup_timeout);
+    // Lets the helper end by closing its input; kills it when it does not end promptly.
+    ~OfficeProcess();
+    OfficeProcess(const OfficeProcess&) = delete;
+    OfficeProcess& operator=(const OfficeProcess&) = delete;
+
+    // Asks the office to convert `input` to a PDF at `output` (absolute paths without line
+    // breaks) and waits up to `timeout` for the answer. `on_taken`, when set, is called with the
+    // helper's pid once the office has taken the request. Returns false, and the helper is
+    // reaped, when it had ended before taking the request: it never saw the document.
+    // Throws std::runtime_error with the office's reason when it refuses the document (it stays
+    // usable), and when it dies after taking the request or does not answer in time (it is
+    // killed and reaped). After a false return or a throw, check running().
+    bool convert(const std::filesystem::path& input, const std::filesystem::path& output,
+                 std::chrono::milliseconds timeout, const std::function<void(pid_t)>& on_taken);
+
+    // False once the helper has ended, whatever the cause; an ended helper is reaped.
+    bool running();
+    pid_t pid() const { return pid_; }
+    // How the last helper ended, e.g. "killed by signal 9 (Killed)"; empty while it runs.
+    const std::string& ended() const { return ended_; }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    // The next reply line, or nullopt when the helper's stream ended (it is then reaped, and
+    // ended_ says how). Throws, killing the helper, when no line comes by `deadline` (`timeout`
+    // and `waiting_for` word the message) or the stream fails.
+    std::optional<std::string> read_line(Clock::time_point deadline,
+                                         std::chrono::milliseconds timeout,
+                                         const char* waiting_for);
+    // False when the helper has ended (it is then reaped).
+    bool send(const std::string& text);
+    void kill_and_reap();
+    // Waits for the helper to end (killing it when it lingers), records how in ended_.
+    void reap();
+
+    pid_t pid_ = -1;
+    int socket_ = -1;
+    std::string buffer_;
+    std::string ended_;
+};
+
+}  // namespace leafpress

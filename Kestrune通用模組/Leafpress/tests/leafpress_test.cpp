@@ -1,0 +1,323 @@
+// The converter end to end: real LibreOffice, real PDFs read back with pdftotext and pdffonts.
+#include "leafpress/leafpress.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <thread>
+
+#include "test_support.h"
+
+namespace leafpress {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::AllOf;
+using testing::copy_fixture;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::pdf_text;
+using testing::run_program;
+using testing::ScratchFolder;
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The message of the ConversionError `convert` throws; fails the test when it throws nothing.
+std::string conversion_error(Leafpress& converter, const fs::path& input, const fs::path& output,
+                             bool keep_active = true) {
+    try {
+        converter.convert(input, output, keep_active);
+    } catch (const ConversionError& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << "no ConversionError for " << input;
+    return {};
+}
+
+bool process_exists(pid_t pid) {
+    return ::kill(pid, 0) == 0;
+}
+
+class LeafpressTest : public ::testing::Test {
+  protected:
+    fs::path receipt() { return copy_fixture("receipt.docx", folder_.path(), "收據.docx"); }
+    fs::path pdf(const std::string& stem) { return folder_.path() / (stem + ".pdf"); }
+
+    static void expect_receipt_pdf(const fs::path& pdf) {
+        EXPECT_THAT(
+            pdf_text(pdf),
+            AllOf(HasSubstr("免用統一發票收據"), HasSubstr("買受人：喬木文具行"),
+                  HasSubstr("Receipt 20240101 Total 1250"), HasSubstr("Leafpress fixture end")));
+    }
+
+    ScratchFolder folder_;
+};
+
+TEST_F(LeafpressTest, WarmOfficeServesSeveralConversions) {
+    Leafpress converter;
+    const fs::path input = receipt();
+    converter.convert(input, pdf("第一張"));
+    const pid_t office = converter.office_pid();
+    ASSERT_GT(office, 0);
+    converter.convert(input, pdf("第二張"));
+
+    EXPECT_EQ(converter.office_pid(), office);  // the same office did both
+    expect_receipt_pdf(pdf("第一張"));
+    expect_receipt_pdf(pdf("第二張"));
+    // Nothing else is left in the folder: no temporary file, no lock file.
+    EXPECT_THAT(folder_.names(), ElementsAre("收據.docx", "第一張.pdf", "第二張.pdf"));
+}
+
+TEST_F(LeafpressTest, KeepActiveFalseLetsTheOfficeGo) {
+    Leafpress converter;
+    converter.convert(receipt(), pdf("warm"), true);
+    const pid_t warm = converter.office_pid();
+
+    converter.convert(receipt(), pdf("cold"), false);
+
+    EXPECT_EQ(converter.office_pid(), -1);
+    EXPECT_FALSE(process_exists(warm));
+    expect_receipt_pdf(pdf("cold"));
+}
+
+TEST_F(LeafpressTest, ReplacesAnExistingPdfAndTakesRelativePaths) {
+    write_text(pdf("收據"), "an older receipt");
+    receipt();
+    const fs::path before = fs::current_path();
+    fs::current_path(folder_.path());
+    Leafpress converter;
+    converter.convert("收據.docx", "收據.pdf");
+    fs::current_path(before);
+
+    expect_receipt_pdf(pdf("收據"));
+}
+
+// The receipt names "標楷體" (its runs marked Simplified Chinese), "Microsoft JhengHei" and
+// "Calibri"; none is installed, and the aliases pick the faces. Noto's CJK collection shares one
+// font program among its faces, so pdffonts calls every one of them "NotoSansCJKjp-..."; which
+// face the alias picks is checked with fc-match in office_setup_test.
+TEST_F(LeafpressTest, WindowsFontsRenderWithTheFreeFaces) {
+    Leafpress converter;
+    converter.convert(receipt(), pdf("fonts"));
+
+    const std::string fonts = run_program({"pdffonts", pdf("fonts").string()});
+    EXPECT_THAT(fonts,
+                AllOf(HasSubstr("+UKaiTW "), HasSubstr("+Carlito "), HasSubstr("+NotoSansCJK")));
+    EXPECT_THAT(fonts, AllOf(Not(HasSubstr("UKaiCN")), Not(HasSubstr("DejaVu"))));
+}
+
+// A bad input or output: each is refused with its cause named, and leaves nothing behind.
+struct BadRequest {
+    const char* name;
+    // Creates what the case needs in `folder`; returns the input and output paths.
+    std::function<std::pair<fs::path, fs::path>(const fs::path& folder)> set_up;
+    const char* cause;
+};
+
+void PrintTo(const BadRequest& request, std::ostream* out) {
+    *out << request.name;
+}
+
+class BadRequestTest : public LeafpressTest, public ::testing::WithParamInterface<BadRequest> {};
+
+TEST_P(BadRequestTest, IsRefusedAndLeavesNothingBehind) {
+    const auto [input, output] = GetParam().set_up(folder_.path());
+    const std::set<std::string> before = folder_.names();
+    Leafpress converter;
+
+    const std::string message = conversion_error(converter, input, output);
+
+    EXPECT_THAT(message, AllOf(HasSubstr(input.string()), HasSubstr(GetParam().cause)));
+    EXPECT_EQ(folder_.names(), before);
+}
+
+std::pair<fs::path, fs::path> text_named_docx(const fs::path& folder) {
+    write_text(folder / "備忘.docx", "買受人：喬木文具行\nnot a Word document\n");
+    return {folder / "備忘.docx", folder / "備忘.pdf"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leafpress, BadRequestTest,
+    ::testing::Values(
+        BadRequest{"missing_input",
+                   [](const fs::path& folder) {
+                       return std::pair{folder / "沒有.docx", folder / "沒有.pdf"};
+                   },
+                   "the input file does not exist"},
+        BadRequest{"input_is_a_folder",
+                   [](const fs::path& folder) {
+                       fs::create_directory(folder / "資料夾.docx");
+                       return std::pair{folder / "資料夾.docx", folder / "資料夾.pdf"};
+                   },
+                   "not a regular file"},
+        BadRequest{"text_file_named_docx", text_named_docx,
+                   "not a Word document (not a ZIP package)"},
+        BadRequest{"empty_file",
+                   [](const fs::path& folder) {
+                       write_text(folder / "空.docx", "");
+                       return std::pair{folder / "空.docx", folder / "空.pdf"};
+                   },
+                   "not a Word document"},
+        BadRequest{"zip_of_something_else",
+                   [](const fs::path& folder) {
+                       return std::pair{copy_fixture("not-word.zip", folder, "壓縮.docx"),
+                                        folder / "壓縮.pdf"};
+                   },
+                   "not a Word document (a ZIP archive without [Content_Types].xml)"},
+        BadRequest{"main_part_is_not_xml",
+                   [](const fs::path& folder) {
+                       return std::pair{copy_fixture("broken-main-part.docx", folder, "壞.docx"),
+                                        folder / "壞.pdf"};
+                   },
+                   "LibreOffice cannot open the document"},
+        BadRequest{"output_folder_missing",
+                   [](const fs::path& folder) {
+                       return std::pair{copy_fixture("receipt.docx", folder, "收據.docx"),
+                                        folder / "沒有這個資料夾" / "收據.pdf"};
+                   },
+                   "does not exist"},
+        BadRequest{"output_is_a_folder",
+                   [](const fs::path& folder) {
+                       fs::create_directory(folder / "收據.pdf");
+                       return std::pair{copy_fixture("receipt.docx", folder, "收據.docx"),
+                                        folder / "收據.pdf"};
+                   },
+                   "the output path is a folder"}),
+    [](const ::testing::TestParamInfo<BadRequest>& info) { return std::string(info.param.name); });
+
+TEST_F(LeafpressTest, FailureKeepsAnExistingPdfAsItWas) {
+    const auto [input, output] = text_named_docx(folder_.path());
+    write_text(output, "yesterday's receipt");
+    Leafpress converter;
+
+    conversion_error(converter, input, output);
+
+    EXPECT_EQ(read_text(output), "yesterday's receipt");
+}
+
+TEST_F(LeafpressTest, OfficeKilledMidConversionFailsAndTheNextCallStartsAnother) {
+    pid_t killed = -1;
+    Options options;
+    options.on_request_sent = [&killed](pid_t office) {
+        if (killed < 0) {
+            killed = office;
+            ::kill(office, SIGKILL);
+        }
+    };
+    Leafpress converter(options);
+    const fs::path input = receipt();
+
+    EXPECT_THAT(conversion_error(converter, input, pdf("收據")),
+                AllOf(HasSubstr("the office ended while converting"), HasSubstr("signal 9")));
+    EXPECT_THAT(folder_.names(), ElementsAre("收據.docx"));
+
+    converter.convert(input, pdf("收據"));
+    EXPECT_NE(converter.office_pid(), killed);
+    expect_receipt_pdf(pdf("收據"));
+}
+
+TEST_F(LeafpressTest, OfficeThatDiedWhileIdleIsReplaced) {
+    Leafpress converter;
+    const fs::path input = receipt();
+    converter.convert(input, pdf("之前"));
+    const pid_t first = converter.office_pid();
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+
+    converter.convert(input, pdf("之後"));
+
+    EXPECT_NE(converter.office_pid(), first);
+    expect_receipt_pdf(pdf("之後"));
+}
+
+// An office that does not answer in time is killed, and the call fails cleanly.
+struct Slowness {
+    const char* name;
+    Options options;
+    const char* stage;
+};
+
+void PrintTo(const Slowness& slowness, std::ostream* out) {
+    *out << slowness.name;
+}
+
+class TimeOutTest : public LeafpressTest, public ::testing::WithParamInterface<Slowness> {};
+
+TEST_P(TimeOutTest, StopsTheOfficeAndLeavesNothing) {
+    Options options = GetParam().options;
+    pid_t office = -1;
+    options.on_request_sent = [&office](pid_t pid) { office = pid; };
+    Leafpress converter(options);
+    const fs::path input = receipt();
+
+    EXPECT_THAT(conversion_error(converter, input, pdf("收據")),
+                AllOf(HasSubstr("did not answer within 1 ms while"), HasSubstr(GetParam().stage)));
+
+    EXPECT_EQ(converter.office_pid(), -1);
+    if (office > 0) {
+        EXPECT_FALSE(process_exists(office));
+    }
+    EXPECT_THAT(folder_.names(), ElementsAre("收據.docx"));
+}
+
+Options with_timeouts(std::chrono::milliseconds startup, std::chrono::milliseconds conversion) {
+    Options options;
+    options.startup_timeout = startup;
+    options.conversion_timeout = conversion;
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leafpress, TimeOutTest,
+    ::testing::Values(Slowness{"starting", with_timeouts(1ms, 120s), "starting"},
+                      Slowness{"converting", with_timeouts(120s, 1ms), "converting"}),
+    [](const ::testing::TestParamInfo<Slowness>& info) { return std::string(info.param.name); });
+
+TEST_F(LeafpressTest, DestructorEndsTheOffice) {
+    pid_t office = -1;
+    {
+        Leafpress converter;
+        converter.convert(receipt(), pdf("收據"));
+        office = converter.office_pid();
+        ASSERT_TRUE(process_exists(office));
+    }
+    EXPECT_FALSE(process_exists(office));
+}
+
+TEST_F(LeafpressTest, TwoConvertersWorkSideBySideWithTheirOwnOffices) {
+    Leafpress first;
+    Leafpress second;
+    const fs::path input = receipt();
+    std::thread other([&] { second.convert(input, pdf("乙")); });
+    first.convert(input, pdf("甲"));
+    other.join();
+
+    EXPECT_NE(first.office_pid(), second.office_pid());
+    expect_receipt_pdf(pdf("甲"));
+    expect_receipt_pdf(pdf("乙"));
+}
+
+TEST_F(LeafpressTest, MissingHelperIsAClearError) {
+    Options options;
+    options.helper = folder_.path() / "leafpress-office";
+    Leafpress converter(options);
+
+    EXPECT_THAT(conversion_error(converter, receipt(), pdf("收據")),
+                HasSubstr("cannot start the office helper " + options.helper.string()));
+    EXPECT_THAT(folder_.names(), ElementsAre("收據.docx"));
+}
+
+}  // namespace
+}  // namespace leafpress
