@@ -1,0 +1,179 @@
+// bench_leafpress: how much a warm office saves on one-page receipts.
+//
+// Times whole conversions of the receipt fixture:
+//   warm  one Leafpress with keep_active: ten conversions, the first of which starts the office;
+//         plus five fresh converters to time the first call (start-up + one conversion);
+//   cold  ten `soffice --headless --convert-to pdf` runs, each a new office on a profile that was
+//         created and seeded beforehand (so only the office's own start-up is counted), with the
+//         same font configuration as the converter's;
+//   cold  ten Leafpress conversions with keep_active = false (helper started and ended per call).
+// Prints medians; the target is a warm conversion at least 4x faster than a cold soffice run.
+//
+// Usage: bench_leafpress [RECEIPT.docx]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "leafpress/leafpress.h"
+#include "office_setup.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 10;
+constexpr int kStarts = 5;
+
+double seconds_of(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Runs soffice with `arguments` and FONTCONFIG_FILE=`fonts`; throws when it fails.
+void run_soffice(const std::vector<std::string>& arguments, const fs::path& fonts) {
+    std::vector<std::string> environment = {"FONTCONFIG_FILE=" + fonts.string()};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!std::string(*variable).starts_with("FONTCONFIG_FILE=")) {
+            environment.emplace_back(*variable);
+        }
+    }
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    std::string program = "soffice";
+    argv.push_back(program.data());
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int error = ::posix_spawnp(&pid, "soffice", &quiet, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    if (error != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("soffice failed");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const fs::path receipt = argc > 1 ? fs::path(argv[1]) : fs::path(LEAFPRESS_BENCH_RECEIPT);
+        const fs::path scratch =
+            fs::temp_directory_path() / ("bench-leafpress-" + std::to_string(::getpid()));
+        fs::create_directories(scratch);
+        const fs::path input = scratch / "收據.docx";
+        fs::copy_file(receipt, input);
+
+        // Warm: one converter, ten conversions.
+        std::vector<double> warm;
+        {
+            leafpress::Leafpress converter;
+            for (int run = 0; run < kRuns; ++run) {
+                warm.push_back(seconds_of([&] {
+                    converter.convert(input, scratch / ("warm" + std::to_string(run) + ".pdf"));
+                }));
+            }
+        }
+        const std::vector<double> warm_after_first(warm.begin() + 1, warm.end());
+
+        // First calls of fresh converters: start-up plus one conversion.
+        std::vector<double> first_calls;
+        for (int start = 0; start < kStarts; ++start) {
+            leafpress::Leafpress converter;
+            first_calls.push_back(
+                seconds_of([&] { converter.convert(input, scratch / "first.pdf"); }));
+        }
+
+        // Cold soffice on a profile of its own, created and seeded by one untimed run.
+        std::vector<double> cold;
+        {
+            const leafpress::ProfileSlot slot =
+                leafpress::ProfileSlot::acquire(leafpress::profile_root());
+            leafpress::seed_profile(
+                slot.folder(), leafpress::office_product_version("/usr/lib/libreoffice/program"));
+            const fs::path fonts = leafpress::write_font_config(slot.folder() / "fonts");
+            const std::vector<std::string> arguments = {
+                "-env:UserInstallation=" + leafpress::file_url(slot.folder()),
+                "--headless",
+                "--convert-to",
+                "pdf",
+                "--outdir",
+                (scratch / "cold").string(),
+                input.string()};
+            run_soffice(arguments, fonts);
+            for (int run = 0; run < kRuns; ++run) {
+                cold.push_back(seconds_of([&] { run_soffice(arguments, fonts); }));
+            }
+        }
+
+        // Cold through the converter: keep_active = false.
+        std::vector<double> cold_helper;
+        {
+            leafpress::Leafpress converter;
+            for (int run = 0; run < kRuns; ++run) {
+                cold_helper.push_back(seconds_of(
+                    [&] { converter.convert(input, scratch / "cold-helper.pdf", false); }));
+            }
+        }
+        fs::remove_all(scratch);
+
+        const double warm_median = median(warm_after_first);
+        const double cold_median = median(cold);
+        std::printf("bench_leafpress: %s, %d conversions per way\n", receipt.filename().c_str(),
+                    kRuns);
+        std::printf(
+            "warm Leafpress (keep_active): first call %.3f s, then per-document median %.3f s "
+            "(min %.3f, max %.3f)\n",
+            warm.front(), warm_median,
+            *std::min_element(warm_after_first.begin(), warm_after_first.end()),
+            *std::max_element(warm_after_first.begin(), warm_after_first.end()));
+        std::printf(
+            "warm start-up: first call of a fresh converter median %.3f s over %d, "
+            "start-up alone ~%.3f s\n",
+            median(first_calls), kStarts, median(first_calls) - warm_median);
+        std::printf(
+            "cold soffice --headless --convert-to pdf (seeded profile): per-document median "
+            "%.3f s (min %.3f, max %.3f)\n",
+            cold_median, *std::min_element(cold.begin(), cold.end()),
+            *std::max_element(cold.begin(), cold.end()));
+        std::printf("cold Leafpress (keep_active false): per-document median %.3f s\n",
+                    median(cold_helper));
+        std::printf("warm vs cold soffice: %.1fx faster per document (target >= 4x): %s\n",
+                    cold_median / warm_median, cold_median / warm_median >= 4 ? "met" : "NOT met");
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "bench_leafpress: " << error.what() << "\n";
+        return 1;
+    }
+}
