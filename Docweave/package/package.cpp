@@ -1,5 +1,6 @@
 #include "Docweave/package/package.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -71,15 +72,14 @@ Package Package::open(const std::filesystem::path& file) {
     package.parts_.reserve(archive.entries.size());
     // Word expects [Content_Types].xml to be the first entry; put it there whatever the producer
     // did, and keep every other entry in its place.
-    for (ZipEntry& entry : archive.entries) {
-        if (entry.name == kContentTypesName) {
-            package.parts_.push_back({std::move(entry), std::nullopt});
-        }
+    const auto content_types =
+        std::find_if(archive.entries.begin(), archive.entries.end(),
+                     [](const ZipEntry& entry) { return entry.name == kContentTypesName; });
+    if (content_types != archive.entries.end()) {
+        std::rotate(archive.entries.begin(), content_types, content_types + 1);
     }
     for (ZipEntry& entry : archive.entries) {
-        if (entry.name != kContentTypesName) {
-            package.parts_.push_back({std::move(entry), std::nullopt});
-        }
+        package.parts_.push_back({std::move(entry), std::nullopt});
     }
     for (std::size_t i = 0; i < package.parts_.size(); ++i) {
         package.index_.emplace(package.parts_[i].entry.name, i);
@@ -99,8 +99,7 @@ bool Package::has_part(std::string_view name) const {
 const Package::Part& Package::find(std::string_view name) const {
     const auto found = index_.find(name);
     if (found == index_.end()) {
-        throw DocweaveError("package " + quoted(source_) + " has no part \"" + std::string(name) +
-                            "\"");
+        throw DocweaveError("package " + quoted(source_) + " has no part " + quoted_name(name));
     }
     return parts_[found->second];
 }
@@ -123,11 +122,11 @@ void Package::write_part(std::string_view name, std::string bytes) {
         reason = "the name is a folder";
     }
     if (reason) {
-        throw DocweaveError("cannot write part \"" + std::string(name) + "\": " + *reason);
+        throw DocweaveError("cannot write part " + quoted_name(name) + ": " + *reason);
     }
     if (bytes.size() > kMaxPartSize) {
-        throw DocweaveError("cannot write part \"" + std::string(name) +
-                            "\": " + std::to_string(bytes.size()) + " bytes, more than the " +
+        throw DocweaveError("cannot write part " + quoted_name(name) + ": " +
+                            std::to_string(bytes.size()) + " bytes, more than the " +
                             std::to_string(kMaxPartSize) + " allowed for one part");
     }
     const auto found = index_.find(name);

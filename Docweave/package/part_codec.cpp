@@ -21,7 +21,7 @@ std::uint32_t crc32_of(std::string_view bytes) {
 }
 
 [[noreturn]] void corrupt(const ZipEntry& entry, const std::string& why) {
-    throw DocweaveError("part \"" + entry.name + "\" is corrupt: " + why);
+    throw DocweaveError("part " + quoted_name(entry.name) + " is corrupt: " + why);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ std::string inflate_entry(const ZipEntry& entry) {
         const std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
             libdeflate_alloc_decompressor());
         if (!decompressor) {
-            throw DocweaveError("out of memory inflating part \"" + entry.name + "\"");
+            throw DocweaveError("out of memory inflating part " + quoted_name(entry.name));
         }
         std::size_t consumed = 0;
         std::size_t produced = 0;
@@ -68,7 +68,7 @@ void compress_into(std::string_view bytes, int level, ZipEntry& entry, std::stri
     const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
         libdeflate_alloc_compressor(level));
     if (!compressor) {
-        throw DocweaveError("out of memory compressing part \"" + entry.name + "\"");
+        throw DocweaveError("out of memory compressing part " + quoted_name(entry.name));
     }
     // A buffer one byte short of the input: libdeflate returns 0 when the result would not be
     // smaller, and the part is stored instead.

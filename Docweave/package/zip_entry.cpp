@@ -1,5 +1,7 @@
 #include "Docweave/package/zip_entry.h"
 
+#include <cstdio>
+
 namespace docweave {
 
 std::optional<std::string> unsafe_name_reason(std::string_view name) {
@@ -22,6 +24,20 @@ std::optional<std::string> unsafe_name_reason(std::string_view name) {
         start = stop + 1;
     }
     return std::nullopt;
+}
+
+std::string quoted_name(std::string_view name) {
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
 }
 
 }  // namespace docweave

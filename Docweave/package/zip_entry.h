@@ -41,4 +41,8 @@ inline constexpr std::size_t kMaxEntries = 0xFFFE;
 // tool that extracts the package write outside its folder.
 std::optional<std::string> unsafe_name_reason(std::string_view name);
 
+// `name` in double quotes for a message, control bytes shown as \xNN so that none can cut the
+// message short or hide part of the name.
+std::string quoted_name(std::string_view name);
+
 }  // namespace docweave

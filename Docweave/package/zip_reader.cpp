@@ -30,10 +30,6 @@ constexpr std::uint64_t kMaxDeflateRatio = 1032;
     throw DocweaveError(message);
 }
 
-std::string quoted(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
-}
-
 struct EndRecord {
     std::size_t position = 0;  // where the first end record (Zip64 or classic) starts
     std::uint64_t entries = 0;
@@ -145,7 +141,7 @@ std::string without_zip64(std::string_view extra, std::string_view* zip64_body) 
 }
 
 void check_entry(const ZipEntry& entry) {
-    const std::string name = quoted(entry.name);
+    const std::string name = quoted_name(entry.name);
     if (std::optional<std::string> reason = unsafe_name_reason(entry.name)) {
         fail("unsafe entry name " + name + ": " + *reason);
     }
@@ -198,7 +194,7 @@ ZipEntry read_central_header(ByteReader& directory, std::string_view bytes) {
     const auto widen = [&](auto& field, auto narrow_max) {
         if (field == narrow_max) {
             if (zip64_fields.remaining() < sizeof(narrow_max) * 2) {
-                fail("entry " + quoted(entry.name) + " is corrupt (Zip64 field missing)");
+                fail("entry " + quoted_name(entry.name) + " is corrupt (Zip64 field missing)");
             }
             field = sizeof(narrow_max) == 4 ? zip64_fields.u64() : zip64_fields.u32();
         }
@@ -213,11 +209,11 @@ ZipEntry read_central_header(ByteReader& directory, std::string_view bytes) {
     check_entry(entry);
 
     if (local_offset > bytes.size() || bytes.size() - local_offset < kLocalHeaderSize) {
-        fail("entry " + quoted(entry.name) + " is corrupt (local header outside the file)");
+        fail("entry " + quoted_name(entry.name) + " is corrupt (local header outside the file)");
     }
     ByteReader local(bytes, local_offset);
     if (local.u32() != kLocalSignature) {
-        fail("entry " + quoted(entry.name) + " is corrupt (bad local header)");
+        fail("entry " + quoted_name(entry.name) + " is corrupt (bad local header)");
     }
     local.skip(2);
     const std::uint16_t local_flags = local.u16();
@@ -227,11 +223,12 @@ ZipEntry read_central_header(ByteReader& directory, std::string_view bytes) {
     const std::uint16_t local_extra_size = local.u16();
     if (local_method != entry.method || (local_flags & kFlagEncrypted) != 0 ||
         local.take(local_name_size) != entry.name) {
-        fail("entry " + quoted(entry.name) + " is corrupt (local header disagrees)");
+        fail("entry " + quoted_name(entry.name) + " is corrupt (local header disagrees)");
     }
     entry.local_extra = without_zip64(local.take(local_extra_size), nullptr);
     if (local.remaining() < entry.compressed_size) {
-        fail("entry " + quoted(entry.name) + " is truncated (its data runs past the file end)");
+        fail("entry " + quoted_name(entry.name) +
+             " is truncated (its data runs past the file end)");
     }
     entry.data = local.take(static_cast<std::size_t>(entry.compressed_size));
     return entry;
@@ -264,7 +261,7 @@ ZipArchive read_zip(std::string_view bytes, const ZipLimits& limits) {
         for (std::uint64_t i = 0; i < end.entries; ++i) {
             ZipEntry entry = read_central_header(directory, bytes);
             if (entry.uncompressed_size > limits.max_entry_size) {
-                fail("entry " + quoted(entry.name) + " declares " +
+                fail("entry " + quoted_name(entry.name) + " declares " +
                      std::to_string(entry.uncompressed_size) + " inflated bytes, more than the " +
                      std::to_string(limits.max_entry_size) + " allowed for one part");
             }
@@ -277,7 +274,7 @@ ZipArchive read_zip(std::string_view bytes, const ZipLimits& limits) {
         }
         for (const ZipEntry& entry : archive.entries) {
             if (!names.insert(entry.name).second) {
-                fail("the zip archive holds two entries named " + quoted(entry.name));
+                fail("the zip archive holds two entries named " + quoted_name(entry.name));
             }
         }
         return archive;
