@@ -149,7 +149,12 @@ bool OfficeProcess::convert(const std::filesystem::path& input, const std::files
     }
     if (*line == "TAKEN") {
         if (on_taken) {
-            on_taken(pid_);
+            try {
+                on_taken(pid_);
+            } catch (...) {
+                kill_and_reap();  // its reply would otherwise answer the next request
+                throw;
+            }
         }
         line = read_line(deadline, timeout, "converting");
         if (!line) {
