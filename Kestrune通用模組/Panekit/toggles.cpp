@@ -1,0 +1,81 @@
+#include "Panekit/toggles.h"
+
+#include <QPainter>
+#include <stdexcept>
+
+#include "Panekit/appearance.h"
+#include "Panekit/callback_guard.h"
+
+namespace panekit {
+
+namespace {
+
+constexpr int track_width = 36;
+constexpr int track_height = 18;
+constexpr int caption_gap = 8;
+
+void bind_toggle(QAbstractButton* control, const ToggleOptions& options) {
+    if (options.variable == nullptr) {
+        throw std::invalid_argument("a switch or check box needs a bound variable");
+    }
+    control->setCheckable(true);
+    control->setText(options.text);
+    control->setFont(options.font);
+    paint_colors(control, options.bg_color, colors::text);
+    ObservableText* variable = options.variable;
+    const QString on = options.onvalue;
+    const QString off = options.offvalue;
+    control->setChecked(variable->get() == on);
+    QObject::connect(variable, &ObservableText::changed, control,
+                     [control, on](const QString& value) { control->setChecked(value == on); });
+    QObject::connect(control, &QAbstractButton::clicked, control,
+                     [variable, on, off, command = options.command](bool checked) {
+                         variable->set(checked ? on : off);
+                         run_callback(command, "toggle");
+                     });
+}
+
+}  // namespace
+
+Switch::Switch(QWidget* master) : QAbstractButton(master) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize Switch::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {track_width + caption_gap + metrics.horizontalAdvance(text()) + 2,
+            std::max(track_height, metrics.height()) + 4};
+}
+
+void Switch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(1, (height() - track_height) / 2.0, track_width, track_height);
+    const qreal radius = track_height / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(isChecked() ? colors::accent : "#4a4d50"));
+    painter.drawRoundedRect(track, radius, radius);
+    const qreal knob = track_height - 6;
+    const qreal knob_x = isChecked() ? track.right() - knob - 3 : track.left() + 3;
+    painter.setBrush(QColor(isEnabled() ? colors::text : colors::muted_text));
+    painter.drawEllipse(QRectF(knob_x, track.top() + 3, knob, knob));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    const QRect caption(track_width + caption_gap, 0, width() - track_width - caption_gap,
+                        height());
+    painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+Switch* make_switch(QWidget* master, const ToggleOptions& options) {
+    auto* control = new Switch(master);
+    bind_toggle(control, options);
+    return control;
+}
+
+QCheckBox* make_check_box(QWidget* master, const ToggleOptions& options) {
+    auto* control = new QCheckBox(master);
+    bind_toggle(control, options);
+    return control;
+}
+
+}  // namespace panekit

@@ -1,0 +1,38 @@
+#include "model/launcher.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QSettings>
+#include <stdexcept>
+
+namespace kestrune::window {
+
+namespace {
+#ifdef _WIN32
+constexpr const char* file_manager = "explorer";
+#else
+constexpr const char* file_manager = "xdg-open";
+#endif
+constexpr const char* default_product_page =
+    "https://receipt.example.com:8443/免用統一發票收據軟體";
+}  // namespace
+
+void DesktopLauncher::open_folder(const std::filesystem::path& folder) {
+    const QString path = QString::fromStdString(folder.string());
+    if (!QProcess::startDetached(file_manager, {path})) {
+        throw std::runtime_error(std::string("cannot start ") + file_manager + " for \"" +
+                                 folder.string() + "\"");
+    }
+}
+
+bool DesktopLauncher::open_url(const QUrl& address) {
+    return QDesktopServices::openUrl(address);
+}
+
+QUrl product_page_address() {
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kestrune",
+                             "receipt-window");
+    return QUrl(settings.value("product_page/address", QString(default_product_page)).toString());
+}
+
+}  // namespace kestrune::window

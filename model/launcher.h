@@ -1,0 +1,35 @@
+// The window's two ways out to the desktop, behind an interface a test can replace.
+#pragma once
+
+#include <QUrl>
+#include <filesystem>
+
+namespace kestrune::window {
+
+class Launcher {
+  public:
+    virtual ~Launcher() = default;
+
+    // Opens `folder` in the desktop's file manager as a new process, without a shell and without
+    // waiting for it. Throws std::runtime_error when the process cannot be started.
+    virtual void open_folder(const std::filesystem::path& folder) = 0;
+
+    // Asks the desktop to open `address` in the default web browser. Returns whether the desktop
+    // reports success; throws (std::exception) when the request fails with an error.
+    virtual bool open_url(const QUrl& address) = 0;
+};
+
+// The real desktop: the file manager through xdg-open (explorer on Windows), started detached
+// with the folder as its one argument; the browser through QDesktopServices::openUrl.
+class DesktopLauncher final : public Launcher {
+  public:
+    void open_folder(const std::filesystem::path& folder) override;
+    bool open_url(const QUrl& address) override;
+};
+
+// The product web page, a setting: key "product_page/address" of the INI file
+// kestrune/receipt-window.ini in the user's configuration folder ($XDG_CONFIG_HOME or
+// ~/.config). Default "https://receipt.example.com:8443/免用統一發票收據軟體".
+QUrl product_page_address();
+
+}  // namespace kestrune::window

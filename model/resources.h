@@ -1,0 +1,18 @@
+// Where the window finds its pictures: the folder "格式範本" beside the module file.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <string_view>
+
+namespace kestrune::window {
+
+// The folder holding the file this code was loaded from (the GUI module, or the program that
+// contains it), found with dladdr. Throws std::runtime_error when the system cannot tell.
+std::filesystem::path module_folder();
+
+// `module_folder` joined with a Windows-style tail such as "\格式範本\logo.ico"; the tail's
+// backslashes become the platform's separator.
+QString resource_path(const std::filesystem::path& module_folder, std::string_view tail);
+
+}  // namespace kestrune::window

@@ -1,0 +1,69 @@
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+namespace kestrune::window::testing {
+
+HostChannels::HostChannels() {
+    for (const char* name : {"get_receipt", "end"}) {
+        queues[name] = std::make_shared<channels::Queue>();
+        events[name] = std::make_shared<channels::Event>();
+    }
+}
+
+void ensure_application() {
+    static int argc = 1;
+    static char name[] = "model_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+}
+
+void WindowTest::SetUp() {
+    ensure_application();
+    ASSERT_TRUE(module_dir.isValid());
+}
+
+void WindowTest::TearDown() {
+    window.reset();
+    QCoreApplication::processEvents();
+}
+
+void WindowTest::open_window(bool standalone, const std::vector<std::string>& missing) {
+    namespace fs = std::filesystem;
+    const fs::path pictures = fs::path(module_dir.path().toStdString()) / "格式範本";
+    fs::create_directories(pictures);
+    for (const auto& file : fs::directory_iterator(KESTRUNE_PICTURES)) {
+        const std::string name = file.path().filename().string();
+        if (std::find(missing.begin(), missing.end(), name) == missing.end()) {
+            fs::copy_file(file.path(), pictures / name, fs::copy_options::overwrite_existing);
+        }
+    }
+    WindowSetup setup;
+    if (!standalone) {
+        setup.queues = &host.queues;
+        setup.events = &host.events;
+    }
+    setup.module_folder = module_dir.path().toStdString();
+    setup.launcher = launcher;
+    setup.standalone_output = &standalone_output;
+    window = std::make_unique<ReceiptWindow>(std::move(setup));
+    window->app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->app));
+}
+
+void WindowTest::type(const QString& name, const QString& text) {
+    auto* edit = find<QLineEdit>(name);
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    ASSERT_EQ(edit->text(), text);
+}
+
+QString WindowTest::caption() const {
+    return window->set_button.cget("輸出單據", "text").toString();
+}
+
+}  // namespace kestrune::window::testing

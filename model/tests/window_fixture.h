@@ -1,0 +1,73 @@
+// The shared fixture of the window tests: a QApplication for the whole test program, a copy of
+// the pictures in a scratch module folder (so a test can remove one), real channel maps, a
+// launcher that records what it was asked to open, and helpers to find widgets by object name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/receipt_window.h"
+
+namespace kestrune::window::testing {
+
+// Opens nothing: remembers each request; open_url answers through `url_answer`.
+class RecordingLauncher : public Launcher {
+public:
+    void open_folder(const std::filesystem::path& folder) override { folders.push_back(folder); }
+    bool open_url(const QUrl& address) override {
+        urls.push_back(address);
+        return url_answer ? url_answer(address) : true;
+    }
+
+    std::vector<std::filesystem::path> folders;
+    std::vector<QUrl> urls;
+    std::function<bool(const QUrl&)> url_answer;
+};
+
+// The host's channels "get_receipt" and "end".
+struct HostChannels {
+    HostChannels();
+    channels::QueueMap queues;
+    channels::EventMap events;
+    channels::Queue& queue(const char* name) { return channels::channel(queues, name); }
+    channels::Event& event(const char* name) { return channels::channel(events, name); }
+};
+
+void ensure_application();
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the window with the pictures (minus `missing`), the host channels unless
+    // `standalone`, and shows it.
+    void open_window(bool standalone = false, const std::vector<std::string>& missing = {});
+
+    template <class T = QWidget>
+    T* find(const QString& name) const {
+        T* widget = window->app->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << "no widget named " << name.toStdString();
+        return widget;
+    }
+    // Types `text` into the entry named `name` (a table cell such as "商品數量1" or a buyer field).
+    void type(const QString& name, const QString& text);
+    QString status() const { return window->mylabel_time_text->get(); }
+    QString caption() const;
+
+    QTemporaryDir module_dir;
+    HostChannels host;
+    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    std::ostringstream standalone_output;
+    std::unique_ptr<ReceiptWindow> window;
+};
+
+}  // namespace kestrune::window::testing
