@@ -26,4 +26,17 @@ std::span<const Verb> verbs();
 // docweave text FILE.docx: the accepted text of every body paragraph, one per line.
 int run_text(VerbArguments arguments);
 
+// docweave fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx: opens TEMPLATE, queues the
+// JSON queue (Docweave/queue_json.h), runs execute_set and saves OUT (atomically: a failure
+// leaves no OUT). Picture failures print their line on standard output and the fill goes on.
+int run_fill(VerbArguments arguments);
+// docweave check TEMPLATE.docx --queue QUEUE.json [--range]: show_execute_set (with the range
+// when --range) and prints check_dict as JSON on standard output.
+int run_check(VerbArguments arguments);
+
+// docweave table DOC.docx --abstract TEXT --papn N --title T [--image FILE] [--rows N]
+// [--cols N] [--pdf] --out OUT.docx: DOC with one abstract table appended, written to OUT.docx
+// (and OUT.pdf with --pdf); DOC itself is not changed.
+int run_table(VerbArguments arguments);
+
 }  // namespace docweave::tool

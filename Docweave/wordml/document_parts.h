@@ -57,7 +57,7 @@ class DocumentParts {
     std::string relationships_part_name() const;
 
     std::filesystem::path source_;
-    Package package_{};
+    std::optional<Package> package_;  // set by open()
     std::string main_name_;
     std::string main_text_;  // buffer the main tree was parsed in place from
     pugi::xml_document main_;

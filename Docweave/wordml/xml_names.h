@@ -11,7 +11,7 @@
 // this file loads entities or DTDs: parse() rejects a DOCTYPE outright.
 #pragma once
 
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +46,10 @@ inline constexpr unsigned kParseFlags =
 void parse_in_place(pugi::xml_document& doc, std::string& text, std::string_view what);
 // Same, for text the caller keeps (copied into the document).
 void parse(pugi::xml_document& doc, std::string_view text, std::string_view what);
+
+// Throws DocweaveError naming `what` when an element or attribute below `root` (root included)
+// uses a namespace prefix that no declaration in scope binds.
+void check_prefixes(pugi::xml_node root, std::string_view what);
 
 // Writes a node or document exactly as held: no indentation, no added declaration.
 std::string to_string(const pugi::xml_node& node);
@@ -101,7 +105,7 @@ pugi::xml_node insert_before(pugi::xml_node parent, pugi::xml_node before, std::
 // order; the new child goes before the first existing child that comes later in `order`, else
 // at the end. Word rejects property elements out of order, so every property writer uses this.
 pugi::xml_node ensure_child(pugi::xml_node parent, std::string_view uri, std::string_view local,
-                            std::initializer_list<std::string_view> order);
+                            std::span<const std::string_view> order);
 
 // Removes every child node of `parent` (text nodes included) except the element children named
 // {uri}keep_local.

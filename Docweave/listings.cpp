@@ -1,0 +1,124 @@
+// The listings. Both first write each body paragraph's accepted text back into it (tracked
+// changes accepted, page breaks as "$$$page$$$" text), so what they report is what the
+// paragraph now holds.
+#include <cstddef>
+
+#include "Docweave/document.h"
+
+namespace docweave {
+
+namespace {
+
+constexpr std::string_view kStopText = "【符號說明】";
+
+// Whether the `expected.size()` characters of `text` from `start` are exactly `expected`; a
+// window starting before the text or running past its end never is.
+bool window_equals(std::string_view text, std::ptrdiff_t start, std::string_view expected) {
+    if (start < 0 || static_cast<std::size_t>(start) + expected.size() > text.size())
+        return false;
+    return text.substr(static_cast<std::size_t>(start), expected.size()) == expected;
+}
+
+// A longer queued placeholder that holds a shorter one: where the shorter one stands in the
+// longer one's replacement, the shorter one is covered, not unreplaced.
+struct Covering {
+    std::string_view replacement;
+    std::ptrdiff_t offset;  // position of the shorter placeholder inside the longer one
+};
+
+struct Listed {
+    std::string_view placeholder;
+    std::string_view replacement;
+    std::size_t offset;  // position of the placeholder inside its replacement, or npos
+    std::vector<Covering> coverings;
+    bool started;
+};
+
+std::vector<Listed> listed_placeholders(const InsertionOrderedMap<ReplaceSetting>& queue,
+                                        bool specify_range) {
+    std::vector<Listed> listed;
+    for (const auto& [placeholder, setting] : queue) {
+        Listed entry{placeholder,
+                     setting.replacement,
+                     setting.replacement.find(placeholder),
+                     {},
+                     !specify_range};
+        for (const auto& [other, other_setting] : queue) {
+            if (other == placeholder || placeholder.empty())
+                continue;
+            if (const auto at = other.find(placeholder); at != std::string::npos)
+                entry.coverings.push_back(
+                    {other_setting.replacement, static_cast<std::ptrdiff_t>(at)});
+        }
+        listed.push_back(std::move(entry));
+    }
+    return listed;
+}
+
+// Whether `text`, which holds the placeholder, still needs it replaced: each occurrence is
+// checked against the replacement around it (and against longer placeholders' replacements
+// that cover it); the last occurrence that is not inside its own replacement decides.
+bool still_stands(std::string_view text, const Listed& entry) {
+    if (entry.offset == std::string::npos)
+        return true;
+    const auto k = static_cast<std::ptrdiff_t>(entry.offset);
+    bool save = false;
+    for (auto at = text.find(entry.placeholder); at != std::string_view::npos;
+         at = text.find(entry.placeholder, at + entry.placeholder.size())) {
+        const auto i = static_cast<std::ptrdiff_t>(at);
+        if (window_equals(text, i - k, entry.replacement))
+            continue;
+        save = true;
+        for (const auto& covering : entry.coverings) {
+            if (window_equals(text, i - k - covering.offset, covering.replacement)) {
+                save = false;
+                break;
+            }
+        }
+    }
+    return save;
+}
+
+void write_back_accepted_text(wordml::Paragraph& paragraph) {
+    paragraph.set_text(Docweave::Document::get_accepted_text(paragraph));
+}
+
+}  // namespace
+
+std::vector<std::string> Docweave::Document::show_all_text() {
+    auto body = open_document("show_all_text").body();
+    std::vector<std::string> texts;
+    for (auto paragraph : body.paragraphs()) {
+        write_back_accepted_text(paragraph);
+        texts.push_back(paragraph.text());
+    }
+    return texts;
+}
+
+void Docweave::Document::show_execute_set(bool specify_range) {
+    check_dict.emplace();
+    auto body = open_document("show_execute_set").body();
+    auto listed = listed_placeholders(replace_value, specify_range);
+    bool stopped = false;
+    for (auto paragraph : body.paragraphs()) {
+        write_back_accepted_text(paragraph);
+        const std::string text = paragraph.text();
+        for (auto& entry : listed) {
+            if (specify_range) {
+                if (text.find(entry.replacement) != std::string::npos)
+                    entry.started = true;
+                if (text.find(kStopText) != std::string::npos)
+                    stopped = true;
+            }
+            if (!entry.started || stopped || entry.placeholder.empty() ||
+                text.find(entry.placeholder) == std::string::npos || !still_stands(text, entry))
+                continue;
+            if (auto* record = check_dict->find(entry.placeholder))
+                record->text.push_back(text);
+            else
+                check_dict->put(std::string(entry.placeholder), CheckRecord{{text}});
+        }
+    }
+}
+
+}  // namespace docweave

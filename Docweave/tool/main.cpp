@@ -1,0 +1,42 @@
+// docweave: command-line front of the Word-template engine. `docweave VERB ARGUMENTS...`;
+// `docweave` alone lists the verbs.
+#include <exception>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "Docweave/tool/verbs.h"
+
+namespace {
+
+int usage(std::ostream& out) {
+    out << "usage: docweave VERB ARGUMENTS...\n";
+    for (const auto& verb : docweave::tool::verbs())
+        out << "  docweave " << verb.name << ' ' << verb.usage << "\n      " << verb.help << '\n';
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return usage(std::cerr);
+    const std::string_view wanted = argv[1];
+    if (wanted == "--help" || wanted == "-h") {
+        usage(std::cout);
+        return 0;
+    }
+    for (const auto& verb : docweave::tool::verbs()) {
+        if (verb.name != wanted)
+            continue;
+        const std::vector<std::string_view> arguments(argv + 2, argv + argc);
+        try {
+            return verb.run(arguments);
+        } catch (const std::exception& error) {
+            std::cerr << "docweave " << verb.name << ": " << error.what() << '\n';
+            return 1;
+        }
+    }
+    std::cerr << "docweave: unknown verb \"" << wanted << "\"\n";
+    return usage(std::cerr);
+}

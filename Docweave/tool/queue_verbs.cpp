@@ -1,0 +1,99 @@
+// docweave fill / docweave check: the settings queue from a JSON file applied to, or listed
+// against, a template. Both read and check the whole queue before opening the template.
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "Docweave/docweave.h"
+#include "Docweave/queue_json.h"
+#include "Docweave/tool/verbs.h"
+#include "common/drive_path.h"
+
+namespace docweave::tool {
+
+namespace {
+
+struct QueueArguments {
+    std::string_view template_path;
+    std::string_view queue_path;
+    std::optional<std::string_view> out_path;
+    bool range = false;
+};
+
+// TEMPLATE followed by the options in any order; nullopt (after a usage line on stderr) when
+// they do not fit `usage`.
+std::optional<QueueArguments> read_arguments(VerbArguments arguments, bool is_fill,
+                                             std::string_view usage) {
+    QueueArguments out;
+    bool have_template = false, have_queue = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto word = arguments[i];
+        if (word == "--queue" && i + 1 < arguments.size()) {
+            out.queue_path = arguments[++i];
+            have_queue = true;
+        } else if (is_fill && word == "--out" && i + 1 < arguments.size()) {
+            out.out_path = arguments[++i];
+        } else if (!is_fill && word == "--range") {
+            out.range = true;
+        } else if (!have_template && !word.starts_with("--")) {
+            out.template_path = word;
+            have_template = true;
+        } else {
+            std::cerr << "usage: docweave " << usage << '\n';
+            return std::nullopt;
+        }
+    }
+    if (!have_template || !have_queue || (is_fill && !out.out_path)) {
+        std::cerr << "usage: docweave " << usage << '\n';
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::string read_file(std::string_view path) {
+    std::ifstream in(kestrune::map_drive_path(path), std::ios::binary);
+    if (!in)
+        throw DocweaveError("cannot read the queue file " + std::string(path));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A Document with the template open and the queue set.
+void open_with_queue(Docweave::Document& document, const QueueArguments& arguments) {
+    const auto queue = parse_queue_json(read_file(arguments.queue_path));
+    document.set_word_version_path("template", std::string(arguments.template_path));
+    document.run_version("template");
+    for (const auto& entry : queue)
+        document.set(entry.old_text, entry.new_text, entry.options);
+}
+
+}  // namespace
+
+int run_fill(VerbArguments arguments) {
+    const auto parsed =
+        read_arguments(arguments, true, "fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx");
+    if (!parsed)
+        return 2;
+    Docweave::Document document;
+    open_with_queue(document, *parsed);
+    document.execute_set();
+    document.doc->save(kestrune::map_drive_path(*parsed->out_path));
+    return 0;
+}
+
+int run_check(VerbArguments arguments) {
+    const auto parsed =
+        read_arguments(arguments, false, "check TEMPLATE.docx --queue QUEUE.json [--range]");
+    if (!parsed)
+        return 2;
+    Docweave::Document document;
+    open_with_queue(document, *parsed);
+    document.show_execute_set(parsed->range);
+    std::cout << check_dict_json(document) << std::endl;
+    return 0;
+}
+
+}  // namespace docweave::tool

@@ -1,0 +1,92 @@
+#include "Docweave/wordml/paragraph.h"
+
+#include "Docweave/wordml/measure.h"
+#include "Docweave/wordml/schema_order.h"
+#include "Docweave/wordml/xml_names.h"
+
+namespace docweave::wordml {
+
+std::vector<Run> Paragraph::runs() const {
+    std::vector<Run> out;
+    for (auto node : xml::children(node_, xml::kW, "r"))
+        out.emplace_back(parts_, node);
+    return out;
+}
+
+std::string Paragraph::text() const {
+    std::string out;
+    for (auto node : node_.children()) {
+        if (xml::is(node, xml::kW, "r")) {
+            out += Run(parts_, node).text();
+        } else if (xml::is(node, xml::kW, "hyperlink")) {
+            for (auto run : xml::children(node, xml::kW, "r"))
+                out += Run(parts_, run).text();
+        }
+    }
+    return out;
+}
+
+void Paragraph::set_text(std::string_view text) {
+    clear();
+    add_run(text);
+}
+
+void Paragraph::clear() {
+    xml::remove_children_except(node_, xml::kW, "pPr");
+}
+
+Run Paragraph::add_run(std::string_view text) {
+    Run run(parts_, xml::append(node_, xml::kW, "r"));
+    if (!text.empty())
+        run.set_text(text);
+    return run;
+}
+
+pugi::xml_node Paragraph::properties() {
+    if (auto found = xml::child(node_, xml::kW, "pPr"))
+        return found;
+    return xml::prepend(node_, xml::kW, "pPr");
+}
+
+std::optional<ParagraphAlignment> Paragraph::alignment() const {
+    const auto jc = xml::child(xml::child(node_, xml::kW, "pPr"), xml::kW, "jc");
+    return paragraph_alignment_from_markup(xml::attribute_value(jc, xml::kW, "val"));
+}
+
+void Paragraph::set_alignment(ParagraphAlignment value) {
+    auto jc = xml::ensure_child(properties(), xml::kW, "jc", order::kParagraphProperties);
+    xml::set_attribute(jc, xml::kW, "val", to_markup(value));
+}
+
+std::optional<Length> Paragraph::left_indent() const {
+    const auto ind = xml::child(xml::child(node_, xml::kW, "pPr"), xml::kW, "ind");
+    auto value = xml::attribute_value(ind, xml::kW, "left");
+    if (value.empty())
+        value = xml::attribute_value(ind, xml::kW, "start");
+    return parse_twips_measure(value);
+}
+
+void Paragraph::set_left_indent(Length indent) {
+    auto ind = xml::ensure_child(properties(), xml::kW, "ind", order::kParagraphProperties);
+    xml::set_attribute(ind, xml::kW, "left", std::to_string(indent.to_twips()));
+    xml::remove_attribute(ind, xml::kW, "start");
+}
+
+std::optional<Length> Paragraph::exact_line_spacing() const {
+    const auto spacing = xml::child(xml::child(node_, xml::kW, "pPr"), xml::kW, "spacing");
+    if (xml::attribute_value(spacing, xml::kW, "lineRule") != "exact")
+        return std::nullopt;
+    return parse_twips_measure(xml::attribute_value(spacing, xml::kW, "line"));
+}
+
+void Paragraph::set_exact_line_spacing(Length spacing) {
+    auto element = xml::ensure_child(properties(), xml::kW, "spacing", order::kParagraphProperties);
+    xml::set_attribute(element, xml::kW, "line", std::to_string(spacing.to_twips()));
+    xml::set_attribute(element, xml::kW, "lineRule", "exact");
+}
+
+std::string Paragraph::markup() const {
+    return xml::markup_with_namespaces(node_);
+}
+
+}  // namespace docweave::wordml

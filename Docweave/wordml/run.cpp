@@ -1,0 +1,165 @@
+#include "Docweave/wordml/run.h"
+
+#include "Docweave/package/error.h"
+#include "Docweave/wordml/measure.h"
+#include "Docweave/wordml/schema_order.h"
+#include "Docweave/wordml/xml_names.h"
+
+namespace docweave::wordml {
+
+namespace {
+
+// Word's largest font size, 1638 points, in half-points.
+constexpr long long kMaxHalfPoints = 3276;
+
+std::string element_text(pugi::xml_node element) {
+    std::string out;
+    for (auto node : element.children())
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            out += node.value();
+    return out;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+std::string Run::text() const {
+    std::string out;
+    for (auto node : node_.children()) {
+        if (node.type() != pugi::node_element || xml::namespace_of(node) != xml::kW)
+            continue;
+        const auto local = xml::local_name(node.name());
+        if (local == "t") {
+            out += element_text(node);
+        } else if (local == "tab" || local == "ptab") {
+            out += '\t';
+        } else if (local == "cr") {
+            out += '\n';
+        } else if (local == "br") {
+            const auto type = xml::attribute_value(node, xml::kW, "type");
+            if (type.empty() || type == "textWrapping")
+                out += '\n';
+        } else if (local == "noBreakHyphen") {
+            out += '-';
+        }
+    }
+    return out;
+}
+
+void Run::set_text(std::string_view text) {
+    xml::remove_children_except(node_, xml::kW, "rPr");
+    add_text(text);
+}
+
+void Run::add_text(std::string_view text) {
+    std::string pending;
+    const auto flush = [&] {
+        if (pending.empty())
+            return;
+        auto t = xml::append(node_, xml::kW, "t");
+        if (is_blank(pending.front()) || is_blank(pending.back()))
+            xml::set_attribute(t, xml::kXml, "space", "preserve");
+        t.append_child(pugi::node_pcdata).set_value(pending.c_str());
+        pending.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\t') {
+            flush();
+            xml::append(node_, xml::kW, "tab");
+        } else if (c == '\n' || c == '\r') {
+            flush();
+            add_break(BreakType::line);
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            pending += c;
+        }
+    }
+    flush();
+}
+
+void Run::add_break(BreakType type) {
+    auto br = xml::append(node_, xml::kW, "br");
+    if (type == BreakType::page)
+        xml::set_attribute(br, xml::kW, "type", "page");
+    else if (type == BreakType::column)
+        xml::set_attribute(br, xml::kW, "type", "column");
+}
+
+pugi::xml_node Run::properties() {
+    if (auto found = xml::child(node_, xml::kW, "rPr"))
+        return found;
+    return xml::prepend(node_, xml::kW, "rPr");
+}
+
+pugi::xml_node Run::fonts() {
+    return xml::ensure_child(properties(), xml::kW, "rFonts", order::kRunProperties);
+}
+
+namespace {
+pugi::xml_node run_property(pugi::xml_node run, std::string_view local) {
+    return xml::child(xml::child(run, xml::kW, "rPr"), xml::kW, local);
+}
+std::optional<std::string> optional_value(pugi::xml_attribute attribute) {
+    if (!attribute)
+        return std::nullopt;
+    return attribute.value();
+}
+}  // namespace
+
+std::optional<std::string> Run::latin_font() const {
+    return optional_value(xml::attribute(run_property(node_, "rFonts"), xml::kW, "ascii"));
+}
+
+// A theme font attribute wins over the explicit name in Word, so setting a name drops it.
+void Run::set_latin_font(std::string_view name) {
+    auto element = fonts();
+    xml::set_attribute(element, xml::kW, "ascii", name);
+    xml::set_attribute(element, xml::kW, "hAnsi", name);
+    xml::remove_attribute(element, xml::kW, "asciiTheme");
+    xml::remove_attribute(element, xml::kW, "hAnsiTheme");
+}
+
+std::optional<std::string> Run::east_asian_font() const {
+    return optional_value(xml::attribute(run_property(node_, "rFonts"), xml::kW, "eastAsia"));
+}
+
+void Run::set_east_asian_font(std::string_view name) {
+    auto element = fonts();
+    xml::set_attribute(element, xml::kW, "eastAsia", name);
+    xml::remove_attribute(element, xml::kW, "eastAsiaTheme");
+}
+
+std::optional<Length> Run::size() const {
+    const auto half_points =
+        parse_whole(xml::attribute_value(run_property(node_, "sz"), xml::kW, "val"));
+    if (!half_points)
+        return std::nullopt;
+    return Length::pt(static_cast<double>(*half_points) / 2);
+}
+
+void Run::set_size(Length size) {
+    const auto half_points = size.to_half_points();
+    if (half_points < 1 || half_points > kMaxHalfPoints)
+        throw DocweaveError("font size " + std::to_string(size.pt()) +
+                            " pt is outside 0.5 to 1638 points");
+    auto sz = xml::ensure_child(properties(), xml::kW, "sz", order::kRunProperties);
+    xml::set_attribute(sz, xml::kW, "val", std::to_string(half_points));
+}
+
+std::optional<RgbColor> Run::color() const {
+    return RgbColor::from_hex(xml::attribute_value(run_property(node_, "color"), xml::kW, "val"));
+}
+
+void Run::set_color(RgbColor color) {
+    auto element = xml::ensure_child(properties(), xml::kW, "color", order::kRunProperties);
+    xml::set_attribute(element, xml::kW, "val", color.hex());
+    for (auto theme : {"themeColor", "themeTint", "themeShade"})
+        xml::remove_attribute(element, xml::kW, theme);
+}
+
+}  // namespace docweave::wordml
