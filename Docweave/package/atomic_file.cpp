@@ -25,7 +25,13 @@ std::filesystem::path temporary_name(const std::filesystem::path& target) {
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    return folder / ("." + target.filename().string() + "." + suffix + ".tmp");
+    // A hidden name beside the target, e.g. ".receipt.docx.3f9c0a7d12e4b6f8.tmp".
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    name += suffix;
+    name += ".tmp";
+    return folder / name;
 }
 
 // Removes the temporary file unless released; closes its descriptor.

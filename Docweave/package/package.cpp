@@ -16,7 +16,9 @@ namespace {
 constexpr std::string_view kContentTypesName = "[Content_Types].xml";
 constexpr std::string_view kMainDocumentName = "word/document.xml";
 constexpr std::uint16_t kFlagUtf8Name = 0x0800;
-constexpr int kDeflateLevel = 6;
+// libdeflate level 9 comes within 0.1% of zlib's best compression (what libzip and desktop
+// producers use) at about two thirds of its time; level 6 is twice as fast again but 7% larger.
+constexpr int kDeflateLevel = 9;
 
 std::string quoted(const std::filesystem::path& file) {
     return "\"" + file.string() + "\"";
@@ -79,7 +81,7 @@ Package Package::open(const std::filesystem::path& file) {
         std::rotate(archive.entries.begin(), content_types, content_types + 1);
     }
     for (ZipEntry& entry : archive.entries) {
-        package.parts_.push_back({std::move(entry), std::nullopt});
+        package.parts_.push_back({std::move(entry), std::nullopt, true});
     }
     for (std::size_t i = 0; i < package.parts_.size(); ++i) {
         package.index_.emplace(package.parts_[i].entry.name, i);
@@ -131,13 +133,18 @@ void Package::write_part(std::string_view name, std::string bytes) {
     }
     const auto found = index_.find(name);
     if (found != index_.end()) {
-        parts_[found->second].written = std::move(bytes);
+        Part& part = parts_[found->second];
+        if (part.in_archive && holds(part.entry, bytes)) {
+            part.written.reset();
+        } else {
+            part.written = std::move(bytes);
+        }
         return;
     }
     ZipEntry entry;
     entry.name = std::string(name);
     entry.flags = is_ascii(name) ? 0 : kFlagUtf8Name;
-    parts_.push_back({std::move(entry), std::move(bytes)});
+    parts_.push_back({std::move(entry), std::move(bytes), false});
     index_.emplace(parts_.back().entry.name, parts_.size() - 1);
 }
 

@@ -7,6 +7,8 @@
 //   flags, attributes and extra fields are copied as they are, never re-compressed.
 // - A written part replaces the old one in place, or is appended at the end when new; it is
 //   compressed when saving (raw deflate, or stored when deflate would not make it smaller).
+//   Writing back the very bytes a part of the opened file holds changes nothing: that part is
+//   still saved byte for byte, so a caller may write back every part it parsed.
 // - save() writes a temporary file in the target's folder and renames it over the target, so a
 //   failed save leaves no partial file and the old target untouched. The package holds all its
 //   bytes in memory, so saving over the file it was opened from works.
@@ -72,6 +74,7 @@ class Package {
     struct Part {
         ZipEntry entry;                      // as read; `entry.data` views `archive_`
         std::optional<std::string> written;  // inflated bytes given to write_part, if any
+        bool in_archive = true;              // false: added by write_part, `entry.data` empty
     };
 
     Package() = default;

@@ -62,6 +62,17 @@ std::string inflate_entry(const ZipEntry& entry) {
     return bytes;
 }
 
+bool holds(const ZipEntry& entry, std::string_view bytes) {
+    if (bytes.size() != entry.uncompressed_size || crc32_of(bytes) != entry.crc32) {
+        return false;
+    }
+    try {
+        return inflate_entry(entry) == bytes;
+    } catch (const DocweaveError&) {
+        return false;
+    }
+}
+
 void compress_into(std::string_view bytes, int level, ZipEntry& entry, std::string& storage) {
     entry.crc32 = crc32_of(bytes);
     entry.uncompressed_size = bytes.size();

@@ -16,6 +16,10 @@ namespace docweave {
 // more or fewer bytes than declared, or fails its CRC.
 std::string inflate_entry(const ZipEntry& entry);
 
+// Whether `entry`'s data inflates to exactly `bytes`. Cheap when it does not: only bytes of the
+// entry's size and CRC are inflated and compared. Damaged data never holds anything.
+bool holds(const ZipEntry& entry, std::string_view bytes);
+
 // Compressed data for `bytes`: fills `entry`'s method, CRC, sizes and `data` (viewing
 // `storage`, which receives the compressed bytes). Deflates at `level`, or stores the bytes
 // (viewing `bytes` then) when deflate would not make them smaller.

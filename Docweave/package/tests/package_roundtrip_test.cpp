@@ -143,6 +143,25 @@ TEST_F(PackageRoundTrip, WrittenPartsReplaceInPlaceNewOnesGoLastAndTheRestStaysR
     EXPECT_TRUE(reopened.read_part("word/media/圖片2.png") == picture);
 }
 
+TEST_F(PackageRoundTrip, WritingBackAPartsOwnBytesKeepsItsCompressedBytes) {
+    Package package = Package::open(source_);
+    for (const std::string& name : package.part_names()) {
+        package.write_part(name, package.read_part(name));
+    }
+    const std::string edited = "<w:document>one word changed</w:document>";
+    package.write_part("docProps/app.xml", edited);
+    package.save(dir_ / "saved.docx");
+
+    const std::map<std::string, RawEntry> before = by_name(fixture::raw_entries(source_));
+    for (const RawEntry& entry : fixture::raw_entries(dir_ / "saved.docx")) {
+        if (entry.name == "docProps/app.xml") {
+            EXPECT_EQ(fixture::libzip_inflated(dir_ / "saved.docx", entry.name), edited);
+        } else {
+            expect_same_raw_entry(entry, before.at(entry.name));
+        }
+    }
+}
+
 TEST_F(PackageRoundTrip, SavingOverTheOpenedFileWorks) {
     Package package = Package::open(source_);
     package.write_part("word/document.xml", "<w:document/>");
