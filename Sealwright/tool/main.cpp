@@ -1,0 +1,173 @@
+// sealwright: the Sealwright operations for scripts. Texts come on standard input, results go
+// to standard output (one line), keys only ever come from files, errors go to standard error
+// with exit status 1 (2 for a wrong command line).
+#include "Sealwright/sealwright.h"
+#include "Sealwright/secret.h"
+#include "Sealwright/tool/tool_io.h"
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sealwright::Sealwright;
+using sealwright::SecretBytes;
+using Options = std::map<std::string, std::string>;  // "--private" -> its file
+
+struct Verb {
+    const char* name;
+    std::vector<std::string> options;  // all required
+    const char* summary;
+    // Runs the verb; returns the result line for standard output, if the verb has one.
+    std::function<std::optional<std::string>(const Sealwright&, const Options&)> run;
+};
+
+SecretBytes key_from(const Options& options, const std::string& option) {
+    return SecretBytes(sealwright::tool::read_key_file(options.at(option)));
+}
+
+SecretBytes input_text() {
+    return SecretBytes(sealwright::tool::read_input_text());
+}
+
+const std::vector<Verb>& verbs() {
+    static const std::vector<Verb> table = {
+        {"keygen",
+         {"--private", "--public"},
+         "write a new RSA-2048 key pair (private key file owner-only)",
+         [](const Sealwright& s, const Options& o) -> std::optional<std::string> {
+             auto pair = s.generate_key_pair();
+             SecretBytes private_pem(std::move(pair.private_key));
+             sealwright::tool::write_new_key_files(o.at("--private"), private_pem.view(),
+                                                   o.at("--public"), pair.public_key);
+             return std::nullopt;
+         }},
+        {"rsa-encrypt",
+         {"--public"},
+         "text on stdin -> RSA token",
+         [](const Sealwright& s, const Options& o) -> std::optional<std::string> {
+             return s.SHA256_public_key_encryption(key_from(o, "--public").view(),
+                                                   input_text().view());
+         }},
+        {"rsa-decrypt",
+         {"--private"},
+         "RSA token on stdin -> text",
+         [](const Sealwright& s, const Options& o) -> std::optional<std::string> {
+             return s.SHA256_private_key_decrypt(key_from(o, "--private").view(),
+                                                 input_text().view());
+         }},
+        {"aes-encrypt",
+         {"--key-file"},
+         "text on stdin -> AES token",
+         [](const Sealwright& s, const Options& o) -> std::optional<std::string> {
+             return s.AES_encryption(key_from(o, "--key-file").view(), input_text().view());
+         }},
+        {"aes-decrypt",
+         {"--key-file"},
+         "AES token on stdin -> text",
+         [](const Sealwright& s, const Options& o) -> std::optional<std::string> {
+             return s.AES_decrypt(key_from(o, "--key-file").view(), input_text().view());
+         }},
+        {"encrypt",
+         {"--key-file"},
+         "text or number on stdin -> AES token (encryption)",
+         [](const Sealwright& s, const Options& o) -> std::optional<std::string> {
+             return s.encryption(key_from(o, "--key-file").view(), input_text().view());
+         }},
+        {"decrypt",
+         {"--key-file", "--private"},
+         "RSA token holding an AES token on stdin -> text",
+         [](const Sealwright& s, const Options& o) -> std::optional<std::string> {
+             return s.decrypt(key_from(o, "--key-file").view(), key_from(o, "--private").view(),
+                              input_text().view());
+         }},
+    };
+    return table;
+}
+
+void print_usage(std::ostream& out) {
+    out << "usage: sealwright VERB OPTIONS < input > output\n"
+           "Keys are read from files only: PEM files for RSA, a file of exactly 16, 24 or 32\n"
+           "raw bytes for AES. Standard input loses one final line ending; results end in one.\n";
+    for (const auto& verb : verbs()) {
+        out << "  " << verb.name;
+        for (const auto& option : verb.options) {
+            out << ' ' << option << " FILE";
+        }
+        out << "\n      " << verb.summary << '\n';
+    }
+}
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Options parse_options(const Verb& verb, int argc, char** argv) {
+    Options options;
+    for (int i = 2; i < argc; i += 2) {
+        const std::string option = argv[i];
+        if (std::find(verb.options.begin(), verb.options.end(), option) == verb.options.end()) {
+            throw UsageError(std::string(verb.name) + " does not take \"" + option + "\"");
+        }
+        if (i + 1 >= argc) {
+            throw UsageError(option + " needs a FILE");
+        }
+        if (!options.emplace(option, argv[i + 1]).second) {
+            throw UsageError(option + " is given twice");
+        }
+    }
+    for (const auto& option : verb.options) {
+        if (!options.contains(option)) {
+            throw UsageError(std::string(verb.name) + " needs " + option + " FILE");
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        print_usage(std::cout);
+        return 0;
+    }
+    const std::string_view name = argc >= 2 ? argv[1] : "";
+    const auto& table = verbs();
+    const auto verb =
+        std::find_if(table.begin(), table.end(), [&](const Verb& v) { return name == v.name; });
+    try {
+        if (argc < 2) {
+            throw UsageError("no verb given");
+        }
+        if (verb == table.end()) {
+            throw UsageError("unknown verb \"" + std::string(name) + "\"");
+        }
+        const Options options = parse_options(*verb, argc, argv);
+        // The provider-version warning goes to stderr: stdout carries only the result.
+        const Sealwright sealwright(std::cerr);
+        if (auto output = verb->run(sealwright, options)) {
+            SecretBytes result(std::move(*output));
+            std::cout.write(result.data(), static_cast<std::streamsize>(result.size()));
+            std::cout << '\n';
+        }
+        std::cout.flush();
+        if (!std::cout) {
+            std::cerr << "sealwright: cannot write standard output\n";
+            return 1;
+        }
+        return 0;
+    } catch (const UsageError& e) {
+        std::cerr << "sealwright: " << e.what() << '\n';
+        print_usage(std::cerr);
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "sealwright: " << e.what() << '\n';
+        return 1;
+    }
+}
