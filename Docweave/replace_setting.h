@@ -54,19 +54,20 @@ struct ReplaceSetting {
 
 // Options of Document::set, by name; each left empty takes the record's default. Use with
 // designated initialisers: doc.set("【名稱】", "王小明", {.new_font_size = Length::pt(12)}).
+// (Every member has an initialiser so that such calls build warning-free under -Wextra.)
 struct SetOptions {
-    std::optional<std::string> new_font_name;
-    std::optional<std::string> new_font_name_Chinese;
-    std::optional<wordml::Length> new_font_size;
-    std::optional<wordml::ParagraphAlignment> new_alignment;
-    std::optional<double> left_indent;
-    std::optional<double> line_spacing;
-    std::optional<ColorComponents> font_color;
-    std::optional<wordml::Length> remark_new_font_size;
-    std::optional<std::string> image_path;
-    std::optional<double> image_height;
-    std::optional<double> image_width;
-    std::optional<bool> image_fixed_ratio;
+    std::optional<std::string> new_font_name{};
+    std::optional<std::string> new_font_name_Chinese{};
+    std::optional<wordml::Length> new_font_size{};
+    std::optional<wordml::ParagraphAlignment> new_alignment{};
+    std::optional<double> left_indent{};
+    std::optional<double> line_spacing{};
+    std::optional<ColorComponents> font_color{};
+    std::optional<wordml::Length> remark_new_font_size{};
+    std::optional<std::string> image_path{};
+    std::optional<double> image_height{};
+    std::optional<double> image_width{};
+    std::optional<bool> image_fixed_ratio{};
 };
 
 }  // namespace docweave
