@@ -1,6 +1,8 @@
 #include "Docweave/package/package.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -41,6 +43,9 @@ std::shared_ptr<const std::string> read_whole_file(const std::filesystem::path& 
                             std::to_string(Package::kMaxTotalSize) + " allowed for a package");
     }
     std::ifstream in(file, std::ios::binary);
+    if (!in.is_open()) {
+        throw DocweaveError("cannot open " + quoted(file) + ": " + std::strerror(errno));
+    }
     auto bytes = std::make_shared<std::string>(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes->data(), static_cast<std::streamsize>(size)) || in.peek() != EOF) {
         throw DocweaveError("cannot open " + quoted(file) +

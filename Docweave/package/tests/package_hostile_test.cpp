@@ -183,6 +183,55 @@ TEST(PackageOpen, MissingFileAndFolderAreErrorsNamingThePath) {
                 testing::ThrowsMessage<DocweaveError>(HasSubstr("not a regular file")));
 }
 
+TEST(PackageOpen, EveryTruncationIsRefused) {
+    fixture::TempDir dir;
+    const std::string whole = libzip_docx();
+    // Cuts spread over the file, and every cut in its last 100 bytes (the end records).
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size < whole.size(); size += whole.size() / 50) {
+        sizes.push_back(size);
+    }
+    for (std::size_t size = whole.size() - 100; size < whole.size(); ++size) {
+        sizes.push_back(size);
+    }
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        fixture::write_file(dir / "cut.docx", std::string_view(whole).substr(0, size));
+        EXPECT_THROW(Package::open(dir / "cut.docx"), DocweaveError);
+    }
+}
+
+// Any damaged byte either opens (the damage was harmless, or is found when the part is read) or
+// gives a DocweaveError: never another exception, a crash or undefined behaviour
+// (this suite runs under AddressSanitizer and UndefinedBehaviorSanitizer).
+TEST(PackageOpen, DamagedBytesNeverCrash) {
+    fixture::TempDir dir;
+    const std::string whole =
+        fixture::hand_made_zip({fixture::deflated_entry("[Content_Types].xml", "<Types/>"),
+                                fixture::deflated_entry("word/document.xml", "<w:document/>"),
+                                fixture::stored_entry("word/media/image1.png", "PNG")});
+    int refused = 0;
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        for (const unsigned char value : {0x00, 0xFF}) {
+            std::string damaged = whole;
+            damaged[at] = static_cast<char>(value);
+            fixture::write_file(dir / "damaged.docx", damaged);
+            try {
+                const Package package = Package::open(dir / "damaged.docx");
+                for (const std::string& name : package.part_names()) {
+                    try {
+                        package.read_part(name);
+                    } catch (const DocweaveError&) {
+                    }
+                }
+            } catch (const DocweaveError&) {
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // Damage found only when a part is inflated: open succeeds (parts are inflated on demand), the
 // damaged part fails to read, and the sound parts still read.
 struct ReadCase {
