@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -179,6 +180,30 @@ TEST_F(PackageRoundTrip, CopiesAreIndependent) {
     copy.write_part("word/document.xml", "<copy/>");
     EXPECT_NE(original.read_part("word/document.xml"), "<copy/>");
     EXPECT_EQ(copy.read_part("word/document.xml"), "<copy/>");
+}
+
+// LibreOffice Writer writes [Content_Types].xml last and a data descriptor after every entry; the
+// saved copy has [Content_Types].xml first, the other entries in their order, and each entry's
+// compressed bytes unchanged with its sizes in the local header.
+TEST(PackageProducers, LibreOfficePackageSavesWithTheSameEntries) {
+    fixture::TempDir dir;
+    // Made by `soffice --headless --convert-to docx a.txt`, a.txt holding "Hello 收據" and
+    // "Second line".
+    const std::filesystem::path made =
+        std::filesystem::path(KESTRUNE_TEST_DATA) / "libreoffice-writer.docx";
+    const Package package = Package::open(made);
+    EXPECT_THAT(package.read_part("word/document.xml"), testing::HasSubstr("<w:t>收據</w:t>"));
+    package.save(dir / "saved.docx");
+
+    std::vector<RawEntry> original = fixture::raw_entries(made);
+    ASSERT_EQ(original.back().name, "[Content_Types].xml");
+    std::rotate(original.begin(), original.end() - 1, original.end());
+    const std::vector<RawEntry> saved = fixture::raw_entries(dir / "saved.docx");
+    ASSERT_EQ(names_of(saved), names_of(original));
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        expect_same_raw_entry(saved[i], original[i]);
+    }
+    EXPECT_LT(std::filesystem::file_size(dir / "saved.docx"), std::filesystem::file_size(made));
 }
 
 // Streaming producers write Zip64 records and data descriptors; the saved package is a plain zip
