@@ -4,7 +4,10 @@
 // - Parts keep the order they had in the archive, except that [Content_Types].xml always comes
 //   first (Word expects it there), whatever position the producer gave it.
 // - A part never written is saved byte for byte: its compressed bytes, CRC, sizes, time stamp,
-//   flags, attributes and extra fields are copied as they are, never re-compressed.
+//   flags, attributes, comment and extra fields are copied as they are, never re-compressed.
+//   Only what the zip framing needs changes: sizes move from a data descriptor into the local
+//   header, and Zip64 fields become plain ones (a package within the size bounds never needs
+//   them). The archive comment is kept too.
 // - A written part replaces the old one in place, or is appended at the end when new; it is
 //   compressed when saving (raw deflate, or stored when deflate would not make it smaller).
 //   Writing back the very bytes a part of the opened file holds changes nothing: that part is
