@@ -41,7 +41,9 @@ struct RowCase {
     std::vector<WholeNumber> prices;
 };
 
-void PrintTo(const RowCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class RequestRows : public ::testing::TestWithParam<RowCase> {};
 
@@ -72,12 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
                 numbers({"1", "4"})},
         RowCase{"blank_quantity_is_filled_but_unreadable", {{"a", "   ", "10"}}, {}, {}, {}},
         RowCase{"bad_price_with_empty_quantity", {{"a", "", "x"}}, {}, {}, {}},
-        RowCase{"full_width_and_blanks", {{"筆", " ３ ", "２５"}}, {"筆"}, numbers({"3"}),
+        RowCase{"full_width_and_blanks",
+                {{"筆", " ３ ", "２５"}},
+                {"筆"},
+                numbers({"3"}),
                 numbers({"25"})},
-        RowCase{"negative_and_huge", {{"退", "-2", "123456789012345678901234567890"}}, {"退"},
-                numbers({"-2"}), numbers({"123456789012345678901234567890"})},
-        RowCase{"name_of_blanks_is_a_name", {{" ", "", ""}}, {" "}, numbers({"0"}),
-                numbers({"0"})}));
+        RowCase{"negative_and_huge",
+                {{"退", "-2", "123456789012345678901234567890"}},
+                {"退"},
+                numbers({"-2"}),
+                numbers({"123456789012345678901234567890"})},
+        RowCase{
+            "name_of_blanks_is_a_name", {{" ", "", ""}}, {" "}, numbers({"0"}), numbers({"0"})}));
 
 TEST(ReceiptRequest, HoldsTheThirteenKeysInOrderWithTheOptionsAndBuyer) {
     Parameters options(QDate(2025, 1, 4));
@@ -88,7 +96,7 @@ TEST(ReceiptRequest, HoldsTheThirteenKeysInOrderWithTheOptionsAndBuyer) {
         EXPECT_EQ(request.entries()[i].first, channels::receipt_request_keys[i]);
     }
     EXPECT_EQ(request.get<std::string>("版本"), "正式版");
-    EXPECT_EQ(request.get<std::string>("買受人"), " 王小明");  // as typed, not trimmed
+    EXPECT_EQ(request.get<std::string>("買受人"), " 王小明");       // as typed, not trimmed
     EXPECT_EQ(request.get<std::string>("買受人統一編號"), "1234");  // not checked
     EXPECT_EQ(request.get<std::string>("存檔路徑"), "C:/Kestrune/免用統一發票收據/");
     EXPECT_FALSE(request.get<bool>("顯示免用統一發票章"));
@@ -100,9 +108,8 @@ TEST(ReceiptRequest, HoldsTheThirteenKeysInOrderWithTheOptionsAndBuyer) {
 TEST(ReceiptRequest, PrintsInMapNotationOnOneLine) {
     Parameters options(QDate(2025, 1, 4));
     options.parameters.at("顯示負責人章") = true;
-    const auto request =
-        build_receipt_request(table_of({{"筆", "3", "25"}, {"", "2", "30"}}), "王小明",
-                              "12345678", options.parameters);
+    const auto request = build_receipt_request(table_of({{"筆", "3", "25"}, {"", "2", "30"}}),
+                                               "王小明", "12345678", options.parameters);
     EXPECT_EQ(channels::to_map_notation(request),
               "{'版本': '正式版', '買受人': '王小明', '買受人統一編號': '12345678', "
               "'品名': ['筆', ''], '數量': [3, 2], '單件價格': [25, 30], "
@@ -128,7 +135,9 @@ struct StatusCase {
     QString expected;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class StatusText : public ::testing::TestWithParam<StatusCase> {};
 
@@ -150,9 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"blanks_only_with_price", {{"", "  ", "2"}}, "金額輸入錯誤"},
         StatusCase{"full_width", {{"", "３", "25"}}, "總額75元"},
         StatusCase{"sum_of_rows", {{"", "3", "25"}, {"", "2", "-30"}}, "總額15元"},
-        StatusCase{"huge_does_not_wrap", {{"", "18446744073709551616", "18446744073709551616"}},
+        StatusCase{"huge_does_not_wrap",
+                   {{"", "18446744073709551616", "18446744073709551616"}},
                    "金額超過上限"},
-        StatusCase{"huge_negative", {{"", "-18446744073709551616", "18446744073709551616"}},
+        StatusCase{"huge_negative",
+                   {{"", "-18446744073709551616", "18446744073709551616"}},
                    "總額-340282366920938463463374607431768211456元"}));
 
 TEST(StatusText, UnreadableTableIsAnInputError) {

@@ -1,1 +1,97 @@
-#include <gtest/gtest.h>
+// The folder and web page buttons through a launcher that records instead of opening.
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <stdexcept>
+
+#include "common/drive_path.h"
+#include "window_fixture.h"
+
+namespace kestrune::window::testing {
+namespace {
+
+const QUrl secure_page("https://receipt.example.com:8443/免用統一發票收據軟體");
+const QUrl plain_page("http://receipt.example.com:8443/免用統一發票收據軟體");
+
+class Shortcuts : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        settings().remove("product_page/address");
+        open_window();
+    }
+    static QSettings settings() {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, "kestrune", "receipt-window");
+    }
+    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+};
+
+TEST_F(Shortcuts, FolderButtonOpensTheOutputFolderEachClick) {
+    click("資料夾");
+    click("資料夾");
+    const auto folder = map_drive_path("C:\\Kestrune\\免用統一發票收據");
+    ASSERT_EQ(launcher->folders.size(), 2u);
+    EXPECT_EQ(launcher->folders[0], folder);
+    EXPECT_EQ(launcher->folders[1], folder);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST_F(Shortcuts, WebButtonOpensTheSecurePage) {
+    click("問號");
+    EXPECT_EQ(launcher->urls, std::vector<QUrl>{secure_page});
+}
+
+TEST_F(Shortcuts, NoSuccessIsNotAnErrorSoThePlainPageIsNotTried) {
+    launcher->url_answer = [](const QUrl&) { return false; };
+    click("問號");
+    EXPECT_EQ(launcher->urls, std::vector<QUrl>{secure_page});
+}
+
+TEST_F(Shortcuts, ErrorOnTheSecurePageFallsBackToThePlainOne) {
+    launcher->url_answer = [](const QUrl& url) -> bool {
+        if (url.scheme() == "https") {
+            throw std::runtime_error("no secure connection");
+        }
+        return true;
+    };
+    click("問號");
+    EXPECT_EQ(launcher->urls, (std::vector<QUrl>{secure_page, plain_page}));
+}
+
+TEST_F(Shortcuts, ErrorOnBothIsLoggedAndTheWindowGoesOn) {
+    launcher->url_answer = [](const QUrl&) -> bool { throw std::runtime_error("no browser"); };
+    ::testing::internal::CaptureStderr();
+    click("問號");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("no browser"), std::string::npos);
+    EXPECT_EQ(launcher->urls.size(), 2u);
+    EXPECT_TRUE(window->app->isVisible());
+}
+
+TEST_F(Shortcuts, ProductPageComesFromTheSetting) {
+    settings().setValue("product_page/address",
+                        "https://shop.example.org:9443/免用統一發票收據軟體");
+    settings().sync();
+    click("問號");
+    settings().remove("product_page/address");
+    ASSERT_EQ(launcher->urls.size(), 1u);
+    EXPECT_EQ(launcher->urls[0].host(), "shop.example.org");
+    EXPECT_EQ(launcher->urls[0].port(), 9443);
+}
+
+TEST_F(Shortcuts, FailingFileManagerIsReportedAndTheWindowGoesOn) {
+    class Broken : public RecordingLauncher {
+        void open_folder(const std::filesystem::path&) override {
+            throw std::runtime_error("cannot start the file manager");
+        }
+    };
+    window.reset();
+    launcher = std::make_shared<Broken>();
+    open_window();
+    ::testing::internal::CaptureStderr();
+    click("資料夾");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot start the file manager"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrune::window::testing

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 namespace kestrune::window::testing {
 
@@ -19,6 +20,12 @@ void ensure_application() {
     static char* argv[] = {name, nullptr};
     static QApplication* application = new QApplication(argc, argv);
     (void)application;
+}
+
+void type_into(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 void WindowTest::SetUp() {
@@ -58,7 +65,7 @@ void WindowTest::type(const QString& name, const QString& text) {
     auto* edit = find<QLineEdit>(name);
     ASSERT_NE(edit, nullptr);
     edit->clear();
-    QTest::keyClicks(edit, text);
+    type_into(edit, text);
     ASSERT_EQ(edit->text(), text);
 }
 

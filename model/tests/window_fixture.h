@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -20,7 +21,7 @@ namespace kestrune::window::testing {
 
 // Opens nothing: remembers each request; open_url answers through `url_answer`.
 class RecordingLauncher : public Launcher {
-public:
+  public:
     void open_folder(const std::filesystem::path& folder) override { folders.push_back(folder); }
     bool open_url(const QUrl& address) override {
         urls.push_back(address);
@@ -43,8 +44,12 @@ struct HostChannels {
 
 void ensure_application();
 
+// Types `text` into `widget` key by key, as the keyboard (or an input method, for Chinese and
+// full-width characters) would deliver it.
+void type_into(QWidget* widget, const QString& text);
+
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

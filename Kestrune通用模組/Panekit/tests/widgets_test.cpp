@@ -1,1 +1,140 @@
+// Set_Button, Set_Table, the toggles and label binding on real widgets.
 #include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "Panekit/callback_guard.h"
+#include "Panekit/set_button.h"
+#include "Panekit/set_table.h"
+#include "Panekit/toggles.h"
+#include "application.h"
+
+namespace panekit {
+namespace {
+
+class Widgets : public ::testing::Test {
+  protected:
+    void SetUp() override { testing::application(); }
+    QWidget master;
+};
+
+TEST_F(Widgets, NamedButtonIsReadAndChangedByName) {
+    Set_Button buttons;
+    int clicks = 0;
+    ButtonOptions options;
+    options.button_name = "輸出單據";
+    options.text = "輸出單據";
+    options.width = 140;
+    options.button_event = [&clicks] { ++clicks; };
+    QPushButton* button = buttons.add_button(&master, options);
+    EXPECT_EQ(button->objectName(), "輸出單據");
+    EXPECT_EQ(buttons.cget("輸出單據", "text").toString(), "輸出單據");
+    EXPECT_EQ(buttons.cget("輸出單據", "width").toInt(), 140);
+    ButtonOptions change;
+    change.text = "輸出中.";
+    buttons.configure("輸出單據", change);
+    EXPECT_EQ(button->text(), "輸出中.");
+    EXPECT_EQ(buttons.cget("輸出單據", "text").toString(), "輸出中.");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Widgets, UnknownButtonNameOrOptionIsAClearError) {
+    Set_Button buttons;
+    EXPECT_THROW(buttons.cget("nope", "text"), std::out_of_range);
+    ButtonOptions options;
+    options.button_name = "a";
+    buttons.add_button(&master, options);
+    EXPECT_THROW(buttons.cget("a", "colour"), std::invalid_argument);
+    EXPECT_THROW(buttons.add_button(&master, options), std::invalid_argument);
+}
+
+TEST_F(Widgets, MissingPictureNamesTheFile) {
+    Set_Button buttons;
+    ButtonOptions options;
+    options.image_path = "/no/such/資料夾.png";
+    try {
+        buttons.add_button(&master, options);
+        FAIL();
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("/no/such/資料夾.png"), std::string::npos);
+    }
+}
+
+TEST_F(Widgets, FailingClickHandlerIsReportedAndTheButtonStillWorks) {
+    Set_Button buttons;
+    int clicks = 0;
+    ButtonOptions options;
+    options.button_event = [&clicks] {
+        if (++clicks == 1) {
+            throw std::runtime_error("first click fails");
+        }
+    };
+    QPushButton* button = buttons.add_button(&master, options);
+    ::testing::internal::CaptureStderr();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("first click fails"),
+              std::string::npos);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(Widgets, SetTableReadsFieldsByCaption) {
+    Set_Table table(&master);
+    table.add_entry_name("買受人");
+    table.add_entry_name("統一編號");
+    QTest::keyClicks(table.entry("統一編號"), " 1234 ");
+    EXPECT_EQ(table.get("統一編號"), " 1234 ");
+    EXPECT_EQ(table.get("買受人"), "");
+    EXPECT_THROW(table.get("地址"), std::out_of_range);
+    EXPECT_THROW(table.add_entry_name("買受人"), std::invalid_argument);
+}
+
+TEST_F(Widgets, ToggleStoresItsValueBeforeCallingTheHandler) {
+    ObservableText value;  // neither on nor off
+    QString seen;
+    ToggleOptions options;
+    options.text = "章";
+    options.variable = &value;
+    options.command = [&] { seen = value.get(); };
+    QCheckBox* box = make_check_box(&master, options);
+    EXPECT_FALSE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(seen, "on");
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(seen, "off");
+    value.set("on");  // from code: the box follows, the handler is not called
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(seen, "off");
+}
+
+TEST_F(Widgets, SwitchStartsFromItsVariable) {
+    ObservableText value("on");
+    ToggleOptions options;
+    options.text = "日期";
+    options.variable = &value;
+    Switch* control = make_switch(&master, options);
+    EXPECT_TRUE(control->isChecked());
+    QTest::mouseClick(control, Qt::LeftButton);
+    EXPECT_EQ(value.get(), "off");
+}
+
+TEST_F(Widgets, BoundLabelFollowsItsText) {
+    ObservableText text("總額0元");
+    QLabel label;
+    bind_label(&label, &text);
+    EXPECT_EQ(label.text(), "總額0元");
+    text.set("金額超過上限");
+    EXPECT_EQ(label.text(), "金額超過上限");
+}
+
+TEST_F(Widgets, CallbackGuardSwallowsAndReports) {
+    ::testing::internal::CaptureStderr();
+    run_callback([] { throw std::logic_error("bad"); }, "timer");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Exception in timer callback: bad\n");
+}
+
+}  // namespace
+}  // namespace panekit

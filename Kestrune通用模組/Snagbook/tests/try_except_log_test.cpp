@@ -1,1 +1,77 @@
+// try_except_log with a real log file (the test's environment points KESTRUNE_LOG_DIR at a
+// folder of the build tree).
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "Snagbook/try_except_log.h"
+
+namespace {
+
+std::string read_log() {
+    std::ifstream file(snagbook::log_file_path());
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(TryExceptLog, RunsTheCallable) {
+    int calls = 0;
+    snagbook::try_except_log([&calls] { ++calls; })();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(TryExceptLog, FailureIsWrittenWithItsTextAndTimeAndDoesNotEscape) {
+    const auto wrapped =
+        snagbook::try_except_log([] { throw std::runtime_error("disk on fire 42"); });
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(wrapped());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("disk on fire 42"), std::string::npos);
+    const std::string log = read_log();
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[error\] disk on fire 42)")))
+        << log;
+}
+
+TEST(TryExceptLog, FailureThatIsNotAStdExceptionIsCaughtToo) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(snagbook::try_except_log([] { throw 7; })());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(read_log().find("unknown failure"), std::string::npos);
+}
+
+TEST(TryExceptLog, UnwritableLogFolderStillReachesTheConsole) {
+    const char* before = std::getenv("KESTRUNE_LOG_DIR");
+    const std::string saved = before ? before : "";
+    setenv("KESTRUNE_LOG_DIR", "/proc/no-such-folder", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(snagbook::try_except_log([] { throw std::runtime_error("still seen"); })());
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    setenv("KESTRUNE_LOG_DIR", saved.c_str(), 1);
+    EXPECT_NE(console.find("still seen"), std::string::npos);
+    EXPECT_NE(console.find("cannot write the log file"), std::string::npos);
+}
+
+TEST(TryExceptLog, LogFileFollowsTheDataFolderWithoutOverride) {
+    const char* before = std::getenv("KESTRUNE_LOG_DIR");
+    const std::string saved = before ? before : "";
+    unsetenv("KESTRUNE_LOG_DIR");
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(snagbook::log_file_path(), "/data/home/kestrune/log/kestrune.log");
+    unsetenv("XDG_DATA_HOME");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/clerk", 1);
+    EXPECT_EQ(snagbook::log_file_path(), "/home/clerk/.local/share/kestrune/log/kestrune.log");
+    setenv("HOME", home.c_str(), 1);
+    setenv("KESTRUNE_LOG_DIR", saved.c_str(), 1);
+}
+
+TEST(TryExceptLog, EmptyCallableIsRefused) {
+    EXPECT_THROW(snagbook::try_except_log({}), std::invalid_argument);
+}
+
+}  // namespace
