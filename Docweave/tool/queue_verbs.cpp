@@ -8,6 +8,7 @@
 
 #include "Docweave/docweave.h"
 #include "Docweave/queue_json.h"
+#include "Docweave/tool/output_target.h"
 #include "Docweave/tool/verbs.h"
 #include "common/drive_path.h"
 
@@ -20,6 +21,7 @@ struct QueueArguments {
     std::string_view queue_path;
     std::optional<std::string_view> out_path;
     bool range = false;
+    bool pdf = false;  // fill: also OUT.pdf
 };
 
 // TEMPLATE followed by the options in any order; nullopt (after a usage line on stderr) when
@@ -35,6 +37,8 @@ std::optional<QueueArguments> read_arguments(VerbArguments arguments, bool is_fi
             have_queue = true;
         } else if (is_fill && word == "--out" && i + 1 < arguments.size()) {
             out.out_path = arguments[++i];
+        } else if (is_fill && word == "--pdf") {
+            out.pdf = true;
         } else if (!is_fill && word == "--range") {
             out.range = true;
         } else if (!have_template && !word.starts_with("--")) {
@@ -73,14 +77,21 @@ void open_with_queue(Docweave::Document& document, const QueueArguments& argumen
 }  // namespace
 
 int run_fill(VerbArguments arguments) {
-    const auto parsed =
-        read_arguments(arguments, true, "fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx");
+    const auto parsed = read_arguments(
+        arguments, true, "fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx [--pdf]");
     if (!parsed)
         return 2;
     Docweave::Document document;
     open_with_queue(document, *parsed);
     document.execute_set();
-    document.doc->save(kestrune::map_drive_path(*parsed->out_path));
+    if (parsed->pdf) {
+        // Through output: OUT.docx saved, then converted to OUT.pdf beside it.
+        const auto target = split_output_path(*parsed->out_path);
+        document.save_path = target.save_path;
+        document.output(target.name, true);
+    } else {
+        document.doc->save(kestrune::map_drive_path(*parsed->out_path));
+    }
     return 0;
 }
 
