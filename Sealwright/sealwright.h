@@ -48,6 +48,11 @@ concept PlainInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_
                        !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> &&
                        !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
 
+// bool and the character types: refused by `encryption`, which would otherwise read true as 1
+// and 'a' as 97.
+template <typename T>
+concept NotANumber = std::integral<T> && !PlainInteger<T>;
+
 class Sealwright {
   public:
     // The newest provider version this library was checked against.
@@ -90,6 +95,8 @@ class Sealwright {
     std::string encryption(std::string_view key, T message) const {
         return encryption(key, std::string_view(std::to_string(message)));
     }
+    template <NotANumber T>
+    std::string encryption(std::string_view key, T message) const = delete;
 
     // AES_decrypt(key, SHA256_private_key_decrypt(private_key, message)): `message` is an RSA
     // token whose plain text is an AES token (which fits when the AES plain text has at most

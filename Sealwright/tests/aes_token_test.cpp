@@ -109,6 +109,16 @@ TEST_F(AesTokenFixture, EveryCallTakesAFreshVector) {
     EXPECT_EQ(vectors.size(), 500u);
 }
 
+template <typename T>
+concept EncryptionTakes = requires(const Sealwright& s, T value) {
+    s.encryption(std::string_view(), value);
+};
+static_assert(EncryptionTakes<const char*> && EncryptionTakes<std::string> &&
+              EncryptionTakes<int> && EncryptionTakes<unsigned long long> &&
+              EncryptionTakes<mpz_class>);
+// true would read as "1" and 'a' as "97": neither is the number a caller means.
+static_assert(!EncryptionTakes<bool> && !EncryptionTakes<char> && !EncryptionTakes<char32_t>);
+
 TEST_F(AesTokenFixture, EncryptionTakesTextsAndNumbersOfAnySize) {
     const auto round_trip = [&](const std::string& token) {
         return sealwright_.AES_decrypt(key_, token);

@@ -44,13 +44,13 @@ std::vector<std::string> pkeyutl(std::vector<std::string> args) {
 
 const std::string kText = "免用統一發票收據 No. 7, total 1,250 元";
 
-class Interop : public testing::Test {
+class SealwrightInterop : public testing::Test {
   protected:
     const Sealwright sealwright_;
     const ScratchDir scratch_;
 };
 
-TEST_F(Interop, AesTokensWrittenByOthersAreRead) {
+TEST_F(SealwrightInterop, AesTokensWrittenByOthersAreRead) {
     const std::string vector("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xfe",
                              16);
     for (const size_t size : {16, 24, 32}) {
@@ -65,7 +65,7 @@ TEST_F(Interop, AesTokensWrittenByOthersAreRead) {
     }
 }
 
-TEST_F(Interop, AesTokensWeWriteAreReadByOthers) {
+TEST_F(SealwrightInterop, AesTokensWeWriteAreReadByOthers) {
     for (const size_t size : {16, 24, 32}) {
         SCOPED_TRACE(size);
         const std::string key(size, '\x5a');
@@ -85,7 +85,7 @@ TEST_F(Interop, AesTokensWeWriteAreReadByOthers) {
     }
 }
 
-TEST_F(Interop, RsaTokensAndKeysTravelBothWays) {
+TEST_F(SealwrightInterop, RsaTokensAndKeysTravelBothWays) {
     // Our key pair, used by openssl.
     const KeyPair ours = sealwright_.generate_key_pair();
     write_file(scratch_ / "our_private.pem", ours.private_key);
@@ -111,7 +111,7 @@ TEST_F(Interop, RsaTokensAndKeysTravelBothWays) {
 }
 
 // openssl's own reading of our key: PKCS #8, 2048 bits, exponent 65537.
-TEST_F(Interop, OpensslReadsOurPrivateKeyAsRsa2048With65537) {
+TEST_F(SealwrightInterop, OpensslReadsOurPrivateKeyAsRsa2048With65537) {
     const KeyPair ours = sealwright_.generate_key_pair();
     const std::string text = output_of({"openssl", "pkey", "-noout", "-text"}, ours.private_key);
     EXPECT_NE(text.find("Private-Key: (2048 bit, 2 primes)"), std::string::npos) << text;

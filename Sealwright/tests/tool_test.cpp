@@ -23,7 +23,7 @@ using testing_support::write_file;
 const std::string kTool = std::string(KESTRUNE_BIN_DIR) + "/sealwright";
 const std::string kAesKey(32, '\x07');
 
-class Tool : public testing::Test {
+class SealwrightTool : public testing::Test {
   protected:
     void SetUp() override { write_file(key_file(), kAesKey); }
 
@@ -55,7 +55,7 @@ class Tool : public testing::Test {
     const Sealwright sealwright_;
 };
 
-TEST_F(Tool, KeygenWritesAnOwnerOnlyPrivateKeyAndAPublicKey) {
+TEST_F(SealwrightTool, KeygenWritesAnOwnerOnlyPrivateKeyAndAPublicKey) {
     const mode_t old_mask = umask(0);  // the 0600 must come from the tool, not from the umask
     const RunResult result =
         tool({"keygen", "--private", private_file(), "--public", public_file()});
@@ -74,7 +74,7 @@ TEST_F(Tool, KeygenWritesAnOwnerOnlyPrivateKeyAndAPublicKey) {
     EXPECT_EQ(sealwright_.SHA256_private_key_decrypt(private_pem, token), "pair");
 }
 
-TEST_F(Tool, KeygenNeverOverwritesAKeyAndLeavesNoHalfPair) {
+TEST_F(SealwrightTool, KeygenNeverOverwritesAKeyAndLeavesNoHalfPair) {
     write_file(private_file(), "precious old key");
     RunResult result = tool({"keygen", "--private", private_file(), "--public", public_file()});
     EXPECT_EQ(result.exit_code, 1);
@@ -92,7 +92,7 @@ TEST_F(Tool, KeygenNeverOverwritesAKeyAndLeavesNoHalfPair) {
     EXPECT_FALSE(std::filesystem::exists(fresh_private));
 }
 
-TEST_F(Tool, RsaVerbsRoundTripAndMatchTheLibrary) {
+TEST_F(SealwrightTool, RsaVerbsRoundTripAndMatchTheLibrary) {
     keygen();
     const std::string token = ok({"rsa-encrypt", "--public", public_file()}, "收據 42\n");
     EXPECT_EQ(token.size(), 344u);
@@ -100,7 +100,7 @@ TEST_F(Tool, RsaVerbsRoundTripAndMatchTheLibrary) {
     EXPECT_EQ(sealwright_.SHA256_private_key_decrypt(read_file(private_file()), token), "收據 42");
 }
 
-TEST_F(Tool, AesVerbsRoundTripAndMatchTheLibrary) {
+TEST_F(SealwrightTool, AesVerbsRoundTripAndMatchTheLibrary) {
     const std::string token = ok({"aes-encrypt", "--key-file", key_file()}, "line one\nline two\n");
     EXPECT_EQ(sealwright_.AES_decrypt(kAesKey, token), "line one\nline two");
     const std::string library_token = sealwright_.AES_encryption(kAesKey, "from the library");
@@ -109,7 +109,7 @@ TEST_F(Tool, AesVerbsRoundTripAndMatchTheLibrary) {
 
 // One final line ending is dropped on the way in and added on the way out, so a text that
 // ends in a line ending survives a round trip through the tool when given with one more.
-TEST_F(Tool, OneFinalLineEndingIsDroppedOnInputAndAddedOnOutput) {
+TEST_F(SealwrightTool, OneFinalLineEndingIsDroppedOnInputAndAddedOnOutput) {
     const std::string empty = ok({"aes-encrypt", "--key-file", key_file()}, "\n");
     EXPECT_EQ(sealwright_.AES_decrypt(kAesKey, empty), "");
     EXPECT_EQ(tool({"aes-decrypt", "--key-file", key_file()}, empty).out, "\n");
@@ -119,7 +119,7 @@ TEST_F(Tool, OneFinalLineEndingIsDroppedOnInputAndAddedOnOutput) {
     EXPECT_EQ(tool({"aes-decrypt", "--key-file", key_file()}, kept).out, "ends in newline\n\n");
 }
 
-TEST_F(Tool, EncryptThenRsaEncryptThenDecryptGivesTheText) {
+TEST_F(SealwrightTool, EncryptThenRsaEncryptThenDecryptGivesTheText) {
     keygen();
     const std::string inner = ok({"encrypt", "--key-file", key_file()}, "20240601");
     const std::string outer = ok({"rsa-encrypt", "--public", public_file()}, inner);
@@ -139,9 +139,10 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ToolFailure : public Tool, public testing::WithParamInterface<FailureCase> {};
+class SealwrightToolFailure : public SealwrightTool,
+                              public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(ToolFailure, ExplainsOnStderrAndWritesNothing) {
+TEST_P(SealwrightToolFailure, ExplainsOnStderrAndWritesNothing) {
     const auto& c = GetParam();
     const std::string bad_key(33, 'K');
     write_file(scratch_ / "bad.key", bad_key);
@@ -163,7 +164,7 @@ TEST_P(ToolFailure, ExplainsOnStderrAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ToolFailure,
+    Cases, SealwrightToolFailure,
     testing::Values(
         FailureCase{"no_verb", {}, "", 2, "no verb given"},
         FailureCase{"unknown_verb", {"sign"}, "", 2, "unknown verb \"sign\""},
