@@ -1,12 +1,15 @@
 #include <iostream>
 
+#include <leafpress/leafpress.h>
+
 #include "Docweave/document.h"
 #include "Docweave/package/error.h"
 #include "common/drive_path.h"
 
 namespace docweave {
 
-Docweave::Document::Document() = default;
+// The converter starts no office until output asks it for a PDF, so every Document has one.
+Docweave::Document::Document() : leafpress(std::make_shared<leafpress::Leafpress>()) {}
 Docweave::Document::~Document() = default;
 
 void Docweave::Document::set_word_version_path(const TextForm& name, std::string path) {

@@ -60,7 +60,7 @@ struct AbstractTable {
     TextForm title = "";
     long rows = 4;
     long cols = 3;
-    std::optional<std::string> image_path;  // absent: no picture
+    std::optional<std::string> image_path = std::nullopt;  // absent: no picture
 };
 
 class Docweave::Document {
@@ -78,7 +78,7 @@ class Docweave::Document {
     // ---- fields ----
     std::map<std::string, std::string> version_path;    // template name -> path text
     InsertionOrderedMap<ReplaceSetting> replace_value;  // the queue, placeholder -> settings
-    // The PDF converter; output.cpp constructs and uses it.
+    // The PDF converter, made with the Document; it starts its office on the first PDF (output).
     std::shared_ptr<leafpress::Leafpress> leafpress;
     std::optional<std::string> save_path;                        // output folder prefix, as given
     std::optional<std::string> version;                          // name of the template last opened
@@ -114,6 +114,29 @@ class Docweave::Document {
     // open document; leaves the queue as it is. Picture failures print
     // "execute_set設定照片錯誤 --> " + the failure text and the walk goes on; any other failure
     // propagates at once, leaving what was already rewritten.
+    //
+    // Body pass: a paragraph's starting text is its accepted text (get_accepted_text); each
+    // queued placeholder found in it is applied, in queue order, to the text as rebuilt so far:
+    // the paragraph is cleared (its w:pPr stays) and gets one run per piece of the new text cut
+    // at "$$$page$$$", each piece but the last ending with a page break, each run and the
+    // paragraph formatted by _format_body_run. Table pass: the same on the cells of the body's own
+    // tables (the cell's text, its paragraphs joined by "\n"), rebuilt with Cell::set_text, then
+    // _split_remark and _format_cell_run on its runs, _insert_picture when image_path is given,
+    // and _format_cell_paragraph. The later placeholder's formatting is the one that stays.
+    // Tables nested in cells, headers and footers are not visited.
+    //
+    // What a user filling a template expects, where the walk leaves a choice:
+    // - Every occurrence of a placeholder in the paragraph or cell is replaced, left to right,
+    //   the text between and behind them kept; an inserted value is never searched again, so a
+    //   value holding its own placeholder cannot loop.
+    // - A placeholder is applied to the text as this call rebuilt it, line feeds and remark
+    //   markers of earlier values included, so they survive a later placeholder in the same
+    //   paragraph or cell.
+    // - No text is lost: a placeholder that the starting text holds but an earlier
+    //   placeholder's value has covered (a shorter one inside a longer one) leaves the paragraph
+    //   as it is, and the empty placeholder marks no spot and changes nothing.
+    // - A merged cell (listed once per grid column and row it covers) is filled on its first
+    //   visit only.
     void execute_set();
 
     // Steps of execute_set, each reading one setting record and changing one run or paragraph:
@@ -122,16 +145,20 @@ class Docweave::Document {
     void _format_body_run(wordml::Paragraph& paragraph, wordml::Run& run, const ReplaceSetting& S);
     // A page break (w:br of type page) at the end of the run.
     void _add_page_break(wordml::Run& run);
-    // Splits a cell run at "__remark__": the run keeps the first part, a new run with the
-    // second part (the remark, in the remark size) is appended to the paragraph.
+    // Splits a cell run at "__remark__": the run keeps the text in front of the first marker,
+    // and a new run appended to the paragraph holds the rest (the remark; further markers
+    // dropped, their text kept) in the remark size, the fonts and the colour of S.
     void _split_remark(wordml::Paragraph& paragraph, wordml::Run& run, const ReplaceSetting& S);
     // Fonts, size and colour of a rebuilt cell's run.
     void _format_cell_run(wordml::Run& run, const ReplaceSetting& S);
     // Alignment, indent and spacing of a rebuilt cell's paragraph.
     void _format_cell_paragraph(wordml::Paragraph& paragraph, const ReplaceSetting& S);
-    // Appends a run with S.image_path's picture, fitted into image_width x image_height inches
-    // when the ratio is fixed. Catches every failure and prints
-    // "execute_set設定照片錯誤 --> " + its text.
+    // Appends a run with S.image_path's picture (a "C:/..." path mapped like the templates'),
+    // fitted into image_width x image_height inches when the ratio is fixed (both are then
+    // required). A picture whose ratio is not fixed takes the requested width and height where
+    // both are given; with one of them, the other follows the picture's proportions; with
+    // neither, it is shown at 96 pixels per inch. Catches every failure and prints
+    // "execute_set設定照片錯誤 --> " + its text; a run appended before the failure stays.
     void _insert_picture(wordml::Paragraph& paragraph, const ReplaceSetting& S);
     // Fits w x h (pixels) into w_max x h_max (inches), enlarging then shrinking, keeping the
     // ratio; returns (width, height) in inches.
@@ -164,9 +191,15 @@ class Docweave::Document {
 
     // ---- listings (listings.cpp) ----
 
-    // Writes each body paragraph's accepted text back into it, then records in check_dict,
-    // per queued placeholder, the paragraphs where it still stands unreplaced (from the first
-    // paragraph showing its replacement up to "【符號說明】" when `specify_range`).
+    // Writes each body paragraph's accepted text back into it (one plain run; tracked changes
+    // accepted, page breaks become "$$$page$$$" text), then records in check_dict, per queued
+    // placeholder, the paragraphs where it still stands unreplaced: every paragraph holding it
+    // when its replacement does not contain it; otherwise the paragraph's last occurrence that
+    // is neither inside its own replacement nor inside a longer queued placeholder's decides.
+    // With `specify_range`, a placeholder is listed from the first paragraph holding its
+    // replacement on, and nothing from the first paragraph holding "【符號說明】" on. The empty
+    // placeholder is never listed (it marks no spot). check_dict is replaced first, also when
+    // no template is open and the call throws.
     void show_execute_set(bool specify_range = false);
     // Writes each body paragraph's accepted text back into it and returns those texts in order.
     std::vector<std::string> show_all_text();

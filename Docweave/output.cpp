@@ -35,7 +35,7 @@ void Docweave::Document::output(const std::string& name, bool pdf, bool docx) {
     document.save(docx_file);
     if (pdf) {
         if (!leafpress)
-            leafpress = std::make_shared<leafpress::Leafpress>();
+            throw DocweaveError("output: the Document has no PDF converter (leafpress is empty)");
         leafpress->convert(docx_file, kestrune::map_drive_path(output_pdf), true);
     }
     if (!docx) {

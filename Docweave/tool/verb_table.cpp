@@ -12,8 +12,9 @@ constexpr std::array kVerbs = {
          "DOC.docx --abstract TEXT --papn N --title T [--image FILE] [--rows N] [--cols N] [--pdf] "
          "--out OUT.docx",
          "write DOC with one patent-abstract table appended to OUT.docx (and OUT.pdf)", run_table},
-    Verb{"fill", "TEMPLATE.docx --queue QUEUE.json --out OUT.docx",
-         "apply the JSON settings queue to TEMPLATE (execute_set) and save the result as OUT",
+    Verb{"fill", "TEMPLATE.docx --queue QUEUE.json --out OUT.docx [--pdf]",
+         "apply the JSON settings queue to TEMPLATE (execute_set) and save the result as OUT "
+         "(and OUT.pdf)",
          run_fill},
     Verb{"check", "TEMPLATE.docx --queue QUEUE.json [--range]",
          "print, as JSON, the paragraphs of TEMPLATE where queued placeholders still stand",

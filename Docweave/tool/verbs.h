@@ -29,6 +29,8 @@ int run_text(VerbArguments arguments);
 // docweave fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx: opens TEMPLATE, queues the
 // JSON queue (Docweave/queue_json.h), runs execute_set and saves OUT (atomically: a failure
 // leaves no OUT). Picture failures print their line on standard output and the fill goes on.
+// With --pdf, OUT.docx goes through Document::output, which also writes OUT.pdf beside it and
+// prints "[完成！] OUT.pdf"; a converter failure then leaves OUT.docx without OUT.pdf.
 int run_fill(VerbArguments arguments);
 // docweave check TEMPLATE.docx --queue QUEUE.json [--range]: show_execute_set (with the range
 // when --range) and prints check_dict as JSON on standard output.

@@ -1,0 +1,144 @@
+// Document::output: the Word file, the PDF made by LibreOffice (through Leafpress), the removal
+// of the Word file, the message, and what each failure leaves on disk.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <leafpress/leafpress.h>
+
+#include "Docweave/docweave.h"
+#include "table_output_support.h"
+
+namespace docweave {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchFolder;
+using testing::stdout_of;
+using Files = std::vector<std::string>;
+
+class OutputTest : public ::testing::Test {
+  protected:
+    void open(const std::string& save_path) {
+        document.set_word_version_path("專利", testing::grid_template().string());
+        document.run_version("專利", save_path);
+    }
+    std::string slash_folder() const { return folder.path().string() + "/"; }
+
+    ScratchFolder folder;
+    Docweave::Document document;
+};
+
+TEST_F(OutputTest, NewDocumentOwnsAnIdleConverter) {
+    ASSERT_NE(document.leafpress, nullptr);
+    EXPECT_EQ(document.leafpress->office_pid(), -1);
+}
+
+struct FlagCase {
+    bool pdf;
+    bool docx;
+    Files left;  // the files in the output folder afterwards
+};
+
+void PrintTo(const FlagCase& c, std::ostream* out) {
+    *out << "pdf=" << c.pdf << " docx=" << c.docx;
+}
+
+class OutputFlagsTest : public OutputTest, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(OutputFlagsTest, LeavesTheFilesTheFlagsAskForAndNamesThePdf) {
+    const auto& c = GetParam();
+    open(slash_folder());
+    const auto printed = stdout_of([&] { document.output("收據001", c.pdf, c.docx); });
+
+    EXPECT_EQ(printed, "[完成！] " + slash_folder() + "收據001.pdf\n");
+    EXPECT_EQ(document.name, "收據001");
+    EXPECT_EQ(folder.names(), c.left);
+    if (c.docx) {
+        EXPECT_NE(testing::saved_body_xml(folder.path() / "收據001.docx").find("專利摘要彙編"),
+                  std::string::npos);
+    }
+    if (c.pdf) {
+        EXPECT_NE(testing::pdf_page_text(folder.path() / "收據001.pdf", 1).find("專利摘要彙編"),
+                  std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFourCombinations, OutputFlagsTest,
+                         ::testing::Values(FlagCase{false, true, {"收據001.docx"}},
+                                           FlagCase{true, true, {"收據001.docx", "收據001.pdf"}},
+                                           FlagCase{true, false, {"收據001.pdf"}},
+                                           FlagCase{false, false, {}}));
+
+TEST_F(OutputTest, DrivePathIsMappedWhereWrittenAndPrintedAsGiven) {
+    fs::create_directory(folder.path() / "Kestrune");
+    ASSERT_EQ(setenv("KESTRUNE_DRIVE_C", folder.path().c_str(), 1), 0);
+    open("C:/Kestrune/");
+    const auto printed = stdout_of([&] { document.output("收據"); });
+    unsetenv("KESTRUNE_DRIVE_C");
+
+    EXPECT_EQ(printed, "[完成！] C:/Kestrune/收據.pdf\n");
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / "Kestrune" / "收據.docx"));
+}
+
+TEST_F(OutputTest, FolderWithoutTrailingSeparatorIsGluedToTheName) {
+    fs::create_directory(folder.path() / "out");
+    open((folder.path() / "out").string());
+    const auto printed = stdout_of([&] { document.output("收據"); });
+
+    EXPECT_EQ(printed, "[完成！] " + slash_folder() + "out收據.pdf\n");
+    EXPECT_EQ(folder.names(), Files{"out收據.docx"});
+    EXPECT_TRUE(fs::is_empty(folder.path() / "out"));
+}
+
+TEST_F(OutputTest, SecondOutputOverwritesWithTheDocumentAsItIsThen) {
+    open(slash_folder());
+    stdout_of([&] { document.output("收據"); });
+    const auto first = testing::saved_body_xml(folder.path() / "收據.docx");
+    stdout_of([&] { document._add_table({.PAPN = "TW 1"}); });
+    stdout_of([&] { document.output("收據"); });
+    const auto second = testing::saved_body_xml(folder.path() / "收據.docx");
+
+    EXPECT_EQ(first.find("<w:tbl>"), std::string::npos);
+    EXPECT_NE(second.find("<w:tbl>"), std::string::npos);
+    EXPECT_EQ(folder.names(), Files{"收據.docx"});
+}
+
+TEST_F(OutputTest, WithoutAnOpenTemplateFailsBeforeWritingAnything) {
+    // A name that is not registered sets the folder but opens nothing.
+    const auto unregistered = stdout_of([&] { document.run_version("沒有", slash_folder()); });
+    ASSERT_EQ(unregistered, "word的檔案格式名稱並沒有定義\n");
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(document.output("收據", true, true), DocweaveError);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(document.name, "收據");
+    EXPECT_EQ(folder.names(), Files{});
+}
+
+TEST_F(OutputTest, UnwritableFolderFailsWithoutConvertingOrPrinting) {
+    open(slash_folder() + "missing/");
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(document.output("收據", true, false), DocweaveError);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(folder.names(), Files{});
+    EXPECT_EQ(document.leafpress->office_pid(), -1);  // the converter was never started
+}
+
+TEST_F(OutputTest, ConverterFailureKeepsTheWordFileEvenWhenItWasToBeRemoved) {
+    open(slash_folder());
+    leafpress::Options no_office;
+    no_office.helper = folder.path() / "no-such-office-helper";
+    document.leafpress = std::make_shared<leafpress::Leafpress>(no_office);
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(document.output("收據", true, false), leafpress::ConversionError);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(folder.names(), Files{"收據.docx"});
+}
+
+}  // namespace
+}  // namespace docweave
