@@ -12,7 +12,7 @@ namespace {
 
 class Calendar : public ::testing::Test {
   protected:
-    void SetUp() override { testing::application(); }
+    bool application_ready = (testing::application(), true);  // before any widget
     QWidget master;
 };
 

@@ -14,6 +14,13 @@ namespace {
 
 using testing::application;
 
+// Lays `master` out at its natural size, as a shown window that cannot be resized.
+void lay_out(QWidget& master) {
+    master.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    master.show();
+    master.layout()->activate();
+}
+
 struct StickyCase {
     const char* sticky;
     Qt::Alignment alignment;
@@ -57,8 +64,7 @@ TEST(Grid, PaddingSetsWidgetsSideBySideInOneCell) {
     right->setFixedSize(25, 25);
     place_in_grid(&master, left, GridCell(0, 0).padx({78, 155}));
     place_in_grid(&master, right, GridCell(0, 0).padx({178, 55}).pady({4, 0}));
-    master.adjustSize();
-    master.layout()->activate();
+    lay_out(master);
     EXPECT_EQ(master.width(), 25 + 233);
     EXPECT_EQ(left->x(), 78);
     EXPECT_EQ(right->x(), 178);
@@ -75,8 +81,7 @@ TEST(Grid, StickyStretchesOrPins) {
     place_in_grid(&master, wide, GridCell(0, 0));
     place_in_grid(&master, stretched, GridCell(1, 0).sticky("ew").padx({10, 20}));
     place_in_grid(&master, pinned, GridCell(2, 0).sticky("e"));
-    master.adjustSize();
-    master.layout()->activate();
+    lay_out(master);
     EXPECT_EQ(stretched->x(), 10);
     EXPECT_EQ(stretched->width(), 300 - 30);
     EXPECT_EQ(pinned->geometry().right(), 299);
@@ -93,8 +98,7 @@ TEST(Grid, ColumnSpanCoversTheCells) {
     place_in_grid(&master, a, GridCell(0, 0));
     place_in_grid(&master, b, GridCell(0, 1));
     place_in_grid(&master, both, GridCell(1, 0).span(2).sticky("ew"));
-    master.adjustSize();
-    master.layout()->activate();
+    lay_out(master);
     EXPECT_EQ(both->width(), 200);
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 class Widgets : public ::testing::Test {
   protected:
-    void SetUp() override { testing::application(); }
+    bool application_ready = (testing::application(), true);  // before any widget
     QWidget master;
 };
 
@@ -100,6 +100,7 @@ TEST_F(Widgets, ToggleStoresItsValueBeforeCallingTheHandler) {
     options.variable = &value;
     options.command = [&] { seen = value.get(); };
     QCheckBox* box = make_check_box(&master, options);
+    box->adjustSize();  // the click lands on the box's caption
     EXPECT_FALSE(box->isChecked());
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_EQ(seen, "on");

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "Snagbook/try_except_log.h"
 
@@ -17,6 +17,21 @@ std::string read_log() {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// True when `line` starts with "[YYYY-MM-DD HH:MM:SS.mmm]".
+bool starts_with_time(std::string_view line) {
+    const std::string_view shape = "[dddd-dd-dd dd:dd:dd.ddd]";
+    if (line.size() < shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (shape[i] == 'd' ? !digit : line[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 TEST(TryExceptLog, RunsTheCallable) {
@@ -32,9 +47,11 @@ TEST(TryExceptLog, FailureIsWrittenWithItsTextAndTimeAndDoesNotEscape) {
     EXPECT_NO_THROW(wrapped());
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("disk on fire 42"), std::string::npos);
     const std::string log = read_log();
-    EXPECT_TRUE(std::regex_search(
-        log, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[error\] disk on fire 42)")))
-        << log;
+    const std::size_t at = log.rfind("[error] disk on fire 42\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::size_t line_start =
+        log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+    EXPECT_TRUE(starts_with_time(std::string_view(log).substr(line_start))) << log;
 }
 
 TEST(TryExceptLog, FailureThatIsNotAStdExceptionIsCaughtToo) {
