@@ -1,0 +1,323 @@
+// execute_set on real templates: each case queues replacements on a fixture (see
+// tests/data/make_fill_fixtures.py for the paragraph and cell of each case), fills it, saves it
+// and checks the saved file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Docweave/package/package.h"
+#include "Docweave/tests/fill_fixture.h"
+#include "Docweave/wordml/xml_names.h"
+
+namespace docweave::test {
+namespace {
+
+namespace xml = wordml::xml;
+using wordml::Length;
+using wordml::ParagraphAlignment;
+using wordml::RgbColor;
+
+using Document = Docweave::Document;
+
+// Paragraph indexes of fill-body.docx.
+enum Body {
+    kSplitRuns = 0,
+    kTwoPlaceholders = 1,
+    kPageMarkerValue = 2,
+    kHeldPageBreak = 3,
+    kTracked = 4,
+    kLineFeedValue = 5,
+    kLongerHoldsShorter = 6,
+    kRepeated = 7,
+    kUntouchedTab = 8,
+    kLineBreakAndTab = 9,
+    kStyled = 10,
+    kSelfContaining = 11,
+    kLineFeedThenSecond = 12,
+};
+
+class BodyPass : public ::testing::Test {
+  protected:
+    wordml::WordDocument fill() {
+        document->execute_set();
+        return save_and_reopen(*document, folder / "filled.docx");
+    }
+    TempFolder folder;
+    std::unique_ptr<Document> document = open_document(fixture("fill-body.docx"));
+};
+
+TEST_F(BodyPass, placeholder_split_over_runs_in_different_fonts_becomes_one_run_of_its_settings) {
+    document->set("【客戶名稱】", "王小明");
+    auto filled = fill();
+    const auto p = paragraphs(filled)[kSplitRuns];
+    ASSERT_EQ(p.runs().size(), 1u);
+    EXPECT_EQ(p.text(), "買受人：王小明。");
+    const auto run = p.runs()[0];
+    EXPECT_EQ(run.latin_font(), "Calibri");
+    EXPECT_EQ(run.east_asian_font(), "標楷體");
+    EXPECT_EQ(run.size(), Length::pt(8));
+    EXPECT_EQ(run.color(), std::nullopt);
+    EXPECT_FALSE(xml::child(xml::child(run.node(), xml::kW, "rPr"), xml::kW, "b"))
+        << "the bold of the text around the placeholder is gone with its run";
+    EXPECT_EQ(p.alignment(), ParagraphAlignment::center);
+}
+
+TEST_F(BodyPass, every_placeholder_of_a_paragraph_is_applied_and_the_later_formatting_wins) {
+    document->set(
+        "【甲】", "A",
+        {.new_font_size = Length::pt(10), .left_indent = 12, .font_color = {{255, 0, 0}}});
+    document->set("【乙】", "B", {.new_font_size = Length::pt(14)});
+    auto filled = fill();
+    const auto p = paragraphs(filled)[kTwoPlaceholders];
+    EXPECT_EQ(p.text(), "A與B");
+    ASSERT_EQ(p.runs().size(), 1u);
+    EXPECT_EQ(p.runs()[0].size(), Length::pt(14));
+    EXPECT_EQ(p.runs()[0].color(), std::nullopt) << "runs are rebuilt for the later placeholder";
+    EXPECT_EQ(p.left_indent(), Length::pt(12)) << "paragraph settings of the earlier one stay";
+
+    // every occurrence of one placeholder, the text between and behind kept
+    const auto repeated = paragraphs(filled)[kRepeated];
+    EXPECT_EQ(repeated.text(), "A、A、尾");
+    EXPECT_EQ(repeated.runs()[0].color(), RgbColor::from_components(255, 0, 0));
+    EXPECT_EQ(repeated.runs()[0].size(), Length::pt(10));
+}
+
+TEST_F(BodyPass, page_break_markers_become_page_breaks_between_runs) {
+    document->set("【分頁】", "A$$$page$$$B");
+    document->set("【丙】", "C");
+    auto filled = fill();
+    const auto all = paragraphs(filled);
+
+    const auto marker = all[kPageMarkerValue];
+    const auto runs = marker.runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].text(), "分頁前A");
+    EXPECT_TRUE(has_page_break(runs[0]));
+    EXPECT_EQ(runs[1].text(), "B分頁後");
+    EXPECT_FALSE(has_page_break(runs[1]));
+    EXPECT_EQ(runs[1].size(), Length::pt(8)) << "every piece carries the settings";
+
+    const auto held = all[kHeldPageBreak];
+    EXPECT_EQ(Document::get_accepted_text(held), "前C$$$page$$$後");
+    ASSERT_EQ(held.runs().size(), 2u);
+    EXPECT_TRUE(has_page_break(held.runs()[0]));
+}
+
+TEST_F(BodyPass, tracked_changes_are_accepted_in_a_rebuilt_paragraph) {
+    document->set("【丁】", "D");
+    auto filled = fill();
+    const auto p = paragraphs(filled)[kTracked];
+    EXPECT_EQ(p.text(), "插入D");
+    EXPECT_THAT(markup(p.node()), ::testing::Not(::testing::HasSubstr(":ins")));
+    EXPECT_THAT(markup(p.node()), ::testing::Not(::testing::HasSubstr(":del")));
+}
+
+TEST_F(BodyPass, line_feeds_of_values_become_line_breaks_and_survive_a_later_placeholder) {
+    document->set("【多行】", "一\n二");
+    document->set("【換行甲】", "三\n四");
+    document->set("【換行乙】", "五");
+    auto filled = fill();
+    const auto all = paragraphs(filled);
+    ASSERT_EQ(all[kLineFeedValue].runs().size(), 1u);
+    EXPECT_TRUE(has_line_break(all[kLineFeedValue].runs()[0]));
+    EXPECT_EQ(all[kLineFeedValue].text(), "一\n二");
+    EXPECT_EQ(all[kLineFeedThenSecond].text(), "三\n四與五");
+}
+
+TEST_F(BodyPass, template_line_breaks_and_tabs_go_where_the_accepted_text_has_none) {
+    document->set("【戊】", "E");
+    auto filled = fill();
+    const auto all = paragraphs(filled);
+    EXPECT_EQ(all[kLineBreakAndTab].text(), "上下E尾");
+    EXPECT_EQ(all[kUntouchedTab].text(), "不變\t文字") << "a paragraph without placeholder stays";
+}
+
+TEST_F(BodyPass, shorter_placeholder_covered_by_a_longer_ones_value_leaves_the_text_alone) {
+    document->set("【名稱】", "甲公司", {.new_font_size = Length::pt(11)});
+    document->set("名稱", "乙", {.new_font_size = Length::pt(20)});
+    auto filled = fill();
+    const auto p = paragraphs(filled)[kLongerHoldsShorter];
+    EXPECT_EQ(p.text(), "客戶：甲公司");
+    EXPECT_EQ(p.runs()[0].size(), Length::pt(11));
+}
+
+TEST_F(BodyPass, paragraph_properties_the_settings_do_not_touch_stay) {
+    document->set("【己】", "F");
+    auto filled = fill();
+    const auto p = paragraphs(filled)[kStyled];
+    const auto properties = xml::child(p.node(), xml::kW, "pPr");
+    EXPECT_EQ(xml::attribute_value(xml::child(properties, xml::kW, "pStyle"), xml::kW, "val"),
+              "Heading1");
+    EXPECT_EQ(xml::attribute_value(xml::child(properties, xml::kW, "spacing"), xml::kW, "before"),
+              "480");
+    EXPECT_EQ(p.left_indent(), Length::twips(720)) << "no left_indent queued: the template's";
+    EXPECT_EQ(p.exact_line_spacing(), std::nullopt);
+    EXPECT_EQ(p.alignment(), ParagraphAlignment::center) << "the default alignment is written";
+}
+
+TEST_F(BodyPass, indent_spacing_alignment_and_colour_are_written_when_given) {
+    document->set("【己】", "F",
+                  {.new_font_name = "Arial",
+                   .new_font_name_Chinese = "Microsoft JhengHei",
+                   .new_font_size = Length::pt(13),
+                   .new_alignment = ParagraphAlignment::justify,
+                   .left_indent = 18,
+                   .line_spacing = 22.5,
+                   .font_color = {{0, 128, 255}}});
+    auto filled = fill();
+    const auto p = paragraphs(filled)[kStyled];
+    const auto run = p.runs().at(0);
+    EXPECT_EQ(run.latin_font(), "Arial");
+    EXPECT_EQ(
+        xml::attribute_value(xml::child(xml::child(run.node(), xml::kW, "rPr"), xml::kW, "rFonts"),
+                             xml::kW, "hAnsi"),
+        "Arial");
+    EXPECT_EQ(run.east_asian_font(), "Microsoft JhengHei");
+    EXPECT_EQ(run.size(), Length::pt(13));
+    EXPECT_EQ(run.color(), RgbColor::from_components(0, 128, 255));
+    EXPECT_EQ(p.alignment(), ParagraphAlignment::justify);
+    EXPECT_EQ(p.left_indent(), Length::pt(18));
+    EXPECT_EQ(p.exact_line_spacing(), Length::pt(22.5));
+}
+
+TEST_F(BodyPass, a_value_holding_its_own_placeholder_is_inserted_once_per_call) {
+    document->set("【自】", "前【自】後");
+    document->execute_set();
+    EXPECT_EQ(document->doc->body().paragraphs()[kSelfContaining].text(), "前【自】後");
+    document->execute_set();  // the queue stays: a second call applies the value again
+    EXPECT_EQ(document->doc->body().paragraphs()[kSelfContaining].text(), "前前【自】後後");
+}
+
+TEST_F(BodyPass, nothing_changes_for_an_empty_queue_an_absent_or_an_empty_placeholder) {
+    const std::string before = markup(document->doc->main_part());
+    document->execute_set();
+    EXPECT_EQ(markup(document->doc->main_part()), before);
+    document->set("【不存在】", "X");
+    document->execute_set();
+    EXPECT_EQ(markup(document->doc->main_part()), before);
+    document->set("", "X");
+    document->execute_set();
+    EXPECT_EQ(markup(document->doc->main_part()), before) << "the empty placeholder marks no spot";
+}
+
+TEST_F(BodyPass, headers_and_nested_tables_are_left_alone) {
+    document->set("【甲】", "A");
+    fill();
+    const auto original = Package::open(fixture("fill-body.docx"));
+    const auto saved = Package::open(folder / "filled.docx");
+    EXPECT_EQ(saved.read_part("word/header1.xml"), original.read_part("word/header1.xml"));
+    const auto main = saved.read_part("word/document.xml");
+    EXPECT_THAT(main, ::testing::HasSubstr("內【甲】"));
+    EXPECT_THAT(main, ::testing::HasSubstr("外【乙】"));
+}
+
+TEST_F(BodyPass, a_rejected_setting_stops_the_walk_without_rolling_back) {
+    document->set("【客戶名稱】", "王");
+    document->set("【甲】", "A", {.font_color = {{300, 0, 0}}});
+    EXPECT_THROW(document->execute_set(), DocweaveError);
+    const auto all = document->doc->body().paragraphs();
+    EXPECT_EQ(all[kSplitRuns].text(), "買受人：王。") << "earlier paragraphs stay rewritten";
+    EXPECT_EQ(all[kTwoPlaceholders].text(), "A與【乙】") << "the failing one is left half-built";
+    EXPECT_EQ(all[kRepeated].text(), "【甲】、【甲】、尾") << "later ones are not reached";
+}
+
+TEST(ExecuteSet, fails_before_touching_anything_without_an_open_template) {
+    Document document;
+    document.set("【甲】", "A");
+    EXPECT_THROW(document.execute_set(), DocweaveError);
+}
+
+// ---- table pass, fill-table.docx ----
+
+class TablePass : public ::testing::Test {
+  protected:
+    wordml::WordDocument fill() {
+        document->execute_set();
+        return save_and_reopen(*document, folder / "filled.docx");
+    }
+    TempFolder folder;
+    std::unique_ptr<Document> document = open_document(fixture("fill-table.docx"));
+};
+
+TEST_F(TablePass, cell_with_two_placeholders_ends_with_the_later_settings) {
+    document->set("【甲】", "A", {.new_font_size = Length::pt(10), .font_color = {{255, 0, 0}}});
+    document->set("【乙】", "B",
+                  {.new_font_size = Length::pt(14), .new_alignment = ParagraphAlignment::right});
+    auto filled = fill();
+    const auto cell = first_table(filled).cell(0, 0);
+    EXPECT_EQ(cell.text(), "AB");
+    ASSERT_EQ(cell.paragraphs().size(), 1u);
+    const auto runs = cell.paragraphs()[0].runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].size(), Length::pt(14));
+    EXPECT_EQ(runs[0].color(), std::nullopt);
+    EXPECT_EQ(cell.paragraphs()[0].alignment(), ParagraphAlignment::right);
+}
+
+TEST_F(TablePass, page_marker_stays_literal_and_paragraphs_become_line_breaks) {
+    document->set("【分頁】", "A$$$page$$$B");
+    document->set("【丙】", "C");
+    auto filled = fill();
+    const auto table = first_table(filled);
+    EXPECT_EQ(table.cell(0, 1).text(), "A$$$page$$$B");
+    EXPECT_FALSE(has_page_break(table.cell(0, 1).paragraphs()[0].runs()[0]));
+    const auto two = table.cell(0, 2);
+    ASSERT_EQ(two.paragraphs().size(), 1u);
+    EXPECT_EQ(two.text(), "第一段\nC");
+    EXPECT_TRUE(has_line_break(two.paragraphs()[0].runs()[0]));
+}
+
+TEST_F(TablePass, merged_cells_are_filled_once_whatever_they_span) {
+    document->set("【合併】", "X【合併】");
+    document->set("【縱】", "Y【縱】");
+    auto filled = fill();
+    const auto table = first_table(filled);
+    EXPECT_EQ(table.rows()[1].cells().size(), 3u) << "listed once per grid column";
+    EXPECT_EQ(table.cell(1, 0).text(), "X【合併】");
+    EXPECT_EQ(table.cell(2, 0).text(), "Y【縱】");
+    EXPECT_EQ(table.cell(3, 0), table.cell(2, 0));
+}
+
+TEST_F(TablePass, remark_marker_splits_the_run_into_a_remark_run_of_its_own_size) {
+    document->set("【備註】", "主文__remark__附註",
+                  {.new_font_size = Length::pt(12),
+                   .font_color = {{0, 0, 255}},
+                   .remark_new_font_size = Length::pt(8)});
+    document->set("【多備註】", "a__remark__b__remark__c", {.remark_new_font_size = Length::pt(6)});
+    document->set("【丙】", "C");
+    auto filled = fill();
+    const auto table = first_table(filled);
+
+    const auto runs = table.cell(2, 1).paragraphs().at(0).runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].text(), "主文");
+    EXPECT_EQ(runs[0].size(), Length::pt(12));
+    EXPECT_EQ(runs[1].text(), "附註");
+    EXPECT_EQ(runs[1].size(), Length::pt(8));
+    for (const auto& run : runs) {
+        EXPECT_EQ(run.color(), RgbColor::from_components(0, 0, 255));
+        EXPECT_EQ(run.latin_font(), "Calibri");
+        EXPECT_EQ(run.east_asian_font(), "標楷體");
+    }
+
+    const auto several = table.cell(2, 2).paragraphs().at(0).runs();
+    ASSERT_EQ(several.size(), 2u);
+    EXPECT_EQ(several[0].text(), "a");
+    EXPECT_EQ(several[1].text(), "bc") << "text behind a second marker stays in the remark";
+    EXPECT_EQ(several[1].size(), Length::pt(6));
+
+    EXPECT_EQ(table.cell(0, 2).paragraphs().at(0).runs().size(), 1u) << "no marker, no remark";
+}
+
+TEST_F(TablePass, value_holding_a_later_placeholder_and_nested_tables_are_not_filled_again) {
+    document->set("【甲】", "A");
+    document->set("【鏈】", "【甲】");
+    auto filled = fill();
+    const auto table = first_table(filled);
+    EXPECT_EQ(table.cell(3, 1).text(), "【甲】");
+    const auto nested = xml::descendants(table.cell(3, 2).node(), xml::kW, "tbl");
+    ASSERT_EQ(nested.size(), 1u);
+    EXPECT_EQ(wordml::Table(nullptr, nested[0]).cell(0, 0).text(), "內【甲】");
+}
+
+}  // namespace
+}  // namespace docweave::test
