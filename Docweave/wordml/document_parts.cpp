@@ -174,12 +174,18 @@ std::string DocumentParts::add_image(const PictureFile& picture) {
         content_types_changed_ = true;
     }
 
-    const std::string media_folder = folder_of(main_name_) + "media/";
+    // imageN with an N no media part uses yet, whatever its extension, as Word numbers them.
+    const auto names = package_->part_names();
     std::string target;
     for (unsigned n = 1;; ++n) {
-        target = "media/image" + std::to_string(n) + "." + std::string(picture.extension);
-        if (!package_->has_part(folder_of(main_name_) + target))
+        const std::string stem = "media/image" + std::to_string(n) + ".";
+        const bool used = std::ranges::any_of(names, [&](const std::string& name) {
+            return name.starts_with(folder_of(main_name_) + stem);
+        });
+        if (!used) {
+            target = stem + std::string(picture.extension);
             break;
+        }
     }
     package_->write_part(folder_of(main_name_) + target, picture.bytes);
 

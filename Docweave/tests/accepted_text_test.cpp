@@ -1,0 +1,154 @@
+// The accepted-text readers and the run-level helper, on paragraph markup as producers write it.
+#include <gtest/gtest.h>
+
+#include "Docweave/docweave.h"
+#include "docx_fixture.h"
+
+namespace {
+
+using docweave::DocweaveError;
+using docweave::testing::data_file;
+using docweave::testing::document_xml;
+using docweave::testing::TempDir;
+using docweave::testing::write_docx;
+using docweave::wordml::WordDocument;
+using Document = docweave::Docweave::Document;
+
+struct Case {
+    const char* name;
+    const char* paragraph;  // w:p markup (prefix w, declared by the document)
+    const char* accepted;   // get_accepted_text
+    const char* plain;      // _get_accepted_text
+};
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AcceptedText : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AcceptedText, ReadsAsWhenEveryChangeIsAccepted) {
+    TempDir dir;
+    write_docx(dir / "in.docx", document_xml(GetParam().paragraph));
+    auto document = WordDocument::open(dir / "in.docx");
+    const auto p = document.body().paragraphs().at(0);
+    EXPECT_EQ(Document::get_accepted_text(p), GetParam().accepted);
+    EXPECT_EQ(Document::_get_accepted_text(p), GetParam().plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptedText,
+    ::testing::Values(
+        Case{"plain_paragraph_is_the_library_text",
+             "<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>", "a\tb", "a\tb"},
+        Case{"empty_paragraph", "<w:p/>", "", ""},
+        Case{"tracked_insertion_kept_deletion_dropped",
+             "<w:p><w:r><w:t>Kept </w:t></w:r><w:ins w:id='1' w:author='a'><w:r><w:t>new</w:t>"
+             "</w:r></w:ins><w:del w:id='2' w:author='a'><w:r><w:delText>old</w:delText></w:r>"
+             "</w:del><w:r><w:t> end</w:t></w:r></w:p>",
+             "Kept new end", "Kept new end"},
+        Case{"page_break_between_texts",
+             "<w:p><w:r><w:t>A</w:t><w:br w:type='page'/><w:t>B</w:t></w:r></w:p>", "A$$$page$$$B",
+             "AB"},
+        Case{"page_break_before_text_in_its_own_run",
+             "<w:p><w:r><w:br w:type='page'/></w:r><w:r><w:t>after</w:t></w:r></w:p>",
+             "$$$page$$$after", "after"},
+        Case{"page_break_after_text",
+             "<w:p><w:r><w:t>before</w:t><w:br w:type='page'/></w:r></w:p>", "before$$$page$$$",
+             "before"},
+        Case{"line_break_and_tab_dropped_on_the_parsing_path",
+             "<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/><w:t>c</w:t></w:r></w:p>", "abc",
+             "a\nb\tc"},
+        Case{"field_instruction_absent_result_present",
+             "<w:p><w:r><w:t xml:space='preserve'>Page </w:t></w:r><w:r><w:fldChar "
+             "w:fldCharType='begin'/></w:r><w:r><w:instrText xml:space='preserve'> PAGE "
+             "</w:instrText></w:r><w:r><w:fldChar w:fldCharType='separate'/></w:r><w:r><w:t>3</w:t>"
+             "</w:r><w:r><w:fldChar w:fldCharType='end'/></w:r></w:p>",
+             "Page 3", "Page 3"},
+        Case{"hyperlink_text",
+             "<w:p><w:r><w:t>Visit </w:t></w:r><w:hyperlink r:id='rId1'><w:r><w:t>site</w:t>"
+             "</w:r></w:hyperlink></w:p>",
+             "Visit site", "Visit site"},
+        Case{"hyperlink_inside_tracked_change",
+             "<w:p><w:ins w:id='1' w:author='a'><w:hyperlink r:id='rId1'><w:r><w:t>x</w:t></w:r>"
+             "</w:hyperlink></w:ins><w:r><w:t>y</w:t></w:r></w:p>",
+             "xy", "xy"},
+        Case{"page_break_inside_insertion",
+             "<w:p><w:ins w:id='1' w:author='a'><w:r><w:br w:type='page'/><w:t>x</w:t></w:r>"
+             "</w:ins></w:p>",
+             "$$$page$$$x", "x"},
+        Case{"unprefixed_type_attribute_is_no_page_break",
+             "<w:p><w:r><w:t>a</w:t><w:br type='page'/></w:r></w:p>", "a", "a\n"}));
+
+TEST(AcceptedText, LibreOfficeDocument) {
+    auto document = WordDocument::open(data_file("libreoffice_features.docx"));
+    std::vector<std::string> texts;
+    for (const auto& p : document.body().paragraphs())
+        texts.push_back(Document::get_accepted_text(p));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Split 【買受人】 here", "Kept inserted and gone",
+                                               "Before break$$$page$$$", "After break",
+                                               "Visit the site now", "Page 2 of doc",
+                                               "Tabherenext line", "Picture: "}));
+}
+
+TEST(AcceptedText, AnyPrefixForTheMainNamespace) {
+    TempDir dir;
+    write_docx(dir / "in.docx",
+               std::string("<x:document xmlns:x='") + docweave::testing::kWNamespace +
+                   "'><x:body><x:p><x:r><x:t>A</x:t><x:br x:type='page'/></x:r><x:ins x:id='1' "
+                   "x:author='a'><x:r><x:t>B</x:t></x:r></x:ins></x:p><p xmlns='" +
+                   docweave::testing::kWNamespace + "'><r><t>C</t><br xmlns:w='" +
+                   docweave::testing::kWNamespace +
+                   "' w:type='page'/></r></p></x:body></x:document>");
+    auto document = WordDocument::open(dir / "in.docx");
+    const auto paragraphs = document.body().paragraphs();
+    EXPECT_EQ(Document::get_accepted_text(paragraphs[0]), "A$$$page$$$B");
+    EXPECT_EQ(Document::get_accepted_text(paragraphs[1]), "C$$$page$$$");
+}
+
+struct RunCase {
+    const char* name;
+    const char* inner;  // children of the root w:p
+    const char* text;
+};
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Ttff : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(Ttff, ReadsTheParagraphsOwnRuns) {
+    const std::string xml = std::string("<w:p xmlns:w='") + docweave::testing::kWNamespace + "'>" +
+                            GetParam().inner + "</w:p>";
+    EXPECT_EQ(Document::ttff(xml), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Ttff,
+    ::testing::Values(
+        RunCase{"two_runs", "<w:r><w:t>A</w:t></w:r><w:r><w:t>B</w:t></w:r>", "AB"},
+        RunCase{"marker_before_text_whatever_the_order",
+                "<w:r><w:t>A</w:t><w:br w:type='page'/></w:r>", "$$$AAAA$$$A"},
+        RunCase{"line_break_gives_nothing", "<w:r><w:br/><w:t>A</w:t></w:r>", "A"},
+        RunCase{"only_the_first_break_counts",
+                "<w:r><w:br/><w:br w:type='page'/><w:t>A</w:t></w:r>", "A"},
+        RunCase{"only_the_first_text_counts", "<w:r><w:t>A</w:t><w:t>B</w:t></w:r>", "A"},
+        RunCase{"nested_runs_are_not_visited",
+                "<w:ins w:id='1' w:author='a'><w:r><w:t>X</w:t></w:r></w:ins><w:hyperlink>"
+                "<w:r><w:t>Y</w:t></w:r></w:hyperlink><w:r><w:t>Z</w:t></w:r>",
+                "Z"},
+        RunCase{"deleted_text_only", "<w:r><w:delText>gone</w:delText></w:r>", ""},
+        RunCase{"empty_paragraph", "", ""}));
+
+TEST(Ttff, ParagraphMarkupFromTheLibraryAndBadMarkup) {
+    auto document = WordDocument::open(data_file("libreoffice_features.docx"));
+    const auto paragraphs = document.body().paragraphs();
+    EXPECT_EQ(Document::ttff(paragraphs[2].markup()), "Before break$$$AAAA$$$");
+    EXPECT_EQ(Document::ttff(paragraphs[1].markup()), "Kept  and gone");
+    EXPECT_EQ(Document::ttff(std::string("<w:body xmlns:w='") + docweave::testing::kWNamespace +
+                             "'><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body>"),
+              "");
+    EXPECT_THROW(Document::ttff("<w:p><w:r>"), DocweaveError);
+    EXPECT_THROW(Document::ttff("<w:p><w:r><w:t>x</w:t></w:r></w:p>"), DocweaveError);  // no xmlns
+}
+
+}  // namespace
