@@ -26,6 +26,19 @@ TEST(WordDocument, UnchangedDocumentSavesEveryPartByteForByte) {
     EXPECT_EQ(read_zip(dir / "out.docx"), read_zip(data_file("libreoffice_features.docx")));
 }
 
+TEST(WordDocument, UnchangedMainPartIsNotWrittenAnew) {
+    // Markup the XML writer would normalise (quotes, blanks, empty elements) stays as it was.
+    TempDir dir;
+    const std::string text = document_xml(
+        "<w:p ><w:r><w:t xml:space='preserve'> a </w:t></w:r><w:r></w:r></w:p>\r\n<w:sectPr/>");
+    write_docx(dir / "in.docx", text);
+    auto document = WordDocument::open(dir / "in.docx");
+    for (const auto& paragraph : document.body().paragraphs())
+        EXPECT_EQ(paragraph.text(), " a ");
+    document.save(dir / "out.docx");
+    EXPECT_EQ(read_zip(dir / "out.docx").at("word/document.xml"), text);
+}
+
 TEST(WordDocument, ChangesSurviveSaveAndReopen) {
     TempDir dir;
     auto document = WordDocument::open(data_file("libreoffice_features.docx"));
@@ -45,6 +58,7 @@ TEST(WordDocument, EditsThroughRawNodesAreSavedToo) {
     write_docx(dir / "in.docx", document_xml("<w:p/>"));
     auto document = WordDocument::open(dir / "in.docx");
     document.body().node().first_child().append_attribute("w:rsidR").set_value("00AB");
+    document.mark_changed();
     document.save(dir / "in.docx");  // over the opened file
     EXPECT_NE(read_zip(dir / "in.docx").at("word/document.xml").find("w:rsidR=\"00AB\""),
               std::string::npos);

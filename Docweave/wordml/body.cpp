@@ -1,6 +1,7 @@
 #include "Docweave/wordml/body.h"
 
 #include "Docweave/package/error.h"
+#include "Docweave/wordml/document_parts.h"
 #include "Docweave/wordml/measure.h"
 #include "Docweave/wordml/xml_names.h"
 
@@ -40,6 +41,7 @@ std::vector<Table> Body::tables() const {
 }
 
 pugi::xml_node Body::append_block(std::string_view local) {
+    parts_->mark_changed();
     pugi::xml_node last;
     for (auto node = node_.last_child(); node; node = node.previous_sibling())
         if (node.type() == pugi::node_element) {

@@ -103,7 +103,6 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
     parts->body_ = xml::child(root, xml::kW, "body");
     if (!parts->body_)
         throw DocweaveError(what + " has no w:body element");
-    parts->main_baseline_ = xml::to_string(parts->main_);
     return parts;
 }
 
@@ -219,10 +218,9 @@ unsigned DocumentParts::next_drawing_id() {
 }
 
 void DocumentParts::save(const std::filesystem::path& file) {
-    std::string markup = xml::to_string(main_);
-    if (markup != main_baseline_) {
-        package_->write_part(main_name_, markup);
-        main_baseline_ = std::move(markup);
+    if (main_changed_) {
+        package_->write_part(main_name_, xml::to_string(main_));
+        main_changed_ = false;
     }
     if (relationships_changed_)
         package_->write_part(relationships_part_name(), xml::to_string(*relationships_));

@@ -5,10 +5,11 @@
 // WordDocument, so moving the WordDocument leaves the handles valid. Callers of the layer do
 // not use this class directly.
 //
-// Saving: the main part is written back only when its markup differs from what it was right
-// after opening (compared on the serialised text, so changes made through node() count too);
-// the relationships and content types only when the layer added to them. Every other part goes
-// back byte for byte.
+// Saving: the main part is serialised and written back only when it was changed (every writer
+// of the layer calls mark_changed(); so does raw access through WordDocument::main_part()); the
+// relationships and content types only when the layer added to them. Every other part goes
+// back byte for byte. Serialising a large main part costs as much as parsing it, so an
+// unchanged document is never serialised.
 #pragma once
 
 #include <filesystem>
@@ -36,6 +37,8 @@ class DocumentParts {
     const std::string& main_part_name() const { return main_name_; }
     pugi::xml_document& main() { return main_; }
     pugi::xml_node body() const { return body_; }
+    // Records that the main part's tree was changed, so save() writes it.
+    void mark_changed() { main_changed_ = true; }
 
     // The id of the style of type "table" whose w:name is `name`; nullopt when the document
     // has no such style (or no styles part).
@@ -61,7 +64,7 @@ class DocumentParts {
     std::string main_name_;
     std::string main_text_;  // buffer the main tree was parsed in place from
     pugi::xml_document main_;
-    std::string main_baseline_;  // serialised main tree right after opening
+    bool main_changed_ = false;
     pugi::xml_node body_;
 
     std::unique_ptr<pugi::xml_document> relationships_;

@@ -1,5 +1,6 @@
 #include "Docweave/wordml/paragraph.h"
 
+#include "Docweave/wordml/document_parts.h"
 #include "Docweave/wordml/measure.h"
 #include "Docweave/wordml/schema_order.h"
 #include "Docweave/wordml/xml_names.h"
@@ -32,10 +33,12 @@ void Paragraph::set_text(std::string_view text) {
 }
 
 void Paragraph::clear() {
+    parts_->mark_changed();
     xml::remove_children_except(node_, xml::kW, "pPr");
 }
 
 Run Paragraph::add_run(std::string_view text) {
+    parts_->mark_changed();
     Run run(parts_, xml::append(node_, xml::kW, "r"));
     if (!text.empty())
         run.set_text(text);
@@ -54,6 +57,7 @@ std::optional<ParagraphAlignment> Paragraph::alignment() const {
 }
 
 void Paragraph::set_alignment(ParagraphAlignment value) {
+    parts_->mark_changed();
     auto jc = xml::ensure_child(properties(), xml::kW, "jc", order::kParagraphProperties);
     xml::set_attribute(jc, xml::kW, "val", to_markup(value));
 }
@@ -67,6 +71,7 @@ std::optional<Length> Paragraph::left_indent() const {
 }
 
 void Paragraph::set_left_indent(Length indent) {
+    parts_->mark_changed();
     auto ind = xml::ensure_child(properties(), xml::kW, "ind", order::kParagraphProperties);
     xml::set_attribute(ind, xml::kW, "left", std::to_string(indent.to_twips()));
     xml::remove_attribute(ind, xml::kW, "start");
@@ -80,6 +85,7 @@ std::optional<Length> Paragraph::exact_line_spacing() const {
 }
 
 void Paragraph::set_exact_line_spacing(Length spacing) {
+    parts_->mark_changed();
     auto element = xml::ensure_child(properties(), xml::kW, "spacing", order::kParagraphProperties);
     xml::set_attribute(element, xml::kW, "line", std::to_string(spacing.to_twips()));
     xml::set_attribute(element, xml::kW, "lineRule", "exact");

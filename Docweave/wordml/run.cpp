@@ -1,6 +1,7 @@
 #include "Docweave/wordml/run.h"
 
 #include "Docweave/package/error.h"
+#include "Docweave/wordml/document_parts.h"
 #include "Docweave/wordml/measure.h"
 #include "Docweave/wordml/schema_order.h"
 #include "Docweave/wordml/xml_names.h"
@@ -50,11 +51,13 @@ std::string Run::text() const {
 }
 
 void Run::set_text(std::string_view text) {
+    parts_->mark_changed();
     xml::remove_children_except(node_, xml::kW, "rPr");
     add_text(text);
 }
 
 void Run::add_text(std::string_view text) {
+    parts_->mark_changed();
     std::string pending;
     const auto flush = [&] {
         if (pending.empty())
@@ -83,6 +86,7 @@ void Run::add_text(std::string_view text) {
 }
 
 void Run::add_break(BreakType type) {
+    parts_->mark_changed();
     auto br = xml::append(node_, xml::kW, "br");
     if (type == BreakType::page)
         xml::set_attribute(br, xml::kW, "type", "page");
@@ -117,6 +121,7 @@ std::optional<std::string> Run::latin_font() const {
 
 // A theme font attribute wins over the explicit name in Word, so setting a name drops it.
 void Run::set_latin_font(std::string_view name) {
+    parts_->mark_changed();
     auto element = fonts();
     xml::set_attribute(element, xml::kW, "ascii", name);
     xml::set_attribute(element, xml::kW, "hAnsi", name);
@@ -129,6 +134,7 @@ std::optional<std::string> Run::east_asian_font() const {
 }
 
 void Run::set_east_asian_font(std::string_view name) {
+    parts_->mark_changed();
     auto element = fonts();
     xml::set_attribute(element, xml::kW, "eastAsia", name);
     xml::remove_attribute(element, xml::kW, "eastAsiaTheme");
@@ -147,6 +153,7 @@ void Run::set_size(Length size) {
     if (half_points < 1 || half_points > kMaxHalfPoints)
         throw DocweaveError("font size " + std::to_string(size.pt()) +
                             " pt is outside 0.5 to 1638 points");
+    parts_->mark_changed();
     auto sz = xml::ensure_child(properties(), xml::kW, "sz", order::kRunProperties);
     xml::set_attribute(sz, xml::kW, "val", std::to_string(half_points));
 }
@@ -156,6 +163,7 @@ std::optional<RgbColor> Run::color() const {
 }
 
 void Run::set_color(RgbColor color) {
+    parts_->mark_changed();
     auto element = xml::ensure_child(properties(), xml::kW, "color", order::kRunProperties);
     xml::set_attribute(element, xml::kW, "val", color.hex());
     for (auto theme : {"themeColor", "themeTint", "themeShade"})

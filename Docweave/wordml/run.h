@@ -2,7 +2,8 @@
 //
 // A Run is a light handle on an element of an open WordDocument: copy it freely; it stays valid
 // while the document lives and the element is in it. Writers create w:rPr and its children
-// in the order the schema requires. Thread rule: like its document, one thread at a time.
+// in the order the schema requires. node() is for reading: after editing markup through it,
+// call WordDocument::mark_changed(). Thread rule: like its document, one thread at a time.
 #pragma once
 
 #include <filesystem>

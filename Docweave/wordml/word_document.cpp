@@ -17,7 +17,11 @@ Body WordDocument::body() {
     return Body(parts_.get(), parts_->body());
 }
 pugi::xml_document& WordDocument::main_part() {
+    parts_->mark_changed();
     return parts_->main();
+}
+void WordDocument::mark_changed() {
+    parts_->mark_changed();
 }
 const std::filesystem::path& WordDocument::source() const {
     return parts_->source();

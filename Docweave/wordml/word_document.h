@@ -29,8 +29,12 @@ class WordDocument {
     ~WordDocument();
 
     Body body();
-    // The main document part's tree, for callers and tests that need the raw markup.
+    // The main document part's tree, for callers that need the raw markup. Taking it counts as a
+    // change: save() then writes the main part anew.
     pugi::xml_document& main_part();
+    // Every writer of the layer records its change, so save() writes only what changed. A caller
+    // that edits markup through a handle's node() calls this before save().
+    void mark_changed();
     // The file it was opened from.
     const std::filesystem::path& source() const;
 
