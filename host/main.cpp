@@ -1,0 +1,146 @@
+// kestrune-receipt: the receipt program.
+//
+//   kestrune-receipt                      opens the receipt window; each press of "輸出單據"
+//                                         issues a receipt into the output folder
+//   kestrune-receipt --request FILE.json  issues one receipt from a request in JSON without a
+//                                         window and prints the paths of the .docx and the .pdf
+//
+// Exit status: 0 done; 1 the receipt (or the window) failed; 2 bad arguments or a malformed
+// request (the message names the key at fault).
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string_view>
+
+#include "host/receipt_content.h"
+#include "host/receipt_issuer.h"
+#include "host/receipt_settings.h"
+#include "host/request_error.h"
+#include "host/request_json.h"
+#include "host/window_module.h"
+#include "host/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kestrune::receipt;
+
+constexpr const char* kUsage =
+    "usage: kestrune-receipt                      open the receipt window\n"
+    "       kestrune-receipt --request FILE.json  issue one receipt without a window\n";
+
+// The shipped template and sample stamps: <program folder>/../share/kestrune-receipt.
+fs::path resource_folder(const fs::path& program_file) {
+    return (program_file.parent_path() / ".." / "share" / "kestrune-receipt").lexically_normal();
+}
+
+// Sends what the engine prints on standard output to standard error while alive, so that
+// standard output carries only the paths a script reads.
+class EngineChatterToStderr {
+  public:
+    EngineChatterToStderr() : saved_(std::cout.rdbuf(std::cerr.rdbuf())) {}
+    ~EngineChatterToStderr() { std::cout.rdbuf(saved_); }
+    EngineChatterToStderr(const EngineChatterToStderr&) = delete;
+    EngineChatterToStderr& operator=(const EngineChatterToStderr&) = delete;
+
+  private:
+    std::streambuf* saved_;
+};
+
+int issue_request_file(const fs::path& file, ReceiptIssuer& issuer) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "kestrune-receipt: cannot read the request " << file << std::endl;
+        return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    kestrune::channels::ReceiptRequest request;
+    try {
+        request = parse_request_json(text.str());
+        read_receipt_content(request);  // refused here, before anything is written
+    } catch (const RequestError& error) {
+        std::cerr << "kestrune-receipt: malformed request " << file << ": " << error.what()
+                  << std::endl;
+        return 2;
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "kestrune-receipt: malformed request " << file << ": " << error.what()
+                  << std::endl;
+        return 2;
+    }
+    IssuedReceipt issued;
+    try {
+        const EngineChatterToStderr quiet;
+        issued = issuer.issue(request);
+    } catch (const ReceiptFailure& failure) {
+        std::cerr << "kestrune-receipt: the receipt was not issued: " << failure.what()
+                  << std::endl;
+        return 1;
+    }
+    std::cout << issued.docx.string() << '\n' << issued.pdf.string() << std::endl;
+    return 0;
+}
+
+bool has_display() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+int open_window(const fs::path& program_file, ReceiptIssuer& issuer, const Warn& warn) {
+    if (!has_display()) {
+        std::cerr << "kestrune-receipt: no display found (DISPLAY and WAYLAND_DISPLAY are unset);"
+                     " the receipt window needs a desktop.\n"
+                     "kestrune-receipt: to issue one receipt without a window: kestrune-receipt "
+                     "--request FILE.json"
+                  << std::endl;
+        return 1;
+    }
+    try {
+        const auto gui = load_window_module(window_module_path(program_file));
+        run_window_session(gui, issuer, warn);
+    } catch (const std::exception& failure) {
+        std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    spdlog::set_default_logger(spdlog::stderr_color_mt("kestrune-receipt"));
+    const Warn warn = [](const std::string& message) { spdlog::warn("{}", message); };
+
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const bool request_mode = arguments.size() == 2 && arguments[0] == "--request";
+    if (!arguments.empty() && !request_mode) {
+        const bool help =
+            arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");
+        (help ? std::cout : std::cerr) << kUsage;
+        return help ? 0 : 2;
+    }
+
+    std::error_code error;
+    const fs::path program_file = fs::read_symlink("/proc/self/exe", error);
+    if (error) {
+        std::cerr << "kestrune-receipt: cannot find its own file: " << error.message() << std::endl;
+        return 1;
+    }
+    const fs::path settings_file = settings_file_path();
+    write_settings_if_missing(settings_file, warn);
+    ReceiptIssuer issuer(load_settings(settings_file, resource_folder(program_file), warn), warn);
+    if (request_mode) {
+        return issue_request_file(fs::path(std::string(arguments[1])), issuer);
+    }
+    return open_window(program_file, issuer, warn);
+}

@@ -1,0 +1,46 @@
+// What one receipt says, read from a receipt request (model/channels.h): the request's thirteen
+// keys checked and turned into values, every amount computed exactly.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "model/channels.h"
+
+namespace kestrune::receipt {
+
+// The item table of the receipt has this many lines.
+inline constexpr std::size_t kItemLines = 7;
+
+struct ReceiptItem {
+    std::string name;
+    mpz_class quantity;
+    mpz_class unit_price;
+    mpz_class amount;  // quantity x unit_price
+};
+
+struct ReceiptContent {
+    std::string version;  // "版本", as sent
+    std::string buyer;
+    std::string buyer_number;
+    std::vector<ReceiptItem> items;  // at most kItemLines
+    mpz_class total;                 // sum of the amounts, any size and sign
+    std::string output_folder;       // "存檔路徑", as sent (a Windows path)
+    bool show_exempt_stamp = false;
+    bool show_owner_seal = false;
+    bool show_date = true;
+    std::chrono::year_month_day date;  // a real Gregorian date from 1912-01-01 (民國元年) on
+};
+
+// Reads `request`. Throws RequestError naming the key when a key is missing or holds the wrong
+// type, when "品名", "數量" and "單件價格" differ in length or hold more than kItemLines items,
+// when a number is not a whole number, or when "年", "月", "日" are not a date from 1912 on
+// (the date is checked also when "顯示日期" is false), or when "存檔路徑" is empty. Keys other
+// than the thirteen are refused.
+ReceiptContent read_receipt_content(const channels::ReceiptRequest& request);
+
+}  // namespace kestrune::receipt

@@ -1,0 +1,64 @@
+// Issues receipts: one receipt request in, the receipt as .docx and .pdf in the output folder.
+//
+// For each request, in this order: the journal records the request ("received"); the request is
+// read and checked; the next file names are reserved; the template is filled with Docweave and
+// written as .docx, and the PDF made from it; the journal records the outcome ("issued" with the
+// two paths, or "failed" with the reason). A failed receipt leaves no file behind but its
+// journal lines.
+//
+// The output folder is the settings' output folder when one is set, else the request's
+// "存檔路徑" mapped with kestrune::map_drive_path; it is created when missing.
+//
+// One issuer keeps one Docweave Document, and with it one warm converter, for all its receipts:
+// only the first receipt pays for starting the office. Thread rule: one caller at a time (the
+// receipt worker's thread, or the program's main thread without a window).
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "Docweave/document.h"
+#include "host/receipt_settings.h"
+#include "model/channels.h"
+
+namespace kestrune::receipt {
+
+struct IssuedReceipt {
+    std::filesystem::path docx;
+    std::filesystem::path pdf;
+};
+
+// A receipt that could not be issued; what() is the reason the journal records.
+class ReceiptFailure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class ReceiptIssuer {
+  public:
+    // `warn` receives what is worth telling but does not stop a receipt (a stamp picture that has
+    // gone missing, a journal that cannot be written).
+    ReceiptIssuer(ReceiptSettings settings, Warn warn);
+    ReceiptIssuer(const ReceiptIssuer&) = delete;
+    ReceiptIssuer& operator=(const ReceiptIssuer&) = delete;
+
+    // Issues one receipt (see above) and returns its two files. Throws ReceiptFailure with the
+    // reason when the request is malformed (RequestError's text, naming the key), the template
+    // cannot be opened, or the files cannot be written or converted.
+    IssuedReceipt issue(const channels::ReceiptRequest& request);
+
+    const ReceiptSettings& settings() const { return settings_; }
+
+  private:
+    std::filesystem::path output_folder(const channels::ReceiptRequest& request) const;
+    IssuedReceipt write_receipt(const channels::ReceiptRequest& request,
+                                const std::filesystem::path& folder);
+    void journal(const std::filesystem::path& folder, const nlohmann::ordered_json& entry) const;
+
+    ReceiptSettings settings_;
+    Warn warn_;
+    docweave::Docweave::Document document_;
+};
+
+}  // namespace kestrune::receipt

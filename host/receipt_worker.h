@@ -1,0 +1,44 @@
+// The receipt worker: a thread of its own that takes receipt requests from the "get_receipt"
+// queue, in order, and issues each one.
+//
+// For every request it sets the "get_receipt" event, issues the receipt, and clears the event,
+// also when issuing failed (the failure is reported through `warn`, and the issuer has
+// journalled it). While the event is set the window shows its busy caption and ignores presses.
+// The empty message ends the worker after the requests queued before it.
+#pragma once
+
+#include <functional>
+#include <thread>
+
+#include "host/receipt_settings.h"
+#include "model/channels.h"
+
+namespace kestrune::receipt {
+
+class ReceiptWorker {
+  public:
+    using Issue = std::function<void(const channels::ReceiptRequest&)>;
+
+    // Starts the thread. `requests`, `busy`, `issue` and `warn` must outlive the worker.
+    ReceiptWorker(channels::Queue& requests, channels::Event& busy, Issue issue, Warn warn);
+
+    // Waits for the thread, which ends after the empty message.
+    // REQUIRES: an empty message has been or will be put on the queue.
+    ~ReceiptWorker();
+    ReceiptWorker(const ReceiptWorker&) = delete;
+    ReceiptWorker& operator=(const ReceiptWorker&) = delete;
+
+    // Waits for the thread to end (see the destructor); later calls return at once.
+    void join();
+
+  private:
+    void run();
+
+    channels::Queue& requests_;
+    channels::Event& busy_;
+    Issue issue_;
+    Warn warn_;
+    std::thread thread_;
+};
+
+}  // namespace kestrune::receipt

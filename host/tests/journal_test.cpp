@@ -1,0 +1,65 @@
+#include "host/journal.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/tests/temp_folder.h"
+
+namespace kestrune::receipt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::vector<nlohmann::ordered_json> lines_of(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<nlohmann::ordered_json> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(nlohmann::ordered_json::parse(line));
+    }
+    return lines;
+}
+
+TEST(Journal, AppendsOneJsonObjectPerLineWithTheTimeFirst) {
+    TempFolder temp;
+    const Journal journal(temp / "新資料夾");
+    journal.append({{"id", "a"}, {"event", "received"}, {"request", {{"買受人", "王小明"}}}});
+    journal.append({{"id", "a"}, {"event", "failed"}, {"reason", "line one\nline two"}});
+    Journal(temp / "新資料夾").append({{"id", "b"}, {"event", "received"}});
+
+    const std::vector<nlohmann::ordered_json> lines = lines_of(journal.file());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].begin().key(), "time");
+    EXPECT_EQ(lines[0]["time"].get<std::string>().size(),
+              std::string("2025-01-04T10:30:15+0800").size());
+    EXPECT_EQ(lines[0]["request"]["買受人"], "王小明");
+    EXPECT_EQ(lines[1]["reason"], "line one\nline two");
+    EXPECT_EQ(lines[2]["id"], "b");
+    EXPECT_EQ(journal.file(), temp / "新資料夾" / "receipt-journal.jsonl");
+}
+
+TEST(Journal, KeepsALineWhoseTextIsNotUtf8) {
+    TempFolder temp;
+    const Journal journal(temp.path());
+    journal.append({{"id", "c"}, {"reason", std::string("bad \xff byte")}});
+    const std::vector<nlohmann::ordered_json> lines = lines_of(journal.file());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["reason"], "bad \uFFFD byte");
+}
+
+TEST(Journal, ReportsAJournalThatCannotBeWritten) {
+    TempFolder temp;
+    std::ofstream(temp / "a-file") << "";
+    EXPECT_THROW(Journal(temp / "a-file").append({{"id", "d"}}), std::system_error);
+}
+
+TEST(RequestId, IsNewEachTime) {
+    EXPECT_NE(new_request_id(), new_request_id());
+}
+
+}  // namespace
+}  // namespace kestrune::receipt

@@ -1,0 +1,176 @@
+// Real receipts: the shipped template filled by Docweave and converted by a real office.
+// Each test makes its receipts with one issuer, so the office starts once per test.
+#include "host/receipt_issuer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Docweave/wordml/word_document.h"
+#include "host/receipt_fills.h"
+#include "host/receipt_worker.h"
+#include "host/request_json.h"
+#include "host/tests/receipt_test_support.h"
+#include "host/tests/sample_request.h"
+#include "host/tests/temp_folder.h"
+
+namespace kestrune::receipt {
+namespace {
+
+namespace fs = std::filesystem;
+using channels::ReceiptRequest;
+using channels::WholeNumber;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::numbers;
+using testing::sample_request;
+
+class ReceiptIssueTest : public ::testing::Test {
+  protected:
+    ReceiptIssuer issuer_for(ReceiptSettings settings) {
+        return ReceiptIssuer(std::move(settings),
+                             [this](const std::string& message) { warnings_.push_back(message); });
+    }
+
+    testing::TempFolder temp_;
+    fs::path out_ = temp_ / "收據";
+    std::vector<std::string> warnings_;
+};
+
+TEST_F(ReceiptIssueTest, IssuesACompleteReceipt) {
+    ReceiptIssuer issuer = issuer_for(testing::settings_for(out_));
+    const IssuedReceipt issued = issuer.issue(sample_request());
+
+    EXPECT_EQ(issued.docx, out_ / "20250104-001-王小明.docx");
+    EXPECT_EQ(issued.pdf, out_ / "20250104-001-王小明.pdf");
+    const std::string text = testing::pdf_text(issued.pdf);
+    for (const char* expected :
+         {"免用統一發票收據", "王小明", "24536806", "中華民國114年1月4日", "蘋果", "香蕉",
+          "西瓜禮盒", "1,200", "2,400", "300", "2,730", "新臺幣貳仟柒佰參拾元整", "範例商行",
+          "12345675", "臺北市中正區範例路1號"}) {
+        EXPECT_THAT(text, HasSubstr(expected));
+    }
+    const std::string xml = testing::document_xml(issued.docx);
+    EXPECT_EQ(testing::occurrences(xml, "<w:drawing"), 2u);  // both stamps
+    EXPECT_THAT(xml, Not(HasSubstr("{{")));
+    EXPECT_TRUE(warnings_.empty());
+
+    const std::vector<nlohmann::json> journal = testing::journal_lines(out_);
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0]["event"], "received");
+    EXPECT_EQ(journal[1]["event"], "issued");
+    EXPECT_EQ(journal[0]["id"], journal[1]["id"]);
+    EXPECT_EQ(journal[1]["pdf"], issued.pdf.string());
+    // The journalled request can be issued again as it stands.
+    EXPECT_EQ(parse_request_json(journal[0]["request"].dump()), sample_request());
+}
+
+TEST_F(ReceiptIssueTest, DateHiddenStampsOffAndTheSameBuyerTwice) {
+    ReceiptIssuer issuer = issuer_for(testing::settings_for(out_));
+    ReceiptRequest plain = sample_request();
+    plain.set("顯示日期", false);
+    plain.set("顯示免用統一發票章", false);
+    plain.set("顯示負責人章", false);
+    ReceiptRequest seal_only = sample_request();
+    seal_only.set("顯示免用統一發票章", false);
+
+    const IssuedReceipt first = issuer.issue(plain);
+    const IssuedReceipt second = issuer.issue(seal_only);
+
+    EXPECT_THAT(testing::receipt_files(out_),
+                ElementsAre("20250104-001-王小明.docx", "20250104-001-王小明.pdf",
+                            "20250104-002-王小明.docx", "20250104-002-王小明.pdf"));
+    const std::string hidden = testing::pdf_text(first.pdf);
+    EXPECT_THAT(hidden, HasSubstr("中華民國年月日"));
+    EXPECT_THAT(hidden, Not(HasSubstr("114")));
+    EXPECT_THAT(hidden, HasSubstr("王小明"));
+    EXPECT_EQ(testing::occurrences(testing::document_xml(first.docx), "<w:drawing"), 0u);
+    EXPECT_EQ(testing::occurrences(testing::document_xml(second.docx), "<w:drawing"), 1u);
+    EXPECT_THAT(testing::pdf_text(second.pdf), HasSubstr("中華民國114年1月4日"));
+}
+
+TEST_F(ReceiptIssueTest, OverTheLimitAndHostileTextsStillGiveAValidReceipt) {
+    ReceiptIssuer issuer = issuer_for(testing::settings_for(out_));
+    ReceiptRequest request = sample_request();
+    std::string long_buyer = "股份有限公司";
+    while (long_buyer.size() < 600) {
+        long_buyer += "很長的名字";
+    }
+    request.set("買受人", std::string("控制\x01字元\x1b") + long_buyer);
+    request.set("品名", std::vector<std::string>{"分頁$$$page$$$符號", "備註__remark__符號",
+                                                 "大宗貨物", "以下空白"});
+    request.set("數量", numbers({"1", "1", "123456789012345678901234", "0"}));
+    request.set("單件價格", numbers({"5", "5", "1000", "0"}));
+    const IssuedReceipt issued = issuer.issue(request);
+
+    // Both files are sound: the document opens again and the PDF has its text.
+    EXPECT_NO_THROW(docweave::wordml::WordDocument::open(issued.docx));
+    const std::string text = testing::pdf_text(issued.pdf);
+    EXPECT_THAT(text, HasSubstr("控制字元股份有限公司"));
+    EXPECT_THAT(text, HasSubstr("分頁$$$page$$$符號"));
+    EXPECT_THAT(text, HasSubstr("備註__remark__符號"));
+    // A total this long wraps in its cell (and so across the PDF's text lines).
+    EXPECT_THAT(testing::document_xml(issued.docx),
+                HasSubstr("123,456,789,012,345,678,901,234,010"));
+    EXPECT_THAT(text, HasSubstr(capital_total_text(mpz_class("123456789012345678901234010"))));
+    EXPECT_THAT(issued.pdf.filename().string(), HasSubstr("控制字元股份有限公司"));
+    EXPECT_THAT(text, HasSubstr("以下空白"));
+}
+
+TEST_F(ReceiptIssueTest, ABadTemplateIsJournalledAndTheWorkerClearsItsEvent) {
+    ReceiptSettings settings = testing::settings_for(out_);
+    settings.template_path = temp_ / "不存在的範本.docx";
+    ReceiptIssuer issuer = issuer_for(settings);
+    channels::Queue queue;
+    channels::Event busy;
+    queue.put(sample_request());
+    queue.put(std::nullopt);
+    std::vector<std::string> worker_warnings;
+    {
+        ReceiptWorker worker(
+            queue, busy, [&](const ReceiptRequest& request) { issuer.issue(request); },
+            [&](const std::string& message) { worker_warnings.push_back(message); });
+    }
+    EXPECT_FALSE(busy.is_set());
+    ASSERT_EQ(worker_warnings.size(), 1u);
+    EXPECT_THAT(worker_warnings[0], HasSubstr("不存在的範本.docx"));
+    const std::vector<nlohmann::json> journal = testing::journal_lines(out_);
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0]["event"], "received");
+    EXPECT_EQ(journal[1]["event"], "failed");
+    EXPECT_THAT(journal[1]["reason"].get<std::string>(), HasSubstr("不存在的範本.docx"));
+    EXPECT_TRUE(testing::receipt_files(out_).empty());
+}
+
+TEST_F(ReceiptIssueTest, ATemplateThatIsNoWordFileFailsAndLeavesNoFiles) {
+    ReceiptSettings settings = testing::settings_for(out_);
+    settings.template_path = temp_ / "範本.docx";
+    std::ofstream(settings.template_path) << "this is not a zip";
+    ReceiptIssuer issuer = issuer_for(settings);
+    EXPECT_THROW(issuer.issue(sample_request()), ReceiptFailure);
+    EXPECT_TRUE(testing::receipt_files(out_).empty());
+    const std::vector<nlohmann::json> journal = testing::journal_lines(out_);
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[1]["event"], "failed");
+}
+
+TEST_F(ReceiptIssueTest, AMalformedRequestIsJournalledWithTheKey) {
+    ReceiptIssuer issuer = issuer_for(testing::settings_for(out_));
+    ReceiptRequest request = sample_request();
+    request.set("數量", numbers({"1"}));
+    try {
+        issuer.issue(request);
+        FAIL() << "issued";
+    } catch (const ReceiptFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("\"數量\""));
+    }
+    const std::vector<nlohmann::json> journal = testing::journal_lines(out_);
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_THAT(journal[1]["reason"].get<std::string>(), HasSubstr("數量"));
+    EXPECT_EQ(journal[0]["request"]["數量"], nlohmann::json::array({1}));
+}
+
+}  // namespace
+}  // namespace kestrune::receipt

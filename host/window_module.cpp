@@ -1,0 +1,28 @@
+#include "host/window_module.h"
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+
+namespace kestrune::receipt {
+
+std::filesystem::path window_module_path(const std::filesystem::path& program_file) {
+    return (program_file.parent_path() / ".." / "lib" / "libGUI.so").lexically_normal();
+}
+
+channels::GuiEntry load_window_module(const std::filesystem::path& module) {
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = ::dlerror();
+        throw std::runtime_error("cannot load the window module " + module.string() + ": " +
+                                 (reason != nullptr ? reason : "unknown reason"));
+    }
+    auto entry = reinterpret_cast<channels::GuiEntry>(::dlsym(handle, channels::gui_entry_name));
+    if (entry == nullptr) {
+        throw std::runtime_error("the window module " + module.string() +
+                                 " has no entry function " + channels::gui_entry_name);
+    }
+    return entry;
+}
+
+}  // namespace kestrune::receipt

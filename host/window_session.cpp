@@ -1,0 +1,28 @@
+#include "host/window_session.h"
+
+#include <memory>
+
+#include "host/receipt_worker.h"
+
+namespace kestrune::receipt {
+
+void run_window_session(channels::GuiEntry gui, ReceiptIssuer& issuer, const Warn& warn) {
+    channels::QueueMap queues{{"get_receipt", std::make_shared<channels::Queue>()},
+                              {"end", std::make_shared<channels::Queue>()}};
+    channels::EventMap events{{"get_receipt", std::make_shared<channels::Event>()},
+                              {"end", std::make_shared<channels::Event>()}};
+    channels::Queue& requests = channels::channel(queues, "get_receipt");
+    ReceiptWorker worker(
+        requests, channels::channel(events, "get_receipt"),
+        [&issuer](const channels::ReceiptRequest& request) { issuer.issue(request); }, warn);
+    try {
+        gui(&queues, &events);
+    } catch (...) {
+        requests.put(std::nullopt);
+        worker.join();
+        throw;
+    }
+    worker.join();
+}
+
+}  // namespace kestrune::receipt
