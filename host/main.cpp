@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "host/install_layout.h"
 #include "host/receipt_content.h"
 #include "host/receipt_issuer.h"
 #include "host/receipt_settings.h"
@@ -33,11 +34,6 @@ using namespace kestrune::receipt;
 constexpr const char* kUsage =
     "usage: kestrune-receipt                      open the receipt window\n"
     "       kestrune-receipt --request FILE.json  issue one receipt without a window\n";
-
-// The shipped template and sample stamps: <program folder>/../share/kestrune-receipt.
-fs::path resource_folder(const fs::path& program_file) {
-    return (program_file.parent_path() / ".." / "share" / "kestrune-receipt").lexically_normal();
-}
 
 // Sends what the engine prints on standard output to standard error while alive, so that
 // standard output carries only the paths a script reads.
@@ -96,7 +92,7 @@ bool has_display() {
     return false;
 }
 
-int open_window(const fs::path& program_file, ReceiptIssuer& issuer, const Warn& warn) {
+int open_window(const fs::path& program, ReceiptIssuer& issuer, const Warn& warn) {
     if (!has_display()) {
         std::cerr << "kestrune-receipt: no display found (DISPLAY and WAYLAND_DISPLAY are unset);"
                      " the receipt window needs a desktop.\n"
@@ -106,7 +102,7 @@ int open_window(const fs::path& program_file, ReceiptIssuer& issuer, const Warn&
         return 1;
     }
     try {
-        const auto gui = load_window_module(window_module_path(program_file));
+        const auto gui = load_window_module(window_module_path(program));
         run_window_session(gui, issuer, warn);
     } catch (const std::exception& failure) {
         std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
@@ -130,17 +126,18 @@ int main(int argc, char** argv) {
         return help ? 0 : 2;
     }
 
-    std::error_code error;
-    const fs::path program_file = fs::read_symlink("/proc/self/exe", error);
-    if (error) {
-        std::cerr << "kestrune-receipt: cannot find its own file: " << error.message() << std::endl;
+    fs::path program;
+    try {
+        program = program_file();
+    } catch (const fs::filesystem_error& error) {
+        std::cerr << "kestrune-receipt: cannot find its own file: " << error.what() << std::endl;
         return 1;
     }
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
-    ReceiptIssuer issuer(load_settings(settings_file, resource_folder(program_file), warn), warn);
+    ReceiptIssuer issuer(load_settings(settings_file, resource_folder(program), warn), warn);
     if (request_mode) {
         return issue_request_file(fs::path(std::string(arguments[1])), issuer);
     }
-    return open_window(program_file, issuer, warn);
+    return open_window(program, issuer, warn);
 }

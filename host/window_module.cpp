@@ -6,10 +6,6 @@
 
 namespace kestrune::receipt {
 
-std::filesystem::path window_module_path(const std::filesystem::path& program_file) {
-    return (program_file.parent_path() / ".." / "lib" / "libGUI.so").lexically_normal();
-}
-
 channels::GuiEntry load_window_module(const std::filesystem::path& module) {
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {

@@ -1,0 +1,17 @@
+#include "host/install_layout.h"
+
+namespace kestrune::receipt {
+
+std::filesystem::path program_file() {
+    return std::filesystem::read_symlink("/proc/self/exe");
+}
+
+std::filesystem::path window_module_path(const std::filesystem::path& program_file) {
+    return (program_file.parent_path() / ".." / "lib" / "libGUI.so").lexically_normal();
+}
+
+std::filesystem::path resource_folder(const std::filesystem::path& program_file) {
+    return (program_file.parent_path() / ".." / "share" / "kestrune-receipt").lexically_normal();
+}
+
+}  // namespace kestrune::receipt

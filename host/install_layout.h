@@ -1,0 +1,25 @@
+// Where the program's parts are, relative to the program file, the same in the build tree and
+// when installed:
+//
+//   <prefix>/bin/kestrune-receipt
+//   <prefix>/lib/libGUI.so                      the window module (and its 格式範本 pictures)
+//   <prefix>/share/kestrune-receipt/            the receipt template and the sample stamps
+//
+// The one place that knows how the running program finds its own file (/proc/self/exe on
+// Linux; GetModuleFileName on Windows when ported).
+#pragma once
+
+#include <filesystem>
+
+namespace kestrune::receipt {
+
+// The running program's file. Throws std::filesystem::filesystem_error when it cannot be told.
+std::filesystem::path program_file();
+
+// <program folder>/../lib/libGUI.so
+std::filesystem::path window_module_path(const std::filesystem::path& program_file);
+
+// <program folder>/../share/kestrune-receipt
+std::filesystem::path resource_folder(const std::filesystem::path& program_file);
+
+}  // namespace kestrune::receipt
