@@ -1,6 +1,8 @@
 // The accepted-text readers. Both look at a paragraph's markup as text first: a paragraph whose
 // markup shows no tracked change (and, for get_accepted_text, no break) is read as plain text,
-// which keeps ordinary paragraphs off the parsing path.
+// which keeps ordinary paragraphs off the parsing path. That test reads the markup straight from
+// the tree (every name, value and text it would be written from), so an ordinary paragraph is
+// never written out: execute_set and the listings read every body paragraph this way.
 #include <initializer_list>
 
 #include "Docweave/document.h"
@@ -13,17 +15,77 @@ namespace xml = wordml::xml;
 
 namespace {
 
-// Whether the markup mentions any of `locals` under the prefix the paragraph gives the main
-// namespace ("w:del" ... in the usual case; "<del" ... when it is the default namespace). A
-// plain substring test: "w:delText" and "w:instrText" count too.
-bool mentions(const wordml::Paragraph& p, std::string_view markup,
-              std::initializer_list<std::string_view> locals) {
+// Whether the paragraph's markup (Paragraph::markup) mentions any of `locals` under the prefix
+// the paragraph gives the main namespace ("w:del" ... in the usual case; "<del" ... when it is
+// the default namespace). A plain substring test: "w:delText" and "w:instrText" count too.
+//
+// The test runs on the tree the markup is written from, with the same outcome: no needle holds
+// a character that escaping writes or that separates names, values and texts in markup, so a
+// needle occurs in the markup exactly when it occurs in an element or attribute name, an
+// attribute value, a text, or a namespace declaration the markup adds from the ancestors; and
+// "<del" starts exactly the unprefixed element names beginning with "del".
+bool mentions(const wordml::Paragraph& p, std::initializer_list<std::string_view> locals) {
     const auto prefix = xml::prefix_of(p.node().name());
-    for (auto local : locals) {
-        const std::string needle = prefix.empty() ? "<" + std::string(local)
-                                                  : std::string(prefix) + ":" + std::string(local);
-        if (markup.find(needle) != std::string_view::npos)
+    const std::string prefix_colon = std::string(prefix) + ":";
+    // Whether `text` holds prefix + ":" + one of `locals`.
+    const auto holds_needle = [&](std::string_view text) {
+        if (prefix.empty())  // "<" + local: only a start tag holds "<" in markup
+            return false;
+        for (auto at = text.find(prefix_colon); at != std::string_view::npos;
+             at = text.find(prefix_colon, at + 1)) {
+            const auto rest = text.substr(at + prefix_colon.size());
+            for (auto local : locals)
+                if (rest.starts_with(local))
+                    return true;
+        }
+        return false;
+    };
+    const auto element_mentions = [&](pugi::xml_node element) {
+        const std::string_view name = element.name();
+        if (prefix.empty()) {
+            for (auto local : locals)
+                if (name.starts_with(local))
+                    return true;
+        } else if (holds_needle(name)) {
             return true;
+        }
+        for (auto attribute : element.attributes())
+            if (holds_needle(attribute.name()) || holds_needle(attribute.value()))
+                return true;
+        return false;
+    };
+
+    // The paragraph and everything in it.
+    for (auto node = p.node(); node;) {
+        const auto type = node.type();
+        if (type == pugi::node_element ? element_mentions(node) : holds_needle(node.value()))
+            return true;
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != p.node() && !node.next_sibling())
+            node = node.parent();
+        node = node == p.node() ? pugi::xml_node() : node.next_sibling();
+    }
+    // The declarations the markup adds: those of the ancestors that no closer element (the
+    // paragraph included) makes again.
+    if (prefix.empty())
+        return false;
+    const auto is_declaration = [](std::string_view name) {
+        return name == "xmlns" || name.starts_with("xmlns:");
+    };
+    for (auto node = p.node().parent(); node && node.type() == pugi::node_element;
+         node = node.parent()) {
+        for (auto attribute : node.attributes()) {
+            if (!is_declaration(attribute.name()) || !holds_needle(attribute.value()))
+                continue;
+            bool shadowed = false;
+            for (auto closer = p.node(); closer != node; closer = closer.parent())
+                shadowed = shadowed || closer.attribute(attribute.name());
+            if (!shadowed)
+                return true;
+        }
     }
     return false;
 }
@@ -52,11 +114,10 @@ pugi::xml_node parse_markup(pugi::xml_document& tree, std::string_view markup,
 }  // namespace
 
 std::string Docweave::Document::get_accepted_text(const wordml::Paragraph& p) {
-    const std::string markup = p.markup();
-    if (!mentions(p, markup, {"del", "ins", "br"}))
+    if (!mentions(p, {"del", "ins", "br"}))
         return p.text();
     pugi::xml_document tree;
-    const auto root = parse_markup(tree, markup, "paragraph markup");
+    const auto root = parse_markup(tree, p.markup(), "paragraph markup");
     std::string out;
     for (auto run : xml::descendants(root, xml::kW, "r")) {
         for (auto child : run.children()) {
@@ -70,11 +131,10 @@ std::string Docweave::Document::get_accepted_text(const wordml::Paragraph& p) {
 }
 
 std::string Docweave::Document::_get_accepted_text(const wordml::Paragraph& p) {
-    const std::string markup = p.markup();
-    if (!mentions(p, markup, {"del", "ins"}))
+    if (!mentions(p, {"del", "ins"}))
         return p.text();
     pugi::xml_document tree;
-    const auto root = parse_markup(tree, markup, "paragraph markup");
+    const auto root = parse_markup(tree, p.markup(), "paragraph markup");
     std::string out;
     for (auto t : xml::descendants(root, xml::kW, "t"))
         out += text_of(t);

@@ -21,7 +21,12 @@ struct StringWriter : pugi::xml_writer {
 
 // For an attribute name: the prefix it declares ("" for xmlns), or nullopt when it is not a
 // namespace declaration.
-std::optional<std::string_view> declared_prefix(std::string_view attribute_name) {
+std::optional<std::string_view> declared_prefix(const char* raw_name) {
+    // Most attributes (w:val, w:rsidR ...) are not declarations: tell them by their first
+    // letter before measuring the name, since prefix lookups run for every element visited.
+    if (raw_name[0] != 'x')
+        return std::nullopt;
+    const std::string_view attribute_name = raw_name;
     if (attribute_name == "xmlns")
         return std::string_view{};
     if (attribute_name.starts_with(kXmlnsColon))
