@@ -103,7 +103,10 @@ int open_window(const fs::path& program, ReceiptIssuer& issuer, const Warn& warn
     }
     try {
         const auto gui = load_window_module(window_module_path(program));
-        run_window_session(gui, issuer, warn);
+        run_window_session(
+            gui,
+            [&issuer](const kestrune::channels::ReceiptRequest& request) { issuer.issue(request); },
+            warn);
     } catch (const std::exception& failure) {
         std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
         return 1;

@@ -2,19 +2,16 @@
 
 #include <memory>
 
-#include "host/receipt_worker.h"
-
 namespace kestrune::receipt {
 
-void run_window_session(channels::GuiEntry gui, ReceiptIssuer& issuer, const Warn& warn) {
+void run_window_session(channels::GuiEntry gui, ReceiptWorker::Issue issue, const Warn& warn) {
     channels::QueueMap queues{{"get_receipt", std::make_shared<channels::Queue>()},
                               {"end", std::make_shared<channels::Queue>()}};
     channels::EventMap events{{"get_receipt", std::make_shared<channels::Event>()},
                               {"end", std::make_shared<channels::Event>()}};
     channels::Queue& requests = channels::channel(queues, "get_receipt");
-    ReceiptWorker worker(
-        requests, channels::channel(events, "get_receipt"),
-        [&issuer](const channels::ReceiptRequest& request) { issuer.issue(request); }, warn);
+    ReceiptWorker worker(requests, channels::channel(events, "get_receipt"), std::move(issue),
+                         warn);
     try {
         gui(&queues, &events);
     } catch (...) {

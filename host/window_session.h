@@ -2,18 +2,19 @@
 // arguments.
 #pragma once
 
-#include "host/receipt_issuer.h"
 #include "host/receipt_settings.h"
+#include "host/receipt_worker.h"
 #include "model/channels.h"
 
 namespace kestrune::receipt {
 
 // Creates the channels "get_receipt" and "end" (queue and event each), starts the receipt worker
-// on its own thread with `issuer`, and calls `gui` with the two maps on the calling thread. When
+// on its own thread with `issue` (normally ReceiptIssuer::issue, whose failures the worker
+// reports through `warn`), and calls `gui` with the two maps on the calling thread. When
 // `gui` returns, the worker finishes the request in hand and those queued before the window's
 // empty message, and then this function returns. When `gui` throws, an empty message is put on
 // "get_receipt" so the worker still ends after what was queued, and the failure is passed on.
 // REQUIRES: called on the thread that is to own the window (the main thread).
-void run_window_session(channels::GuiEntry gui, ReceiptIssuer& issuer, const Warn& warn);
+void run_window_session(channels::GuiEntry gui, ReceiptWorker::Issue issue, const Warn& warn);
 
 }  // namespace kestrune::receipt

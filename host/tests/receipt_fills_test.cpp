@@ -86,15 +86,21 @@ TEST_F(ReceiptFillsTest, ANameOnlyLineShowsNoFigures) {
 }
 
 TEST_F(ReceiptFillsTest, LongTextsShrinkToAFloorAndAreCut) {
+    const auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) {
+            out += text;
+        }
+        return out;
+    };
     ReceiptRequest request = sample_request();
-    request.set("品名",
-                std::vector<std::string>{"短", std::string(30, 'x'), std::string(300, 'y')});
+    request.set("品名", std::vector<std::string>{"短", repeat("龍", 20), repeat("龍", 300)});
     make(request);
     EXPECT_EQ(fill("{{品名1}}").font_size_pt, 11);
-    EXPECT_LT(fill("{{品名2}}").font_size_pt, 11);
-    EXPECT_GE(fill("{{品名2}}").font_size_pt, 7);
-    EXPECT_EQ(fill("{{品名3}}").font_size_pt, 7);
-    EXPECT_EQ(fill("{{品名3}}").text, std::string(39, 'y') + "…");
+    EXPECT_LT(fill("{{品名2}}").font_size_pt, 11);  // 20 ideographs do not fit at 11 points
+    EXPECT_GT(fill("{{品名2}}").font_size_pt, 7);
+    EXPECT_EQ(fill("{{品名3}}").font_size_pt, 7);  // the floor: the text wraps in its cell
+    EXPECT_EQ(fill("{{品名3}}").text, repeat("龍", 39) + "…");
 }
 
 TEST_F(ReceiptFillsTest, TheSellerBlockSharesOneSize) {

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "host/receipt_issuer.h"
 #include "host/tests/receipt_test_support.h"
 #include "host/tests/temp_folder.h"
 #include "host/window_module.h"
@@ -115,7 +116,9 @@ TEST(WindowSession, ATypedReceiptBecomesDocxAndPdfAndClosingEndsTheWorker) {
         ADD_FAILURE() << "the window was still open after five minutes";
         QApplication::closeAllWindows();
     });
-    run_window_session(gui, issuer, warn);  // returns once the worker has ended
+    // Returns once the worker has ended.
+    run_window_session(
+        gui, [&issuer](const channels::ReceiptRequest& request) { issuer.issue(request); }, warn);
 
     EXPECT_TRUE(person.window_seen);
     EXPECT_TRUE(person.busy_caption_seen);
