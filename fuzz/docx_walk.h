@@ -1,0 +1,24 @@
+// The walk the .docx fuzz targets run on each input: what a user's fill does with a template.
+//
+// walk_docx(file): registers `file` as a template and opens it (run_version), applies a small
+// fixed queue (execute_set: text with page markers, line feeds and remarks, fonts, colours,
+// alignment, pictures), lists it (show_execute_set, show_all_text), saves it, and opens the saved
+// file again. DocweaveError at any step is an expected outcome for hostile input and ends the
+// walk; a saved document that does not open again is a finding (abort), as is any other
+// exception, crash, sanitizer report, hang or leak.
+//
+// scratch_folder(): a folder of this process's own (in /dev/shm when there is one), removed at
+// exit; the targets write their inputs and the saved documents there.
+//
+// Thread rule: one thread, as libFuzzer calls its targets.
+#pragma once
+
+#include <filesystem>
+
+namespace kestrune_fuzz {
+
+const std::filesystem::path& scratch_folder();
+
+void walk_docx(const std::filesystem::path& file);
+
+}  // namespace kestrune_fuzz
