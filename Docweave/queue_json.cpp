@@ -156,6 +156,8 @@ std::vector<QueuedReplacement> parse_queue_json(std::string_view text) {
         queue = json::parse(text);
     } catch (const json::parse_error& error) {
         throw DocweaveError(std::string("queue is not valid JSON: ") + error.what());
+    } catch (const json::out_of_range& error) {  // a number no double holds, such as 1e400
+        throw DocweaveError(std::string("queue holds a number too large to read: ") + error.what());
     }
     if (!queue.is_array())
         throw DocweaveError(

@@ -87,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, QueueJsonError,
     ::testing::Values(
         BadQueue{"not_json", R"([{"old": "a",)", {"not valid JSON"}},
+        BadQueue{"number_beyond_double",
+                 R"([{"old": "a", "new": "b", "new_font_size": 1e320}])",
+                 {"number too large", "1e320"}},
         BadQueue{"not_an_array", R"({"old": "a", "new": "b"})", {"array", "object"}},
         BadQueue{"entry_not_an_object", R"([{"old": "a", "new": "b"}, "c"])", {"entry 1"}},
         BadQueue{"missing_old", R"([{"new": "b"}])", {"entry 0", "\"old\"", "missing"}},
