@@ -7,6 +7,7 @@
 
 #include "Docweave/document.h"
 #include "Docweave/package/error.h"
+#include "Docweave/package/package.h"
 #include "Docweave/queue_json.h"
 
 namespace kestrune_fuzz {
@@ -49,6 +50,26 @@ Document& document() {
     return *instance;
 }
 
+// Parts the walk has no reason to write (anything but the main part, its relationships, the
+// content types and the pictures) must come out as they went in.
+void check_untouched_parts_kept(const fs::path& opened, const fs::path& saved) {
+    const auto before = docweave::Package::open(opened);
+    const auto after = docweave::Package::open(saved);
+    for (const auto& name : before.part_names()) {
+        if (name == "word/document.xml" || name == "word/_rels/document.xml.rels" ||
+            name == "[Content_Types].xml" || name.starts_with("word/media/"))
+            continue;
+        std::string bytes;
+        try {
+            bytes = before.read_part(name);
+        } catch (const docweave::DocweaveError&) {
+            continue;  // a corrupt part the walk never read
+        }
+        if (!after.has_part(name) || after.read_part(name) != bytes)
+            std::abort();
+    }
+}
+
 }  // namespace
 
 const fs::path& scratch_folder() {
@@ -77,12 +98,17 @@ void walk_docx(const fs::path& file) {
         d.execute_set();
         d.show_execute_set(true);
         (void)d.show_all_text();
+        d._add_table({.abstract = "摘要\n第二行",
+                      .PAPN = 12345,
+                      .title = "標題",
+                      .image_path = std::string(kPicture)});
         d.doc->save(saved);
     } catch (const docweave::DocweaveError&) {
         return;
     }
     auto again = docweave::wordml::WordDocument::open(saved);  // must open: it was saved
     (void)again.body();
+    check_untouched_parts_kept(file, saved);
 }
 
 }  // namespace kestrune_fuzz
