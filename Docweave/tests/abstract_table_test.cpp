@@ -262,8 +262,8 @@ TEST_F(AbstractTableTest, RenderedTwoTableDocumentHasEachTableOnItsOwnPage) {
     stdout_of([&] { document.output("兩表", true); });
 
     const auto pdf = folder.path() / "兩表.pdf";
-    const auto first = testing::pdf_page_text(pdf, 1);
-    const auto second = testing::pdf_page_text(pdf, 2);
+    const auto first = testing::pdf_text(pdf, 1);
+    const auto second = testing::pdf_text(pdf, 2);
     for (const char* text : {"專利名稱", "甲案摘要文字", "TW A1"})
         EXPECT_NE(first.find(text), std::string::npos) << text << " on page 1:\n" << first;
     EXPECT_EQ(first.find("乙案"), std::string::npos) << first;

@@ -9,7 +9,7 @@ namespace {
 using docweave::DocweaveError;
 using docweave::testing::data_file;
 using docweave::testing::document_xml;
-using docweave::testing::TempDir;
+using docweave::testing::ScratchFolder;
 using docweave::testing::write_docx;
 using docweave::wordml::WordDocument;
 using Document = docweave::Docweave::Document;
@@ -27,7 +27,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 class AcceptedText : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AcceptedText, ReadsAsWhenEveryChangeIsAccepted) {
-    TempDir dir;
+    ScratchFolder dir;
     write_docx(dir / "in.docx", document_xml(GetParam().paragraph));
     auto document = WordDocument::open(dir / "in.docx");
     const auto p = document.body().paragraphs().at(0);
@@ -91,7 +91,7 @@ TEST(AcceptedText, LibreOfficeDocument) {
 }
 
 TEST(AcceptedText, AnyPrefixForTheMainNamespace) {
-    TempDir dir;
+    ScratchFolder dir;
     write_docx(dir / "in.docx",
                std::string("<x:document xmlns:x='") + docweave::testing::kWNamespace +
                    "'><x:body><x:p><x:r><x:t>A</x:t><x:br x:type='page'/></x:r><x:ins x:id='1' "

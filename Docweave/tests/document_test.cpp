@@ -11,7 +11,7 @@ using docweave::DocweaveError;
 using docweave::ReplaceSetting;
 using docweave::TextForm;
 using docweave::testing::document_xml;
-using docweave::testing::TempDir;
+using docweave::testing::ScratchFolder;
 using docweave::testing::write_docx;
 using docweave::wordml::Length;
 using docweave::wordml::ParagraphAlignment;
@@ -134,7 +134,7 @@ TEST(Document, DeleteEmptiesTheQueue) {
 }
 
 struct Templates {
-    TempDir dir;
+    ScratchFolder dir;
     std::string first = (dir / "first.docx").string();
     std::string second = (dir / "second.docx").string();
     Templates() {

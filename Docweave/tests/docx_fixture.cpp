@@ -1,11 +1,7 @@
 #include "docx_fixture.h"
 
-#include <sys/wait.h>
 #include <zip.h>
 
-#include <array>
-#include <cstdio>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -92,6 +88,17 @@ void write_docx(const std::filesystem::path& file, const std::string& document,
         throw std::runtime_error("cannot write " + file.string());
 }
 
+namespace {
+wordml::WordDocument written_and_opened(const ScratchFolder& dir, const std::string& document,
+                                        const std::map<std::string, std::string>& parts) {
+    write_docx(dir / "in.docx", document, parts);
+    return wordml::WordDocument::open(dir / "in.docx");
+}
+}  // namespace
+
+OpenedDocx::OpenedDocx(const std::string& document, const std::map<std::string, std::string>& parts)
+    : document(written_and_opened(dir, document, parts)) {}
+
 std::map<std::string, std::string> read_zip(const std::filesystem::path& file) {
     int error = 0;
     zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
@@ -111,34 +118,8 @@ std::map<std::string, std::string> read_zip(const std::filesystem::path& file) {
     return out;
 }
 
-TempDir::TempDir() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("docweave-test-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::filesystem::path data_file(const std::string& name) {
     return std::filesystem::path(KESTRUNE_TEST_DATA) / name;
-}
-
-int run_command(const std::string& command, std::string* output) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::array<char, 4096> buffer;
-    std::string text;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
-        text.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    if (output)
-        *output = std::move(text);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace docweave::testing

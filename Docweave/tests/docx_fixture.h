@@ -1,10 +1,13 @@
-// Test helpers: .docx files written from literal XML (with libzip), temporary folders, and
-// reading parts back from saved files.
+// Test helpers: .docx files written from literal XML (with libzip), and reading parts back from
+// saved files.
 #pragma once
 
 #include <filesystem>
 #include <map>
 #include <string>
+
+#include "Docweave/wordml/word_document.h"
+#include "common/testing/test_support.h"
 
 namespace docweave::testing {
 
@@ -26,25 +29,18 @@ void write_docx(const std::filesystem::path& file, const std::string& document,
 // Every entry of a zip, name -> inflated bytes.
 std::map<std::string, std::string> read_zip(const std::filesystem::path& file);
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+using kestrune::testing::ScratchFolder;
 
-  private:
-    std::filesystem::path path_;
+// A package written by write_docx(`document`, `parts`) into a scratch folder of its own, and
+// opened: the shape of the layer's markup-in, operation, markup-out tests.
+struct OpenedDocx {
+    explicit OpenedDocx(const std::string& document,
+                        const std::map<std::string, std::string>& parts = {});
+    ScratchFolder dir;
+    wordml::WordDocument document;
 };
 
 // The fixture folder Docweave/tests/data.
 std::filesystem::path data_file(const std::string& name);
-
-// Runs a command line through the shell; returns its exit status and fills `output` with its
-// standard output.
-int run_command(const std::string& command, std::string* output = nullptr);
 
 }  // namespace docweave::testing

@@ -41,7 +41,7 @@ class BodyPass : public ::testing::Test {
         document->execute_set();
         return save_and_reopen(*document, folder / "filled.docx");
     }
-    TempFolder folder;
+    ScratchFolder folder;
     std::unique_ptr<Document> document = open_document(fixture("fill-body.docx"));
 };
 
@@ -234,7 +234,7 @@ class TablePass : public ::testing::Test {
         document->execute_set();
         return save_and_reopen(*document, folder / "filled.docx");
     }
-    TempFolder folder;
+    ScratchFolder folder;
     std::unique_ptr<Document> document = open_document(fixture("fill-table.docx"));
 };
 

@@ -1,7 +1,5 @@
 #include "Docweave/tests/fill_fixture.h"
 
-#include <random>
-
 #include <gtest/gtest.h>
 
 #include "Docweave/wordml/xml_names.h"
@@ -12,24 +10,6 @@ namespace xml = wordml::xml;
 
 std::filesystem::path fixture(std::string_view name) {
     return std::filesystem::path(KESTRUNE_TEST_DATA) / name;
-}
-
-TempFolder::TempFolder() {
-    std::random_device random;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "docweave-fill-";
-    if (info)
-        name += std::string(info->name()).substr(0, 40) + "-";
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    path_ = std::filesystem::temp_directory_path() / (name + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 std::unique_ptr<Docweave::Document> open_document(const std::filesystem::path& file) {

@@ -9,26 +9,14 @@
 #include <vector>
 
 #include "Docweave/docweave.h"
+#include "common/testing/test_support.h"
 
 namespace docweave::test {
 
 // A file of Docweave/tests/data.
 std::filesystem::path fixture(std::string_view name);
 
-// A new empty folder under the system's temporary folder, removed with everything in it when
-// the object dies.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+using kestrune::testing::ScratchFolder;
 
 // A Document with `file` registered and opened (output folder: the file's folder).
 std::unique_ptr<Docweave::Document> open_document(const std::filesystem::path& file);

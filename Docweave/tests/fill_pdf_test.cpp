@@ -30,7 +30,7 @@ std::string read_all(const std::filesystem::path& file) {
 }
 
 TEST(FilledTemplateInLibreOffice, pdf_shows_the_replaced_values) {
-    TempFolder folder;
+    ScratchFolder folder;
     auto document = open_document(fixture("fill-body.docx"));
     document->set("【客戶名稱】", "王小明", {.new_font_size = wordml::Length::pt(12)});
     document->set("【甲】", "甲方代表");

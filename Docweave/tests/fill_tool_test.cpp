@@ -1,9 +1,5 @@
 // The built tool: `docweave fill` and `docweave check` on real files, and their failures.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,46 +12,23 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct ToolRun {
-    int status;
-    std::string out, err;
-};
-
-std::string read_all(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Runs the built tool with `arguments`.
+kestrune::testing::ProgramResult run_tool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), std::string(KESTRUNE_BIN_DIR) + "/docweave");
+    return kestrune::testing::run_program(arguments);
 }
 
-std::string quoted(const std::string& word) {
-    return "'" + word + "'";
-}
-
-ToolRun run_tool(const TempFolder& folder, const std::vector<std::string>& arguments) {
-    std::string command = quoted(std::string(KESTRUNE_BIN_DIR) + "/docweave");
-    for (const auto& argument : arguments)
-        command += " " + quoted(argument);
-    command += " >" + quoted((folder / "out.txt").string()) + " 2>" +
-               quoted((folder / "err.txt").string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_all(folder / "out.txt"),
-            read_all(folder / "err.txt")};
-}
-
-void write(const std::filesystem::path& file, std::string_view text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
+using kestrune::testing::write_file;
 
 TEST(FillTool, fills_a_template_from_a_json_queue) {
-    TempFolder folder;
-    write(folder / "queue.json",
-          R"([{"old": "【客戶名稱】", "new": "王小明", "new_font_size": 12},
+    ScratchFolder folder;
+    write_file(folder / "queue.json",
+               R"([{"old": "【客戶名稱】", "new": "王小明", "new_font_size": 12},
               {"old": "【分頁】", "new": "A$$$page$$$B"},
               {"old": "【甲】", "new": "甲方", "font_color": [255, 0, 0]}])");
-    const auto result = run_tool(
-        folder, {"fill", fixture("fill-body.docx").string(), "--queue",
-                 (folder / "queue.json").string(), "--out", (folder / "filled.docx").string()});
+    const auto result =
+        run_tool({"fill", fixture("fill-body.docx").string(), "--queue",
+                  (folder / "queue.json").string(), "--out", (folder / "filled.docx").string()});
     ASSERT_EQ(result.status, 0) << result.err;
     auto filled = wordml::WordDocument::open(folder / "filled.docx");
     const auto all = paragraphs(filled);
@@ -66,13 +39,13 @@ TEST(FillTool, fills_a_template_from_a_json_queue) {
 }
 
 TEST(FillTool, bad_queue_fails_naming_entry_and_key_and_writes_nothing) {
-    TempFolder folder;
-    write(
+    ScratchFolder folder;
+    write_file(
         folder / "queue.json",
         R"([{"old": "【甲】", "new": "A"}, {"old": "【乙】", "new": "B", "left_indent": "1cm"}])");
-    const auto result = run_tool(
-        folder, {"fill", fixture("fill-body.docx").string(), "--queue",
-                 (folder / "queue.json").string(), "--out", (folder / "filled.docx").string()});
+    const auto result =
+        run_tool({"fill", fixture("fill-body.docx").string(), "--queue",
+                  (folder / "queue.json").string(), "--out", (folder / "filled.docx").string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.err, HasSubstr("entry 1"));
     EXPECT_THAT(result.err, HasSubstr("\"left_indent\""));
@@ -80,36 +53,37 @@ TEST(FillTool, bad_queue_fails_naming_entry_and_key_and_writes_nothing) {
 }
 
 TEST(FillTool, rejected_setting_and_missing_template_leave_no_output) {
-    TempFolder folder;
-    write(folder / "queue.json", R"([{"old": "【甲】", "new": "A", "font_color": [0, 0, 256]}])");
-    auto result = run_tool(
-        folder, {"fill", fixture("fill-body.docx").string(), "--queue",
-                 (folder / "queue.json").string(), "--out", (folder / "filled.docx").string()});
+    ScratchFolder folder;
+    write_file(folder / "queue.json",
+               R"([{"old": "【甲】", "new": "A", "font_color": [0, 0, 256]}])");
+    auto result =
+        run_tool({"fill", fixture("fill-body.docx").string(), "--queue",
+                  (folder / "queue.json").string(), "--out", (folder / "filled.docx").string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.err, HasSubstr("256"));
     EXPECT_FALSE(std::filesystem::exists(folder / "filled.docx"));
 
-    result = run_tool(
-        folder, {"fill", (folder / "missing.docx").string(), "--queue",
-                 (folder / "queue.json").string(), "--out", (folder / "filled.docx").string()});
+    result =
+        run_tool({"fill", (folder / "missing.docx").string(), "--queue",
+                  (folder / "queue.json").string(), "--out", (folder / "filled.docx").string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.err, HasSubstr("missing.docx"));
     EXPECT_FALSE(std::filesystem::exists(folder / "filled.docx"));
 }
 
 TEST(FillTool, wrong_arguments_print_the_usage) {
-    TempFolder folder;
-    const auto result = run_tool(folder, {"fill", fixture("fill-body.docx").string(), "--queue"});
+    ScratchFolder folder;
+    const auto result = run_tool({"fill", fixture("fill-body.docx").string(), "--queue"});
     EXPECT_EQ(result.status, 2);
     EXPECT_THAT(result.err, HasSubstr("usage: docweave fill TEMPLATE.docx --queue"));
 }
 
 TEST(CheckTool, prints_the_listing_as_json_with_and_without_range) {
-    TempFolder folder;
-    write(folder / "queue.json", R"([{"old": "【名稱】", "new": "甲方"}])");
+    ScratchFolder folder;
+    write_file(folder / "queue.json", R"([{"old": "【名稱】", "new": "甲方"}])");
     const std::vector<std::string> base = {"check", fixture("fill-listing.docx").string(),
                                            "--queue", (folder / "queue.json").string()};
-    auto result = run_tool(folder, base);
+    auto result = run_tool(base);
     ASSERT_EQ(result.status, 0) << result.err;
     const auto listing = nlohmann::json::parse(result.out);
     EXPECT_EQ(listing["【名稱】"]["text"].size(), 4u);
@@ -117,7 +91,7 @@ TEST(CheckTool, prints_the_listing_as_json_with_and_without_range) {
 
     auto ranged = base;
     ranged.push_back("--range");
-    result = run_tool(folder, ranged);
+    result = run_tool(ranged);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(nlohmann::json::parse(result.out)["【名稱】"]["text"],
               nlohmann::json::array(

@@ -14,8 +14,10 @@ namespace {
 
 using namespace docweave::wordml;
 using docweave::testing::data_file;
-using docweave::testing::run_command;
-using docweave::testing::TempDir;
+using docweave::testing::ScratchFolder;
+using kestrune::testing::pdf_page_count;
+using kestrune::testing::pdf_text;
+using kestrune::testing::run_program;
 
 // Our own LibreOffice profile, seeded so the office skips its first-start checks.
 void seed_profile(const std::filesystem::path& profile) {
@@ -30,7 +32,7 @@ void seed_profile(const std::filesystem::path& profile) {
 }
 
 TEST(LibreOffice, SavedDocumentConvertsToPdfWithItsText) {
-    TempDir dir;
+    ScratchFolder dir;
     auto document = WordDocument::open(data_file("libreoffice_features.docx"));
     auto body = document.body();
     auto first = body.paragraphs()[0];
@@ -52,23 +54,17 @@ TEST(LibreOffice, SavedDocumentConvertsToPdfWithItsText) {
     document.save(dir / "filled.docx");
 
     seed_profile(dir / "profile");
-    const std::string command = "cd '" + dir.path().string() +
-                                "' && timeout 180 soffice -env:UserInstallation=file://" +
-                                (dir / "profile").string() +
-                                " --headless --convert-to pdf --outdir out filled.docx "
-                                ">/dev/null 2>&1";
-    ASSERT_EQ(run_command(command), 0);
+    const auto office = run_program({"timeout", "180", "soffice",
+                                     "-env:UserInstallation=file://" + (dir / "profile").string(),
+                                     "--headless", "--convert-to", "pdf", "--outdir",
+                                     (dir / "out").string(), (dir / "filled.docx").string()});
+    ASSERT_EQ(office.status, 0) << office.err;
     ASSERT_TRUE(std::filesystem::exists(dir / "out" / "filled.pdf"));
-    std::string text;
-    ASSERT_EQ(
-        run_command("pdftotext -layout '" + (dir / "out" / "filled.pdf").string() + "' -", &text),
-        0);
+    const std::string text = pdf_text(dir / "out" / "filled.pdf", 0, /*layout=*/true);
     for (const char* expected : {"Buyer 王小明", "Left cell", "Merged across three",
                                  "Visit the site now", "After break", "Last page text"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-    std::string pages;
-    run_command("pdfinfo '" + (dir / "out" / "filled.pdf").string() + "' | grep Pages", &pages);
-    EXPECT_NE(pages.find(" 3"), std::string::npos) << pages;
+    EXPECT_EQ(pdf_page_count(dir / "out" / "filled.pdf"), 3);
 }
 
 }  // namespace

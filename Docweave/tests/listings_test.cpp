@@ -38,7 +38,7 @@ class ShowExecuteSet : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(ShowExecuteSet, lists_paragraphs_where_placeholders_still_stand) {
     const auto& c = GetParam();
-    TempFolder folder;
+    ScratchFolder folder;
     write_paragraph_document(folder / "template.docx", c.paragraphs);
     auto document = open_document(folder / "template.docx");
     for (const auto& [placeholder, replacement] : c.queue)
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ListingOnTemplate : public ::testing::Test {
   protected:
-    TempFolder folder;
+    ScratchFolder folder;
     std::unique_ptr<Document> document = open_document(fixture("fill-listing.docx"));
 };
 

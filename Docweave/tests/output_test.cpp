@@ -63,7 +63,7 @@ TEST_P(OutputFlagsTest, LeavesTheFilesTheFlagsAskForAndNamesThePdf) {
                   std::string::npos);
     }
     if (c.pdf) {
-        EXPECT_NE(testing::pdf_page_text(folder.path() / "收據001.pdf", 1).find("專利摘要彙編"),
+        EXPECT_NE(testing::pdf_text(folder.path() / "收據001.pdf", 1).find("專利摘要彙編"),
                   std::string::npos);
     }
 }
@@ -91,7 +91,7 @@ TEST_F(OutputTest, FolderWithoutTrailingSeparatorIsGluedToTheName) {
     const auto printed = stdout_of([&] { document.output("收據"); });
 
     EXPECT_EQ(printed, "[完成！] " + slash_folder() + "out收據.pdf\n");
-    EXPECT_EQ(folder.names(), Files{"out收據.docx"});
+    EXPECT_EQ(folder.names(), (Files{"out", "out收據.docx"}));
     EXPECT_TRUE(fs::is_empty(folder.path() / "out"));
 }
 

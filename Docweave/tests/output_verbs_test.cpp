@@ -72,7 +72,7 @@ TEST_F(TableVerbTest, PdfFlagAlsoWritesThePdfBesideIt) {
     EXPECT_EQ(folder.names(), (Files{"圖.png", "彙編.docx", "結果.docx", "結果.pdf"}));
     EXPECT_NE(testing::saved_body_xml(folder.path() / "結果.docx").find("<w:drawing>"),
               std::string::npos);
-    const auto text = testing::pdf_page_text(folder.path() / "結果.pdf", 1);
+    const auto text = testing::pdf_text(folder.path() / "結果.pdf", 1);
     for (const char* expected : {"專利名稱", "TW 7", "摘要內容"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 }
@@ -126,7 +126,7 @@ TEST(FillVerbTest, PdfFlagWritesTheFilledDocumentAndItsPdf) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "[完成！] " + (folder.path() / "填好.pdf").string() + "\n");
     EXPECT_EQ(folder.names(), (Files{"queue.json", "填好.docx", "填好.pdf"}));
-    EXPECT_NE(testing::pdf_page_text(folder.path() / "填好.pdf", 1).find("專利收據彙編"),
+    EXPECT_NE(testing::pdf_text(folder.path() / "填好.pdf", 1).find("專利收據彙編"),
               std::string::npos);
 }
 

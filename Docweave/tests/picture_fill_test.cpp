@@ -62,7 +62,7 @@ class PictureInCell : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureInCell, is_inserted_in_its_box_or_reported) {
     const auto& c = GetParam();
-    TempFolder folder;
+    ScratchFolder folder;
     auto document = open_document(fixture("fill-pictures.docx"));
     document->set(c.placeholder, "照片",
                   {.new_font_size = wordml::Length::pt(12),

@@ -20,12 +20,12 @@ using namespace docweave::wordml;
 using docweave::DocweaveError;
 using docweave::testing::document_xml;
 using docweave::testing::read_zip;
-using docweave::testing::TempDir;
+using docweave::testing::ScratchFolder;
 using docweave::testing::write_docx;
 
 enum class Kind { png, jpeg, bmp };
 
-std::filesystem::path make_picture(const TempDir& dir, const std::string& name, int w, int h,
+std::filesystem::path make_picture(const ScratchFolder& dir, const std::string& name, int w, int h,
                                    Kind kind = Kind::png, unsigned char shade = 90) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 3, shade);
     const auto path = dir / name;
@@ -44,7 +44,7 @@ std::filesystem::path make_picture(const TempDir& dir, const std::string& name, 
 }
 
 TEST(Picture, PixelSizeOfEachFormat) {
-    TempDir dir;
+    ScratchFolder dir;
     EXPECT_EQ(picture_pixel_size(make_picture(dir, "a.png", 400, 300)).width, 400);
     EXPECT_EQ(picture_pixel_size(make_picture(dir, "b.jpg", 3, 1, Kind::jpeg)).height, 1);
     const auto bmp = read_picture(make_picture(dir, "c.bmp", 7, 5, Kind::bmp));
@@ -53,7 +53,7 @@ TEST(Picture, PixelSizeOfEachFormat) {
 }
 
 TEST(Picture, UnreadableFilesAreClearErrors) {
-    TempDir dir;
+    ScratchFolder dir;
     std::ofstream(dir / "text.png") << "not a picture";
     std::ofstream(dir / "short.png") << "\x89PNG\r\n\x1a\n";
     for (const auto& file :
@@ -69,7 +69,7 @@ TEST(Picture, UnreadableFilesAreClearErrors) {
 }
 
 struct Opened {
-    TempDir dir;
+    ScratchFolder dir;
     WordDocument document;
     Opened()
         : document((write_docx(dir / "in.docx",

@@ -1,6 +1,5 @@
-// What the abstract-table, output and table-verb tests share: a scratch folder, pictures of a
-// given pixel size, the templates, standard output of a call, and the outside programs that
-// read PDFs (pdftotext) or run the tool.
+// What the abstract-table, output and table-verb tests add to the shared test support: pictures
+// of a given pixel size, the templates, standard output of a call, and the saved body.
 #pragma once
 
 #include <filesystem>
@@ -8,23 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/test_support.h"
+
 namespace docweave::testing {
 
-// A fresh folder for one test, removed with everything in it at the end.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // The names of the regular files in the folder, sorted.
-    std::vector<std::string> names() const;
-
-  private:
-    std::filesystem::path path_;
-};
+using kestrune::testing::pdf_page_count;
+using kestrune::testing::pdf_text;
+using kestrune::testing::ProgramResult;
+using kestrune::testing::run_program;
+using kestrune::testing::ScratchFolder;
 
 // Templates made by tests/data/make_table_templates.py: with and without the "Table Grid" style.
 std::filesystem::path grid_template();
@@ -35,20 +26,6 @@ void write_png(const std::filesystem::path& file, int width, int height);
 
 // What `call` printed on standard output.
 std::string stdout_of(const std::function<void()>& call);
-
-struct ProgramResult {
-    int status = -1;  // exit status; -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
-
-// Runs `argv` (no shell) with standard output and error captured.
-ProgramResult run_program(const std::vector<std::string>& argv);
-
-// The text pdftotext reads from page `page` (counted from 1) of `pdf`.
-std::string pdf_page_text(const std::filesystem::path& pdf, int page);
-// The number of pages pdfinfo reports.
-int pdf_page_count(const std::filesystem::path& pdf);
 
 // The saved main document part's body, as pugixml prints it without indentation.
 std::string saved_body_xml(const std::filesystem::path& docx);

@@ -11,19 +11,10 @@ namespace {
 using namespace docweave::wordml;
 using docweave::DocweaveError;
 using docweave::testing::document_xml;
-using docweave::testing::TempDir;
-using docweave::testing::write_docx;
 
-struct Fixture {
-    TempDir dir;
-    WordDocument document;
-    explicit Fixture(const std::string& body, std::map<std::string, std::string> parts = {})
-        : document(open(dir, body, parts)) {}
-    static WordDocument open(const TempDir& dir, const std::string& body,
-                             const std::map<std::string, std::string>& parts) {
-        write_docx(dir / "in.docx", document_xml(body), parts);
-        return WordDocument::open(dir / "in.docx");
-    }
+struct Fixture : docweave::testing::OpenedDocx {
+    explicit Fixture(const std::string& body, const std::map<std::string, std::string>& parts = {})
+        : OpenedDocx(document_xml(body), parts) {}
     Table table() { return document.body().tables().at(0); }
 };
 

@@ -8,32 +8,31 @@
 namespace {
 
 using docweave::testing::data_file;
-using docweave::testing::run_command;
-using docweave::testing::TempDir;
+using docweave::testing::ScratchFolder;
+using kestrune::testing::run_program;
 
 const std::string kTool = std::string(KESTRUNE_BIN_DIR) + "/docweave";
 
 TEST(Tool, TextPrintsTheAcceptedTextOfEveryBodyParagraph) {
-    std::string out;
-    ASSERT_EQ(run_command(kTool + " text '" + data_file("libreoffice_features.docx").string() + "'",
-                          &out),
-              0);
-    EXPECT_EQ(out,
+    const auto run = run_program({kTool, "text", data_file("libreoffice_features.docx").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
               "Split 【買受人】 here\nKept inserted and gone\nBefore break$$$page$$$\nAfter break\n"
               "Visit the site now\nPage 2 of doc\nTabherenext line\nPicture: \n");
 }
 
 TEST(Tool, BadInputFailsWithTheReasonOnStandardError) {
-    TempDir dir;
+    ScratchFolder dir;
     std::ofstream(dir / "plain.docx") << "not a zip";
-    std::string out;
-    EXPECT_EQ(run_command(kTool + " text '" + (dir / "plain.docx").string() + "' 2>&1", &out), 1);
-    EXPECT_TRUE(out.starts_with("docweave text: ")) << out;
-    EXPECT_NE(out.find("plain.docx"), std::string::npos) << out;
-    EXPECT_EQ(run_command(kTool + " text 2>/dev/null"), 2);
-    EXPECT_EQ(run_command(kTool + " nonsense 2>/dev/null"), 2);
-    EXPECT_EQ(run_command(kTool + " --help", &out), 0);
-    EXPECT_NE(out.find("docweave text FILE.docx"), std::string::npos) << out;
+    const auto bad_file = run_program({kTool, "text", (dir / "plain.docx").string()});
+    EXPECT_EQ(bad_file.status, 1);
+    EXPECT_TRUE(bad_file.err.starts_with("docweave text: ")) << bad_file.err;
+    EXPECT_NE(bad_file.err.find("plain.docx"), std::string::npos) << bad_file.err;
+    EXPECT_EQ(run_program({kTool, "text"}).status, 2);
+    EXPECT_EQ(run_program({kTool, "nonsense"}).status, 2);
+    const auto help = run_program({kTool, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("docweave text FILE.docx"), std::string::npos) << help.out;
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ using docweave::DocweaveError;
 using docweave::testing::data_file;
 using docweave::testing::document_xml;
 using docweave::testing::read_zip;
-using docweave::testing::TempDir;
+using docweave::testing::ScratchFolder;
 using docweave::testing::write_docx;
 
 TEST(WordDocument, UnchangedDocumentSavesEveryPartByteForByte) {
-    TempDir dir;
+    ScratchFolder dir;
     auto document = WordDocument::open(data_file("libreoffice_features.docx"));
     document.body().paragraphs();  // reading changes nothing
     document.save(dir / "out.docx");
@@ -28,7 +28,7 @@ TEST(WordDocument, UnchangedDocumentSavesEveryPartByteForByte) {
 
 TEST(WordDocument, UnchangedMainPartIsNotWrittenAnew) {
     // Markup the XML writer would normalise (quotes, blanks, empty elements) stays as it was.
-    TempDir dir;
+    ScratchFolder dir;
     const std::string text = document_xml(
         "<w:p ><w:r><w:t xml:space='preserve'> a </w:t></w:r><w:r></w:r></w:p>\r\n<w:sectPr/>");
     write_docx(dir / "in.docx", text);
@@ -40,7 +40,7 @@ TEST(WordDocument, UnchangedMainPartIsNotWrittenAnew) {
 }
 
 TEST(WordDocument, ChangesSurviveSaveAndReopen) {
-    TempDir dir;
+    ScratchFolder dir;
     auto document = WordDocument::open(data_file("libreoffice_features.docx"));
     document.body().paragraphs()[0].set_text("changed 中文");
     document.save(dir / "out.docx");
@@ -54,7 +54,7 @@ TEST(WordDocument, ChangesSurviveSaveAndReopen) {
 }
 
 TEST(WordDocument, EditsThroughRawNodesAreSavedToo) {
-    TempDir dir;
+    ScratchFolder dir;
     write_docx(dir / "in.docx", document_xml("<w:p/>"));
     auto document = WordDocument::open(dir / "in.docx");
     document.body().node().first_child().append_attribute("w:rsidR").set_value("00AB");
@@ -90,7 +90,7 @@ void PrintTo(const BadCase& c, std::ostream* os) {
 class BadInput : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadInput, IsAClearError) {
-    TempDir dir;
+    ScratchFolder dir;
     const auto file = dir / "bad.docx";
     if (GetParam().parts.empty()) {
         std::ofstream(file) << "this is plain text, not a zip";
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "DOCTYPE"}));
 
 TEST(WordDocument, MissingFileAndMissingMainPartAreClearErrors) {
-    TempDir dir;
+    ScratchFolder dir;
     EXPECT_THROW(WordDocument::open(dir / "absent.docx"), DocweaveError);
     write_docx(dir / "bad.docx", "", {{"word/other.xml", "<x/>"}});
     try {

@@ -11,19 +11,11 @@ namespace {
 using namespace docweave::wordml;
 using docweave::DocweaveError;
 using docweave::testing::document_xml;
-using docweave::testing::TempDir;
-using docweave::testing::write_docx;
 
 // Opens a package whose body holds `body` (markup with the prefix w).
-struct Fixture {
-    TempDir dir;
-    WordDocument document;
+struct Fixture : docweave::testing::OpenedDocx {
     explicit Fixture(const std::string& body, const std::string& document_text = "")
-        : document(open(dir, document_text.empty() ? document_xml(body) : document_text)) {}
-    static WordDocument open(const TempDir& dir, const std::string& text) {
-        write_docx(dir / "in.docx", text);
-        return WordDocument::open(dir / "in.docx");
-    }
+        : OpenedDocx(document_text.empty() ? document_xml(body) : document_text) {}
     Paragraph paragraph(std::size_t i = 0) { return document.body().paragraphs().at(i); }
 };
 

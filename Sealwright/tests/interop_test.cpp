@@ -3,8 +3,8 @@
 // basenc encoders. Tokens they make we must read; tokens we make they must read.
 #include "Sealwright/sealwright.h"
 
+#include "common/testing/test_support.h"
 #include "hex.h"
-#include "subprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,15 @@
 namespace sealwright {
 namespace {
 
-using testing_support::run_program;
-using testing_support::ScratchDir;
+using kestrune::testing::run_program;
+using kestrune::testing::ScratchFolder;
+using kestrune::testing::write_file;
 using testing_support::to_hex;
-using testing_support::write_file;
 
 // Runs a program that must succeed and returns its standard output.
 std::string output_of(const std::vector<std::string>& argv, std::string_view input = {}) {
     const auto result = run_program(argv, input);
-    EXPECT_EQ(result.exit_code, 0) << argv[0] << " " << argv[1] << ": " << result.err;
+    EXPECT_EQ(result.status, 0) << argv[0] << " " << argv[1] << ": " << result.err;
     return result.out;
 }
 
@@ -47,7 +47,7 @@ const std::string kText = "免用統一發票收據 No. 7, total 1,250 元";
 class SealwrightInterop : public testing::Test {
   protected:
     const Sealwright sealwright_;
-    const ScratchDir scratch_;
+    const ScratchFolder scratch_{"sealwright-test"};
 };
 
 TEST_F(SealwrightInterop, AesTokensWrittenByOthersAreRead) {

@@ -2,7 +2,7 @@
 // keys in files, errors on stderr with a non-zero exit and nothing on stdout.
 #include "Sealwright/sealwright.h"
 
-#include "subprocess.h"
+#include "common/testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 namespace sealwright {
 namespace {
 
-using testing_support::read_file;
-using testing_support::run_program;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
-using testing_support::write_file;
+using kestrune::testing::read_file;
+using kestrune::testing::run_program;
+using RunResult = kestrune::testing::ProgramResult;
+using kestrune::testing::ScratchFolder;
+using kestrune::testing::write_file;
 
 const std::string kTool = std::string(KESTRUNE_BIN_DIR) + "/sealwright";
 const std::string kAesKey(32, '\x07');
@@ -34,7 +34,7 @@ class SealwrightTool : public testing::Test {
     // Runs a verb that must succeed; returns stdout without its final line ending.
     std::string ok(const std::vector<std::string>& args, std::string_view input = {}) {
         const RunResult result = tool(args, input);
-        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_TRUE(result.out.ends_with('\n')) << result.out;
         return result.out.substr(0, result.out.size() - 1);
@@ -43,7 +43,7 @@ class SealwrightTool : public testing::Test {
     void keygen() {
         const RunResult result =
             tool({"keygen", "--private", private_file(), "--public", public_file()});
-        ASSERT_EQ(result.exit_code, 0) << result.err;
+        ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, "");
     }
 
@@ -51,7 +51,7 @@ class SealwrightTool : public testing::Test {
     std::string private_file() const { return (scratch_ / "private.pem").string(); }
     std::string public_file() const { return (scratch_ / "public.pem").string(); }
 
-    const ScratchDir scratch_;
+    const ScratchFolder scratch_{"sealwright-test"};
     const Sealwright sealwright_;
 };
 
@@ -60,7 +60,7 @@ TEST_F(SealwrightTool, KeygenWritesAnOwnerOnlyPrivateKeyAndAPublicKey) {
     const RunResult result =
         tool({"keygen", "--private", private_file(), "--public", public_file()});
     umask(old_mask);
-    ASSERT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
 
     struct stat info {};
@@ -77,7 +77,7 @@ TEST_F(SealwrightTool, KeygenWritesAnOwnerOnlyPrivateKeyAndAPublicKey) {
 TEST_F(SealwrightTool, KeygenNeverOverwritesAKeyAndLeavesNoHalfPair) {
     write_file(private_file(), "precious old key");
     RunResult result = tool({"keygen", "--private", private_file(), "--public", public_file()});
-    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("refusing to overwrite the existing file \"" + private_file()),
               std::string::npos)
         << result.err;
@@ -87,7 +87,7 @@ TEST_F(SealwrightTool, KeygenNeverOverwritesAKeyAndLeavesNoHalfPair) {
     const std::string fresh_private = (scratch_ / "fresh.pem").string();
     write_file(public_file(), "old public key");
     result = tool({"keygen", "--private", fresh_private, "--public", public_file()});
-    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read_file(public_file()), "old public key");
     EXPECT_FALSE(std::filesystem::exists(fresh_private));
 }
@@ -154,7 +154,7 @@ TEST_P(SealwrightToolFailure, ExplainsOnStderrAndWritesNothing) {
                                 : arg;
     }
     const RunResult result = tool(args, c.input);
-    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.status, c.exit_code);
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(result.err.starts_with("sealwright: ")) << result.err;
     EXPECT_NE(result.err.find(c.fragment), std::string::npos) << result.err;

@@ -7,13 +7,13 @@
 #include <system_error>
 #include <vector>
 
-#include "host/tests/temp_folder.h"
+#include "common/testing/test_support.h"
 
 namespace kestrune::receipt {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using kestrune::testing::ScratchFolder;
 
 std::vector<nlohmann::ordered_json> lines_of(const fs::path& file) {
     std::ifstream in(file);
@@ -25,7 +25,7 @@ std::vector<nlohmann::ordered_json> lines_of(const fs::path& file) {
 }
 
 TEST(Journal, AppendsOneJsonObjectPerLineWithTheTimeFirst) {
-    TempFolder temp;
+    ScratchFolder temp;
     const Journal journal(temp / "新資料夾");
     journal.append({{"id", "a"}, {"event", "received"}, {"request", {{"買受人", "王小明"}}}});
     journal.append({{"id", "a"}, {"event", "failed"}, {"reason", "line one\nline two"}});
@@ -43,7 +43,7 @@ TEST(Journal, AppendsOneJsonObjectPerLineWithTheTimeFirst) {
 }
 
 TEST(Journal, KeepsALineWhoseTextIsNotUtf8) {
-    TempFolder temp;
+    ScratchFolder temp;
     const Journal journal(temp.path());
     journal.append({{"id", "c"}, {"reason", std::string("bad \xff byte")}});
     const std::vector<nlohmann::ordered_json> lines = lines_of(journal.file());
@@ -52,7 +52,7 @@ TEST(Journal, KeepsALineWhoseTextIsNotUtf8) {
 }
 
 TEST(Journal, ReportsAJournalThatCannotBeWritten) {
-    TempFolder temp;
+    ScratchFolder temp;
     std::ofstream(temp / "a-file") << "";
     EXPECT_THROW(Journal(temp / "a-file").append({{"id", "d"}}), std::system_error);
 }

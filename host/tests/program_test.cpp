@@ -1,17 +1,13 @@
 // The program itself, build/bin/kestrune-receipt, without a window: --request FILE.json.
-#include <sys/wait.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "host/request_json.h"
 #include "host/tests/receipt_test_support.h"
 #include "host/tests/sample_request.h"
-#include "host/tests/temp_folder.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -19,38 +15,23 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using kestrune::testing::ProgramResult;
+using kestrune::testing::ScratchFolder;
 
 // Runs the program with `arguments` in an environment of its own: configuration and drive C:
 // in `home`.
-ProgramRun run_program(const testing::TempFolder& home, const std::string& arguments) {
-    const fs::path err_file = home / "stderr.txt";
-    const std::string command = "env XDG_CONFIG_HOME='" + (home / "config").string() +
-                                "' KESTRUNE_DRIVE_C='" + (home / "c").string() + "' '" +
-                                std::string(KESTRUNE_BIN_DIR) + "/kestrune-receipt' " + arguments +
-                                " 2>'" + err_file.string() + "'";
-    ProgramRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        run.out.append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err_file);
-    run.err.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+ProgramResult run_program(const ScratchFolder& home, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"env", "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                     "KESTRUNE_DRIVE_C=" + (home / "c").string(),
+                                     std::string(KESTRUNE_BIN_DIR) + "/kestrune-receipt"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return kestrune::testing::run_program(argv);
 }
 
 TEST(Program, IssuesOneReceiptFromAJsonRequestAndPrintsItsPaths) {
-    testing::TempFolder home;
+    ScratchFolder home;
     std::ofstream(home / "request.json") << request_to_json(testing::sample_request()).dump(2);
-    const ProgramRun run =
-        run_program(home, "--request '" + (home / "request.json").string() + "'");
+    const ProgramResult run = run_program(home, {"--request", (home / "request.json").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const fs::path folder = home / "c/Kestrune/免用統一發票收據";
     EXPECT_EQ(run.out, (folder / "20250104-001-王小明.docx").string() + "\n" +
@@ -62,14 +43,13 @@ TEST(Program, IssuesOneReceiptFromAJsonRequestAndPrintsItsPaths) {
 }
 
 TEST(Program, RefusesAMalformedRequestNamingTheKey) {
-    testing::TempFolder home;
+    ScratchFolder home;
     std::ofstream(home / "request.json")
         << R"({"版本": "正式版", "買受人": "王小明", "買受人統一編號": "",
               "品名": ["筆"], "數量": [2.5], "單件價格": [10],
               "存檔路徑": "C:/Kestrune/免用統一發票收據/", "顯示免用統一發票章": false,
               "顯示負責人章": false, "顯示日期": true, "年": 2025, "月": 1, "日": 4})";
-    const ProgramRun run =
-        run_program(home, "--request '" + (home / "request.json").string() + "'");
+    const ProgramResult run = run_program(home, {"--request", (home / "request.json").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.empty());
     EXPECT_THAT(run.err, HasSubstr("\"數量\""));
@@ -77,8 +57,8 @@ TEST(Program, RefusesAMalformedRequestNamingTheKey) {
 }
 
 TEST(Program, RefusesUnknownArguments) {
-    testing::TempFolder home;
-    const ProgramRun run = run_program(home, "--frobnicate");
+    ScratchFolder home;
+    const ProgramResult run = run_program(home, {"--frobnicate"});
     EXPECT_EQ(run.status, 2);
     EXPECT_THAT(run.err, HasSubstr("usage"));
 }

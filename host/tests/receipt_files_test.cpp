@@ -6,14 +6,14 @@
 #include <ostream>
 #include <string>
 
-#include "host/tests/temp_folder.h"
+#include "common/testing/test_support.h"
 #include "host/utf8_text.h"
 
 namespace kestrune::receipt {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using kestrune::testing::ScratchFolder;
 
 constexpr auto kDay = std::chrono::year{2025} / 1 / 4;
 
@@ -69,7 +69,7 @@ void write(const fs::path& file, const std::string& text) {
 }
 
 TEST(ReservedReceiptFiles, NumbersReceiptsOfADayInTurn) {
-    TempFolder temp;
+    ScratchFolder temp;
     const fs::path folder = temp / "收據/子資料夾";  // created on the way
     ReservedReceiptFiles first = ReservedReceiptFiles::reserve(folder, kDay, "王小明");
     first.keep();
@@ -87,7 +87,7 @@ TEST(ReservedReceiptFiles, NumbersReceiptsOfADayInTurn) {
 }
 
 TEST(ReservedReceiptFiles, ContinuesAfterTheHighestNumberAndOverwritesNothing) {
-    TempFolder temp;
+    ScratchFolder temp;
     write(temp / "20250104-007-李四.pdf", "earlier receipt");
     write(temp / "20250104-008-王小明.docx", "a receipt whose PDF is gone");
     write(temp / "20250105-050-王小明.pdf", "another day");
@@ -99,7 +99,7 @@ TEST(ReservedReceiptFiles, ContinuesAfterTheHighestNumberAndOverwritesNothing) {
 }
 
 TEST(ReservedReceiptFiles, SkipsANameTakenByAPdfAlone) {
-    TempFolder temp;
+    ScratchFolder temp;
     // The scan finds 001 taken; a PDF of 002 appears as if written meanwhile by another program.
     write(temp / "20250104-001-x.docx", "");
     write(temp / "20250104-002-王小明.pdf", "someone else's");
@@ -109,7 +109,7 @@ TEST(ReservedReceiptFiles, SkipsANameTakenByAPdfAlone) {
 }
 
 TEST(ReservedReceiptFiles, RemovesItsFilesUnlessKept) {
-    TempFolder temp;
+    ScratchFolder temp;
     fs::path docx, pdf;
     {
         ReservedReceiptFiles files = ReservedReceiptFiles::reserve(temp.path(), kDay, "甲");
@@ -123,7 +123,7 @@ TEST(ReservedReceiptFiles, RemovesItsFilesUnlessKept) {
 }
 
 TEST(ReservedReceiptFiles, FailsWhenTheFolderCannotBeMade) {
-    TempFolder temp;
+    ScratchFolder temp;
     write(temp / "a-file", "");
     EXPECT_THROW(ReservedReceiptFiles::reserve(temp / "a-file/sub", kDay, "甲"),
                  fs::filesystem_error);

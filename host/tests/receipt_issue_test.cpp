@@ -13,7 +13,6 @@
 #include "host/request_json.h"
 #include "host/tests/receipt_test_support.h"
 #include "host/tests/sample_request.h"
-#include "host/tests/temp_folder.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -34,7 +33,7 @@ class ReceiptIssueTest : public ::testing::Test {
                              [this](const std::string& message) { warnings_.push_back(message); });
     }
 
-    testing::TempFolder temp_;
+    kestrune::testing::ScratchFolder temp_;
     fs::path out_ = temp_ / "收據";
     std::vector<std::string> warnings_;
 };

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "host/tests/temp_folder.h"
+#include "common/testing/test_support.h"
 
 namespace kestrune::receipt {
 namespace {
 
 namespace fs = std::filesystem;
+using kestrune::testing::ScratchFolder;
 using ::testing::HasSubstr;
-using testing::TempFolder;
 
 class ReceiptSettingsTest : public ::testing::Test {
   protected:
@@ -33,7 +33,7 @@ class ReceiptSettingsTest : public ::testing::Test {
                              [this](const std::string& message) { warnings_.push_back(message); });
     }
 
-    TempFolder temp_;
+    ScratchFolder temp_;
     fs::path ini_ = temp_ / "config/receipt-window.ini";
     fs::path resources_ = temp_ / "share";
     std::vector<std::string> warnings_;
@@ -139,7 +139,7 @@ TEST_F(ReceiptSettingsTest, WritesEveryKeyOnceSoUsersFindThem) {
 }
 
 TEST(SettingsFilePath, IsInTheUsersConfigurationFolder) {
-    TempFolder temp;
+    ScratchFolder temp;
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string previous = saved != nullptr ? saved : "";
     ::setenv("XDG_CONFIG_HOME", temp.path().c_str(), 1);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 
 #include "Docweave/package/package.h"
@@ -25,23 +24,7 @@ ReceiptSettings settings_for(const fs::path& output_folder) {
 }
 
 std::string pdf_text(const fs::path& pdf) {
-    // The path comes from the test itself; quoted for the shell all the same.
-    std::string quoted = "'";
-    for (const char c : pdf.string()) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    quoted += "'";
-    FILE* pipe = ::popen(("pdftotext -layout -enc UTF-8 " + quoted + " - 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "cannot run pdftotext";
-        return "";
-    }
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        text.append(buffer, n);
-    }
-    EXPECT_EQ(::pclose(pipe), 0) << "pdftotext " << pdf << ": " << text;
+    std::string text = kestrune::testing::pdf_text(pdf, 0, /*layout=*/true);
     std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
     // Ideographic spaces are white space too.
     for (std::size_t at; (at = text.find("\u3000")) != std::string::npos;) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/test_support.h"
 #include "host/receipt_settings.h"
 
 namespace kestrune::receipt::testing {
@@ -19,8 +20,8 @@ std::filesystem::path resource_folder();
 ReceiptSettings settings_for(const std::filesystem::path& output_folder);
 
 // The PDF's text, line by line as laid out, with every white-space character removed, so the
-// spacing does not matter ("中華民國 114 年" reads "中華民國114年"). Fails the test when
-// pdftotext fails.
+// spacing does not matter ("中華民國 114 年" reads "中華民國114年"). Throws when pdftotext
+// fails.
 std::string pdf_text(const std::filesystem::path& pdf);
 
 // word/document.xml of a .docx.

@@ -17,7 +17,6 @@
 
 #include "host/receipt_issuer.h"
 #include "host/tests/receipt_test_support.h"
-#include "host/tests/temp_folder.h"
 #include "host/window_module.h"
 
 namespace kestrune::receipt {
@@ -92,7 +91,7 @@ struct Operator {
 };
 
 TEST(WindowSession, ATypedReceiptBecomesDocxAndPdfAndClosingEndsTheWorker) {
-    testing::TempFolder drive;
+    kestrune::testing::ScratchFolder drive;
     ::setenv("KESTRUNE_DRIVE_C", drive.path().c_str(), 1);
     int argc = 1;
     char name[] = "window_session_test";

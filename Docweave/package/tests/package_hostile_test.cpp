@@ -19,7 +19,7 @@ using testing::HasSubstr;
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
 std::string libzip_docx() {
-    fixture::TempDir dir;
+    fixture::ScratchFolder dir;
     fixture::make_zip(dir / "a.docx", fixture::sample_docx_parts());
     return fixture::read_file(dir / "a.docx");
 }
@@ -160,7 +160,7 @@ const OpenCase kOpenCases[] = {
 class PackageOpenRefuses : public testing::TestWithParam<OpenCase> {};
 
 TEST_P(PackageOpenRefuses, WithAClearError) {
-    fixture::TempDir dir;
+    fixture::ScratchFolder dir;
     const std::filesystem::path file = dir / "input.docx";
     fixture::write_file(file, GetParam().file_bytes());
     try {
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, PackageOpenRefuses, testing::ValuesIn(kOpenCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PackageOpen, MissingFileAndFolderAreErrorsNamingThePath) {
-    fixture::TempDir dir;
+    fixture::ScratchFolder dir;
     EXPECT_THAT([&] { Package::open(dir / "absent.docx"); },
                 testing::ThrowsMessage<DocweaveError>(HasSubstr("absent.docx")));
     EXPECT_THAT([&] { Package::open(dir.path()); },
@@ -184,7 +184,7 @@ TEST(PackageOpen, MissingFileAndFolderAreErrorsNamingThePath) {
 }
 
 TEST(PackageOpen, EveryTruncationIsRefused) {
-    fixture::TempDir dir;
+    fixture::ScratchFolder dir;
     const std::string whole = libzip_docx();
     // Cuts spread over the file, and every cut in its last 100 bytes (the end records).
     std::vector<std::size_t> sizes;
@@ -205,7 +205,7 @@ TEST(PackageOpen, EveryTruncationIsRefused) {
 // gives a DocweaveError: never another exception, a crash or undefined behaviour
 // (this suite runs under AddressSanitizer and UndefinedBehaviorSanitizer).
 TEST(PackageOpen, DamagedBytesNeverCrash) {
-    fixture::TempDir dir;
+    fixture::ScratchFolder dir;
     const std::string whole =
         fixture::hand_made_zip({fixture::deflated_entry("[Content_Types].xml", "<Types/>"),
                                 fixture::deflated_entry("word/document.xml", "<w:document/>"),
@@ -275,7 +275,7 @@ const ReadCase kReadCases[] = {
 class PackageReadRefuses : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(PackageReadRefuses, TheDamagedPartOnly) {
-    fixture::TempDir dir;
+    fixture::ScratchFolder dir;
     const std::filesystem::path file = dir / "input.docx";
     fixture::write_file(file, with_document(GetParam().entry()));
     const Package package = Package::open(file);
@@ -311,7 +311,7 @@ const NameCase kNameCases[] = {
 class PackageWritePartRefuses : public testing::TestWithParam<NameCase> {};
 
 TEST_P(PackageWritePartRefuses, UnsafeNamesAndKeepsThePackage) {
-    fixture::TempDir dir;
+    fixture::ScratchFolder dir;
     fixture::make_zip(dir / "a.docx", fixture::sample_docx_parts());
     Package package = Package::open(dir / "a.docx");
     const std::vector<std::string> before = package.part_names();

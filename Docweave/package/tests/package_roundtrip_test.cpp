@@ -49,7 +49,7 @@ class PackageRoundTrip : public testing::Test {
   protected:
     void SetUp() override { fixture::make_zip(source_, fixture::sample_docx_parts()); }
 
-    fixture::TempDir dir_;
+    fixture::ScratchFolder dir_;
     std::filesystem::path source_ = dir_ / "template.docx";
 };
 
@@ -186,7 +186,7 @@ TEST_F(PackageRoundTrip, CopiesAreIndependent) {
 // saved copy has [Content_Types].xml first, the other entries in their order, and each entry's
 // compressed bytes unchanged with its sizes in the local header.
 TEST(PackageProducers, LibreOfficePackageSavesWithTheSameEntries) {
-    fixture::TempDir dir;
+    fixture::ScratchFolder dir;
     // Made by `soffice --headless --convert-to docx a.txt`, a.txt holding "Hello 收據" and
     // "Second line".
     const std::filesystem::path made =
@@ -209,7 +209,7 @@ TEST(PackageProducers, LibreOfficePackageSavesWithTheSameEntries) {
 // Streaming producers write Zip64 records and data descriptors; the saved package is a plain zip
 // with the same compressed bytes.
 TEST(PackageZip64, StreamedZip64PackageOpensAndSavesAsAPlainZip) {
-    fixture::TempDir dir;
+    fixture::ScratchFolder dir;
     const std::string document = "<w:document>" + std::string(3000, 'x') + "</w:document>";
     const std::vector<fixture::HandEntry> entries = {
         fixture::deflated_entry("[Content_Types].xml", "<Types/>"),
@@ -234,7 +234,7 @@ TEST(PackageZip64, StreamedZip64PackageOpensAndSavesAsAPlainZip) {
 
 TEST(PackageDeflateBomb, FixtureStreamInflatesToTheAnnouncedZeros) {
     // Guards the hostile tests below: the bomb they use is a valid deflate stream.
-    fixture::TempDir dir;
+    fixture::ScratchFolder dir;
     const std::string zeros(1000000, '\0');
     const std::string bomb = fixture::deflate_bomb(zeros.size());
     const std::size_t inflated = (zeros.size() + 256) / 258 * 258 + 1;

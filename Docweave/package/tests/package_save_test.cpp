@@ -28,7 +28,7 @@ class PackageSave : public testing::Test {
         fixture::write_file(target_, "the old receipt");
     }
 
-    fixture::TempDir dir_;
+    fixture::ScratchFolder dir_;
     Package package_ = [this] {
         fixture::make_zip(dir_ / "template.docx", fixture::sample_docx_parts());
         return Package::open(dir_ / "template.docx");

@@ -10,26 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/testing/test_support.h"
+
 namespace docweave::fixture {
 
-// A folder removed with its contents when the test ends.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& file);
-void write_file(const std::filesystem::path& file, std::string_view bytes);
-// Names of the entries of `folder`, sorted.
-std::vector<std::string> folder_listing(const std::filesystem::path& folder);
+using kestrune::testing::folder_listing;
+using kestrune::testing::read_file;
+using kestrune::testing::ScratchFolder;
+using kestrune::testing::write_file;
 
 struct FixturePart {
     std::string name;

@@ -22,18 +22,11 @@ using testing::copy_fixture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing::output_of;
 using testing::pdf_text;
-using testing::run_program;
+using testing::read_file;
 using testing::ScratchFolder;
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::write_file;
 
 // The message of the ConversionError `convert` throws; fails the test when it throws nothing.
 std::string conversion_error(Leafpress& converter, const fs::path& input, const fs::path& output,
@@ -94,7 +87,7 @@ TEST_F(LeafpressTest, KeepActiveFalseLetsTheOfficeGo) {
 }
 
 TEST_F(LeafpressTest, ReplacesAnExistingPdfAndTakesRelativePaths) {
-    write_text(pdf("收據"), "an older receipt");
+    write_file(pdf("收據"), "an older receipt");
     receipt();
     const fs::path before = fs::current_path();
     fs::current_path(folder_.path());
@@ -113,7 +106,7 @@ TEST_F(LeafpressTest, WindowsFontsRenderWithTheFreeFaces) {
     Leafpress converter;
     converter.convert(receipt(), pdf("fonts"));
 
-    const std::string fonts = run_program({"pdffonts", pdf("fonts").string()});
+    const std::string fonts = output_of({"pdffonts", pdf("fonts").string()});
     EXPECT_THAT(fonts,
                 AllOf(HasSubstr("+UKaiTW "), HasSubstr("+Carlito "), HasSubstr("+NotoSansCJK")));
     EXPECT_THAT(fonts, AllOf(Not(HasSubstr("UKaiCN")), Not(HasSubstr("DejaVu"))));
@@ -135,7 +128,7 @@ class BadRequestTest : public LeafpressTest, public ::testing::WithParamInterfac
 
 TEST_P(BadRequestTest, IsRefusedAndLeavesNothingBehind) {
     const auto [input, output] = GetParam().set_up(folder_.path());
-    const std::set<std::string> before = folder_.names();
+    const std::vector<std::string> before = folder_.names();
     Leafpress converter;
 
     const std::string message = conversion_error(converter, input, output);
@@ -145,7 +138,7 @@ TEST_P(BadRequestTest, IsRefusedAndLeavesNothingBehind) {
 }
 
 std::pair<fs::path, fs::path> text_named_docx(const fs::path& folder) {
-    write_text(folder / "備忘.docx", "買受人：喬木文具行\nnot a Word document\n");
+    write_file(folder / "備忘.docx", "買受人：喬木文具行\nnot a Word document\n");
     return {folder / "備忘.docx", folder / "備忘.pdf"};
 }
 
@@ -167,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "not a Word document (not a ZIP package)"},
         BadRequest{"empty_file",
                    [](const fs::path& folder) {
-                       write_text(folder / "空.docx", "");
+                       write_file(folder / "空.docx", "");
                        return std::pair{folder / "空.docx", folder / "空.pdf"};
                    },
                    "not a Word document"},
@@ -200,12 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LeafpressTest, FailureKeepsAnExistingPdfAsItWas) {
     const auto [input, output] = text_named_docx(folder_.path());
-    write_text(output, "yesterday's receipt");
+    write_file(output, "yesterday's receipt");
     Leafpress converter;
 
     conversion_error(converter, input, output);
 
-    EXPECT_EQ(read_text(output), "yesterday's receipt");
+    EXPECT_EQ(read_file(output), "yesterday's receipt");
 }
 
 TEST_F(LeafpressTest, OfficeKilledMidConversionFailsAndTheNextCallStartsAnother) {

@@ -17,13 +17,9 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::Not;
-using testing::run_program;
+using testing::output_of;
+using testing::read_file;
 using testing::ScratchFolder;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 size_t count(const std::string& text, const std::string& what) {
     size_t found = 0;
@@ -52,7 +48,7 @@ TEST(SeedProfileTest, NewProfileGetsTheVersionAndQuietSettings) {
     ScratchFolder folder;
     seed_profile(folder.path(), "7.4");
 
-    const std::string registry = read_text(folder.path() / "user" / "registrymodifications.xcu");
+    const std::string registry = read_file(folder.path() / "user" / "registrymodifications.xcu");
     EXPECT_THAT(registry, HasSubstr("<item oor:path=\"/org.openoffice.Setup/Product\"><prop "
                                     "oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>7.4"
                                     "</value></prop></item>"));
@@ -76,9 +72,9 @@ TEST(SeedProfileTest, KeepsTheOfficesOwnSettingsAndReplacesAnOlderVersion) {
            "oor:op=\"fuse\"><value>7.3</value></prop></item>\n</oor:items>\n";
 
     seed_profile(folder.path(), "7.4");
-    const std::string once = read_text(folder.path() / "user" / "registrymodifications.xcu");
+    const std::string once = read_file(folder.path() / "user" / "registrymodifications.xcu");
     seed_profile(folder.path(), "7.4");
-    const std::string twice = read_text(folder.path() / "user" / "registrymodifications.xcu");
+    const std::string twice = read_file(folder.path() / "user" / "registrymodifications.xcu");
 
     EXPECT_THAT(once, HasSubstr(office_setting));
     EXPECT_EQ(count(once, "ooSetupLastVersion"), 1u);
@@ -94,7 +90,7 @@ TEST(SeedProfileTest, ACutShortRegistryIsStartedAfresh) {
 
     seed_profile(folder.path(), "7.4");
 
-    const std::string registry = read_text(folder.path() / "user" / "registrymodifications.xcu");
+    const std::string registry = read_file(folder.path() / "user" / "registrymodifications.xcu");
     EXPECT_THAT(registry, HasSubstr("ooSetupLastVersion"));
     EXPECT_TRUE(registry.ends_with("</oor:items>\n"));
 }
@@ -122,8 +118,8 @@ TEST_P(FontConfigTest, AliasPicksTheFreeFace) {
     ScratchFolder folder;
     const fs::path config = write_font_config(folder.path() / "fonts");
 
-    const std::string family = run_program({"env", "FONTCONFIG_FILE=" + config.string(), "fc-match",
-                                            "-f", "%{family[0]}", GetParam().pattern});
+    const std::string family = output_of({"env", "FONTCONFIG_FILE=" + config.string(), "fc-match",
+                                          "-f", "%{family[0]}", GetParam().pattern});
 
     EXPECT_EQ(family, GetParam().family);
 }
