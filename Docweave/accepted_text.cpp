@@ -3,6 +3,7 @@
 // which keeps ordinary paragraphs off the parsing path. That test reads the markup straight from
 // the tree (every name, value and text it would be written from), so an ordinary paragraph is
 // never written out: execute_set and the listings read every body paragraph this way.
+#include <cstring>
 #include <initializer_list>
 
 #include "Docweave/document.h"
@@ -26,30 +27,35 @@ namespace {
 // "<del" starts exactly the unprefixed element names beginning with "del".
 bool mentions(const wordml::Paragraph& p, std::initializer_list<std::string_view> locals) {
     const auto prefix = xml::prefix_of(p.node().name());
-    const std::string prefix_colon = std::string(prefix) + ":";
-    // Whether `text` holds prefix + ":" + one of `locals`.
-    const auto holds_needle = [&](std::string_view text) {
+    // Whether `text` holds prefix + ":" + one of `locals`. Names and values are read as the
+    // NUL-terminated texts the tree holds, in one pass from colon to colon.
+    const auto holds_needle = [&](const char* text) {
         if (prefix.empty())  // "<" + local: only a start tag holds "<" in markup
             return false;
-        for (auto at = text.find(prefix_colon); at != std::string_view::npos;
-             at = text.find(prefix_colon, at + 1)) {
-            const auto rest = text.substr(at + prefix_colon.size());
+        for (const char* colon = std::strchr(text, ':'); colon;
+             colon = std::strchr(colon + 1, ':')) {
+            if (static_cast<std::size_t>(colon - text) < prefix.size() ||
+                colon[-1] != prefix.back() ||
+                std::string_view(colon - prefix.size(), prefix.size()) != prefix)
+                continue;
             for (auto local : locals)
-                if (rest.starts_with(local))
+                if (colon[1] == local.front() &&
+                    std::strncmp(colon + 1, local.data(), local.size()) == 0)
                     return true;
         }
         return false;
     };
     const auto element_mentions = [&](pugi::xml_node element) {
-        const std::string_view name = element.name();
+        const char* name = element.name();
         if (prefix.empty()) {
             for (auto local : locals)
-                if (name.starts_with(local))
+                if (std::strncmp(name, local.data(), local.size()) == 0)
                     return true;
         } else if (holds_needle(name)) {
             return true;
         }
-        for (auto attribute : element.attributes())
+        for (auto attribute = element.first_attribute(); attribute;
+             attribute = attribute.next_attribute())
             if (holds_needle(attribute.name()) || holds_needle(attribute.value()))
                 return true;
         return false;
@@ -72,13 +78,26 @@ bool mentions(const wordml::Paragraph& p, std::initializer_list<std::string_view
     // paragraph included) makes again.
     if (prefix.empty())
         return false;
-    const auto is_declaration = [](std::string_view name) {
-        return name == "xmlns" || name.starts_with("xmlns:");
-    };
+    const auto* root_table = xml::root_namespaces(p.node());
     for (auto node = p.node().parent(); node && node.type() == pugi::node_element;
          node = node.parent()) {
-        for (auto attribute : node.attributes()) {
-            if (!is_declaration(attribute.name()) || !holds_needle(attribute.value()))
+        if (root_table && node.parent().type() == pugi::node_document) {
+            // The root's declarations, from the table; one that nothing below the root makes
+            // again cannot be shadowed.
+            for (const auto& [declared, uri] : root_table->declarations()) {
+                if (!holds_needle(uri.data()))
+                    continue;
+                if (root_table->root_decides(declared) ||
+                    xml::namespace_of_prefix(p.node(), declared) == uri)
+                    return true;
+            }
+            break;
+        }
+        for (auto attribute = node.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            const std::string_view name = attribute.name();
+            if (!(name == "xmlns" || name.starts_with("xmlns:")) ||
+                !holds_needle(attribute.value()))
                 continue;
             bool shadowed = false;
             for (auto closer = p.node(); closer != node; closer = closer.parent())
@@ -102,24 +121,30 @@ bool is_page_break(pugi::xml_node node) {
     return xml::is(node, xml::kW, "br") && xml::attribute_value(node, xml::kW, "type") == "page";
 }
 
-// Parses markup text on its own; its prefixes must all be declared in it.
-pugi::xml_node parse_markup(pugi::xml_document& tree, std::string_view markup,
-                            std::string_view what) {
-    xml::parse(tree, markup, what);
-    const auto root = tree.document_element();
-    xml::check_prefixes(root, what);
-    return root;
-}
+// Markup text parsed on its own; its prefixes must all be declared in it. Parsed in place with
+// a table of its root's declarations, where a paragraph's markup carries all of them.
+struct ParsedMarkup {
+    std::string text;
+    pugi::xml_document tree;
+    xml::RootNamespaces namespaces{tree};
+    pugi::xml_node root;
+
+    ParsedMarkup(std::string markup, std::string_view what) : text(std::move(markup)) {
+        xml::parse_in_place(tree, text, what);
+        namespaces.note_parsed_text(text);
+        root = tree.document_element();
+        xml::check_prefixes(root, what);
+    }
+};
 
 }  // namespace
 
 std::string Docweave::Document::get_accepted_text(const wordml::Paragraph& p) {
     if (!mentions(p, {"del", "ins", "br"}))
         return p.text();
-    pugi::xml_document tree;
-    const auto root = parse_markup(tree, p.markup(), "paragraph markup");
+    const ParsedMarkup parsed(p.markup(), "paragraph markup");
     std::string out;
-    for (auto run : xml::descendants(root, xml::kW, "r")) {
+    for (auto run : xml::descendants(parsed.root, xml::kW, "r")) {
         for (auto child : run.children()) {
             if (is_page_break(child))
                 out += kPageMarker;
@@ -133,19 +158,17 @@ std::string Docweave::Document::get_accepted_text(const wordml::Paragraph& p) {
 std::string Docweave::Document::_get_accepted_text(const wordml::Paragraph& p) {
     if (!mentions(p, {"del", "ins"}))
         return p.text();
-    pugi::xml_document tree;
-    const auto root = parse_markup(tree, p.markup(), "paragraph markup");
+    const ParsedMarkup parsed(p.markup(), "paragraph markup");
     std::string out;
-    for (auto t : xml::descendants(root, xml::kW, "t"))
+    for (auto t : xml::descendants(parsed.root, xml::kW, "t"))
         out += text_of(t);
     return out;
 }
 
 std::string Docweave::Document::ttff(std::string_view markup) {
-    pugi::xml_document tree;
-    const auto root = parse_markup(tree, markup, "ttff markup");
+    const ParsedMarkup parsed(std::string(markup), "ttff markup");
     std::string out;
-    for (auto run : xml::children(root, xml::kW, "r")) {
+    for (auto run : xml::children(parsed.root, xml::kW, "r")) {
         if (is_page_break(xml::child(run, xml::kW, "br")))
             out += kRunPageMarker;
         out += text_of(xml::child(run, xml::kW, "t"));

@@ -13,24 +13,35 @@ namespace docweave {
 
 namespace {
 
-// The text a placeholder is applied to, or nothing when it should be left alone there: an
-// empty placeholder marks no spot, a placeholder missing from the starting text is not the
-// paragraph's, and one that an earlier placeholder's value has covered is no longer there.
-bool applies(std::string_view placeholder, std::string_view starting, std::string_view current) {
-    return !placeholder.empty() && starting.find(placeholder) != std::string_view::npos &&
-           current.find(placeholder) != std::string_view::npos;
+// Whether a placeholder is applied to the text as rebuilt so far (`current`), or left alone
+// there: a placeholder missing from the starting text (`in_starting` false; an empty one is
+// never found there) is not the paragraph's, and one that an earlier placeholder's value has
+// covered is no longer there.
+bool applies(bool in_starting, std::string_view placeholder, std::string_view current) {
+    return in_starting && current.find(placeholder) != std::string_view::npos;
+}
+
+PlaceholderScan scan_of(const InsertionOrderedMap<ReplaceSetting>& queue) {
+    std::vector<std::string_view> placeholders;
+    for (const auto& [placeholder, setting] : queue)
+        placeholders.push_back(placeholder);
+    return PlaceholderScan(std::move(placeholders));
 }
 
 }  // namespace
 
 void Docweave::Document::execute_set() {
     auto body = open_document("execute_set").body();
+    const auto scan = scan_of(replace_value);
+    std::vector<bool> in_starting;
 
     for (auto paragraph : body.paragraphs()) {
         const std::string starting = get_accepted_text(paragraph);
+        scan.find_in(starting, in_starting);
         std::string current = starting;
+        std::size_t index = 0;
         for (const auto& [placeholder, setting] : replace_value) {
-            if (!applies(placeholder, starting, current))
+            if (!applies(in_starting[index++], placeholder, current))
                 continue;
             current = replace_every(current, placeholder, setting.replacement);
             paragraph.clear();
@@ -53,9 +64,11 @@ void Docweave::Document::execute_set() {
                 if (!visited.insert(cell.node().internal_object()).second)
                     continue;
                 const std::string starting = cell.text();
+                scan.find_in(starting, in_starting);
                 std::string current = starting;
+                std::size_t index = 0;
                 for (const auto& [placeholder, setting] : replace_value) {
-                    if (!applies(placeholder, starting, current))
+                    if (!applies(in_starting[index++], placeholder, current))
                         continue;
                     current = replace_every(current, placeholder, setting.replacement);
                     cell.set_text(current);

@@ -2,6 +2,36 @@
 
 namespace docweave {
 
+PlaceholderScan::PlaceholderScan(std::vector<std::string_view> placeholders)
+    : placeholders_(std::move(placeholders)) {
+    for (std::size_t i = 0; i < placeholders_.size(); ++i) {
+        const auto placeholder = placeholders_[i];
+        if (placeholder.size() == 1) {
+            one_byte_.push_back(i);
+        } else if (placeholder.size() > 1) {
+            const auto start = key(placeholder[0], placeholder[1]);
+            starts_.set(start);
+            by_start_[start].push_back(i);
+        }
+    }
+}
+
+void PlaceholderScan::find_in(std::string_view text, std::vector<bool>& present) const {
+    present.assign(placeholders_.size(), false);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (const auto i : one_byte_)
+            present[i] = present[i] || text[at] == placeholders_[i][0];
+        if (at + 1 == text.size())
+            break;
+        const auto start = key(text[at], text[at + 1]);
+        if (!starts_.test(start))
+            continue;
+        const auto rest = text.substr(at);
+        for (const auto i : by_start_.at(start))
+            present[i] = present[i] || rest.starts_with(placeholders_[i]);
+    }
+}
+
 std::string replace_every(std::string_view text, std::string_view placeholder,
                           std::string_view value) {
     std::string out;

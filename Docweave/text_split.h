@@ -1,12 +1,38 @@
-// Text helpers of the settings executor and the listings: replacing every occurrence of a
-// placeholder, cutting a text at a marker. Internal to the engine.
+// Text helpers of the settings executor and the listings: finding which placeholders a text
+// holds, replacing every occurrence of a placeholder, cutting a text at a marker. Internal to
+// the engine.
 #pragma once
 
+#include <bitset>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace docweave {
+
+// Which of a list of placeholders occur in a text, found in one pass over the text: each
+// position is looked up by its first two bytes among the placeholders starting with them, so
+// a text is read once however many placeholders the queue holds. Empty placeholders never
+// occur. The placeholders are viewed, not copied: they must outlive the scan.
+class PlaceholderScan {
+  public:
+    explicit PlaceholderScan(std::vector<std::string_view> placeholders);
+
+    // present[i] is set to whether placeholders[i] occurs in `text` (resized to fit).
+    void find_in(std::string_view text, std::vector<bool>& present) const;
+
+  private:
+    static std::uint16_t key(unsigned char first, unsigned char second) {
+        return static_cast<std::uint16_t>(first << 8 | second);
+    }
+
+    std::vector<std::string_view> placeholders_;
+    std::bitset<65536> starts_;  // two-byte starts in use
+    std::unordered_map<std::uint16_t, std::vector<std::size_t>> by_start_;
+    std::vector<std::size_t> one_byte_;  // placeholders of one byte
+};
 
 // `text` with every occurrence of `placeholder` replaced by `value`, found left to right in
 // `text` alone: the text between and behind the occurrences is kept, and an inserted value is

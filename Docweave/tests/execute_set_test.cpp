@@ -6,6 +6,7 @@
 
 #include "Docweave/package/package.h"
 #include "Docweave/tests/fill_fixture.h"
+#include "Docweave/text_split.h"
 #include "Docweave/wordml/xml_names.h"
 
 namespace docweave::test {
@@ -320,4 +321,22 @@ TEST_F(TablePass, value_holding_a_later_placeholder_and_nested_tables_are_not_fi
 }
 
 }  // namespace
+// The one-pass scan execute_set uses to learn which placeholders a text holds must agree with
+// searching the text for each placeholder on its own.
+TEST(PlaceholderScan, AgreesWithSearchingEachPlaceholder) {
+    const std::vector<std::string_view> placeholders = {
+        "【欄位01】", "【欄位02】", "【欄位01】尾", "{a}", "{a}b", "x", "", "ab", "b", "】"};
+    const PlaceholderScan scan(placeholders);
+    std::vector<bool> present;
+    for (std::string_view text : {"", "x", "a", "【欄位01】", "前【欄位02】後", "{a}", "{a}b",
+                                  "{a}{a}b", "…【欄位01】尾", "ab", "【欄位0", "中文】"}) {
+        scan.find_in(text, present);
+        ASSERT_EQ(present.size(), placeholders.size());
+        for (std::size_t i = 0; i < placeholders.size(); ++i)
+            EXPECT_EQ(present[i], !placeholders[i].empty() &&
+                                      text.find(placeholders[i]) != std::string_view::npos)
+                << "\"" << placeholders[i] << "\" in \"" << text << "\"";
+    }
+}
+
 }  // namespace docweave::test

@@ -1,4 +1,6 @@
 // Namespace-aware matching and creation: the same operations whatever prefix a producer chose.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "Docweave/package/error.h"
@@ -125,3 +127,110 @@ TEST(XmlNames, WhitespaceOnlyTextSurvives) {
 }
 
 }  // namespace
+
+// The table of root declarations is a shortcut only: every lookup in a tree with one must give
+// what the walk over the ancestors gives in the same tree without one, also where prefixes are
+// declared below the root (pictures declare a: and pic: on their own elements), redeclared with
+// another URI, or merely mentioned in text.
+struct ScopeCase {
+    const char* name;
+    std::string markup;
+};
+
+void PrintTo(const ScopeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RootTable : public testing::TestWithParam<ScopeCase> {};
+
+// Every element of the tree with the prefixes each lookup might ask about.
+std::vector<std::pair<pugi::xml_node, std::string>> lookups(pugi::xml_node root) {
+    std::vector<std::pair<pugi::xml_node, std::string>> out;
+    const std::vector<std::string> prefixes = {"", "w", "a", "pic", "r", "x", "xml", "nope"};
+    auto visit = [&](auto&& self, pugi::xml_node element) -> void {
+        for (const auto& prefix : prefixes)
+            out.emplace_back(element, prefix);
+        for (auto child : element.children())
+            if (child.type() == pugi::node_element)
+                self(self, child);
+    };
+    visit(visit, root);
+    return out;
+}
+
+TEST_P(RootTable, AnswersAsTheWalkDoes) {
+    std::string text = GetParam().markup;
+    pugi::xml_document with_table;
+    xml::RootNamespaces table(with_table);
+    xml::parse_in_place(with_table, text, "test markup");
+    table.note_parsed_text(text);
+    pugi::xml_document plain;
+    load(plain, GetParam().markup);
+
+    const auto fast = lookups(with_table.document_element());
+    const auto slow = lookups(plain.document_element());
+    ASSERT_EQ(fast.size(), slow.size());
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+        const auto& [element, prefix] = fast[i];
+        EXPECT_EQ(xml::namespace_of_prefix(element, prefix),
+                  xml::namespace_of_prefix(slow[i].first, prefix))
+            << "<" << element.name() << "> prefix \"" << prefix << "\"";
+        // Either tree may pick another of the prefixes bound there; each must be right.
+        EXPECT_EQ(xml::namespace_of_prefix(element, xml::prefix_for(element, kW)), kW)
+            << "<" << element.name() << ">";
+        EXPECT_EQ(xml::namespace_of_prefix(slow[i].first, xml::prefix_for(slow[i].first, kW)), kW);
+    }
+    // Both trees had to declare the same prefixes (none where the root binds the namespace).
+    EXPECT_EQ(xml::to_string(with_table), xml::to_string(plain));
+}
+
+const std::string kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, RootTable,
+    testing::Values(
+        ScopeCase{"AllAtRoot", std::string("<w:document xmlns:w='") + kW + "' xmlns:r='urn:r'>" +
+                                   "<w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body>" +
+                                   "</w:document>"},
+        ScopeCase{"PictureDeclaresItsOwn",
+                  std::string("<w:document xmlns:w='") + kW + "'><w:body><w:p><w:r>" +
+                      "<a:graphic xmlns:a='" + kA + "'><a:graphicData>" +
+                      "<pic:pic xmlns:pic='urn:pic'/></a:graphicData></a:graphic>" +
+                      "</w:r></w:p></w:body></w:document>"},
+        ScopeCase{"MainPrefixRedeclaredBelow",
+                  std::string("<w:document xmlns:w='") + kW + "' xmlns:x='" + kW +
+                      "'><w:body><w:p xmlns:w='urn:other'><w:r/><x:r/></w:p>" +
+                      "<w:p/></w:body></w:document>"},
+        ScopeCase{"DefaultNamespaceBelow", std::string("<w:document xmlns:w='") + kW +
+                                               "'><w:body><p xmlns='" + kW +
+                                               "'><r/></p></w:body></w:document>"},
+        ScopeCase{"TextMentionsADeclaration",
+                  std::string("<w:document xmlns:w='") + kW +
+                      "'><w:body><w:p><w:r><w:t>xmlns:w=&quot;urn:x&quot; xmlns</w:t></w:r>" +
+                      "</w:p></w:body></w:document>"},
+        ScopeCase{"RootWithoutDeclarations", "<doc><w:p xmlns:w='urn:w'><w:r/></w:p></doc>"},
+        ScopeCase{"EscapedRootValue",
+                  std::string("<w:document xmlns:w='") + kW +
+                      "' xmlns:q='urn:a&amp;b'><w:body><w:p/></w:body></w:document>"}));
+
+TEST(RootTableFollowsChanges, NewDeclarationsAndWithdrawal) {
+    std::string text = "<w:document xmlns:w='urn:w'><w:body/></w:document>";
+    pugi::xml_document tree;
+    auto table = std::make_unique<xml::RootNamespaces>(tree);
+    xml::parse_in_place(tree, text, "test markup");
+    table->note_parsed_text(text);
+    auto body = tree.document_element().first_child();
+
+    // A namespace the root does not bind yet is declared there, and the table sees it.
+    const auto run = xml::append(body, kW, "r");
+    EXPECT_STREQ(run.name(), "w1:r");
+    EXPECT_EQ(xml::namespace_of(run), kW);
+    EXPECT_EQ(xml::prefix_for(body, kW), "w1");
+
+    // Changed behind the layer's back after withdraw(): the walk reads the tree as it is.
+    table->withdraw();
+    body.append_attribute("xmlns:w1").set_value("urn:other");
+    EXPECT_EQ(xml::namespace_of(run), "urn:other");
+    table.reset();
+    EXPECT_EQ(xml::namespace_of(run), "urn:other");
+}

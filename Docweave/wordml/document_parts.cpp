@@ -96,6 +96,7 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
     const std::string what = parts->main_name_ + where;
     parts->main_text_ = parts->package_->read_part(parts->main_name_);
     xml::parse_in_place(parts->main_, parts->main_text_, what);
+    parts->main_namespaces_.note_parsed_text(parts->main_text_);
     const auto root = parts->main_.document_element();
     if (!xml::is(root, xml::kW, "document"))
         throw DocweaveError(what + " is not a WordprocessingML document: its root element is <" +

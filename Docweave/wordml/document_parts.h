@@ -23,6 +23,7 @@
 
 #include "Docweave/package/package.h"
 #include "Docweave/wordml/picture.h"
+#include "Docweave/wordml/xml_names.h"
 
 namespace docweave::wordml {
 
@@ -35,7 +36,12 @@ class DocumentParts {
 
     const std::filesystem::path& source() const { return source_; }
     const std::string& main_part_name() const { return main_name_; }
-    pugi::xml_document& main() { return main_; }
+    // Raw access to the main tree: its user may change declarations anywhere, so the lookups
+    // of the layer stop using the table of the root's declarations.
+    pugi::xml_document& main() {
+        main_namespaces_.withdraw();
+        return main_;
+    }
     pugi::xml_node body() const { return body_; }
     // Records that the main part's tree was changed, so save() writes it.
     void mark_changed() { main_changed_ = true; }
@@ -64,6 +70,7 @@ class DocumentParts {
     std::string main_name_;
     std::string main_text_;  // buffer the main tree was parsed in place from
     pugi::xml_document main_;
+    xml::RootNamespaces main_namespaces_{main_};  // declared after main_: goes first
     bool main_changed_ = false;
     pugi::xml_node body_;
 

@@ -1,8 +1,12 @@
 #include "Docweave/wordml/xml_names.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 
 #include "Docweave/package/error.h"
 
@@ -32,6 +36,40 @@ std::optional<std::string_view> declared_prefix(const char* raw_name) {
     if (attribute_name.starts_with(kXmlnsColon))
         return attribute_name.substr(kXmlnsColon.size());
     return std::nullopt;
+}
+
+// The tables of the live trees, found by the tree's document node. Registering and withdrawing
+// take the lock exclusively and advance the epoch; each thread remembers its last answer for as
+// long as the epoch stays, so the lookups of a fill take no lock at all.
+struct TableRegistry {
+    std::shared_mutex mutex;
+    std::vector<std::pair<const pugi::xml_node_struct*, const RootNamespaces*>> tables;
+    std::atomic<std::uint64_t> epoch{1};
+};
+
+TableRegistry& registry() {
+    static TableRegistry tables;
+    return tables;
+}
+
+const RootNamespaces* table_of(pugi::xml_node document) {
+    struct Remembered {
+        const pugi::xml_node_struct* tree = nullptr;
+        const RootNamespaces* table = nullptr;
+        std::uint64_t epoch = 0;
+    };
+    thread_local Remembered remembered;
+    auto& last = remembered;  // one thread-local lookup
+    auto& tables = registry();
+    const auto* tree = document.internal_object();
+    if (tree == last.tree && tables.epoch.load(std::memory_order_acquire) == last.epoch)
+        return last.table;
+    std::shared_lock lock(tables.mutex);
+    const auto found = std::find_if(tables.tables.begin(), tables.tables.end(),
+                                    [&](const auto& entry) { return entry.first == tree; });
+    last = {tree, found == tables.tables.end() ? nullptr : found->second,
+            tables.epoch.load(std::memory_order_relaxed)};
+    return last.table;
 }
 
 pugi::xml_node root_element(pugi::xml_node node) {
@@ -113,6 +151,112 @@ void check_prefixes(pugi::xml_node root, std::string_view what) {
     visit(visit, root);
 }
 
+RootNamespaces::RootNamespaces(const pugi::xml_document& tree) : tree_(tree) {
+    auto& tables = registry();
+    std::unique_lock lock(tables.mutex);
+    tables.tables.emplace_back(tree.internal_object(), this);
+    tables.epoch.fetch_add(1, std::memory_order_release);
+}
+
+RootNamespaces::~RootNamespaces() {
+    withdraw();
+}
+
+void RootNamespaces::withdraw() {
+    auto& tables = registry();
+    std::unique_lock lock(tables.mutex);
+    std::erase_if(tables.tables, [&](const auto& entry) { return entry.second == this; });
+    tables.epoch.fetch_add(1, std::memory_order_release);
+}
+
+void RootNamespaces::refresh() const {
+    known_ = false;
+    last_uri_.reset();
+}
+
+void RootNamespaces::follow() const {
+    if (known_)
+        return;
+    declarations_.clear();
+    for (auto attribute : tree_.document_element().attributes())
+        if (const auto prefix = declared_prefix(attribute.name()))
+            declarations_.emplace_back(*prefix, attribute.value());
+    known_ = true;
+}
+
+std::string_view RootNamespaces::uri_of(std::string_view prefix) const {
+    for (const auto& [declared, uri] : declarations())
+        if (declared == prefix)
+            return uri;
+    return {};
+}
+
+std::optional<std::string_view> RootNamespaces::decided_uri(std::string_view prefix) const {
+    if (last_uri_ && prefix == last_prefix_)
+        return last_uri_;
+    if (!root_decides(prefix))
+        return std::nullopt;
+    last_uri_ = uri_of(prefix);
+    last_prefix_ = prefix;
+    return last_uri_;
+}
+
+const std::vector<std::pair<std::string_view, std::string_view>>& RootNamespaces::declarations()
+    const {
+    follow();
+    return declarations_;
+}
+
+bool RootNamespaces::root_decides(std::string_view prefix) const {
+    return scope_known_ && std::find(declared_below_.begin(), declared_below_.end(), prefix) ==
+                               declared_below_.end();
+}
+
+void RootNamespaces::note_parsed_text(std::string_view parsed_text) {
+    scope_known_ = false;
+    declared_below_.clear();
+    last_uri_.reset();
+    const auto root = tree_.document_element();
+    if (!root)
+        return;
+    // The root's start tag ends after its last attribute value (or its name); both point into
+    // the buffer when the tree was parsed in place from it.
+    const auto inside = [&](const char* text) {
+        return text >= parsed_text.data() && text <= parsed_text.data() + parsed_text.size();
+    };
+    const auto last = root.last_attribute();
+    const char* end = last ? last.value() : root.name();
+    if (!inside(end))
+        return;
+    end += std::char_traits<char>::length(end);
+    if (!inside(end))
+        return;
+    constexpr std::string_view kXmlns = "xmlns";
+    const auto is_name_end = [](char c) {
+        return c == '=' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+    };
+    for (auto at = parsed_text.find(kXmlns, static_cast<std::size_t>(end - parsed_text.data()));
+         at != std::string_view::npos; at = parsed_text.find(kXmlns, at + 1)) {
+        auto rest = parsed_text.substr(at + kXmlns.size());
+        std::string_view prefix;
+        if (!rest.empty() && rest.front() == ':') {
+            rest.remove_prefix(1);
+            prefix =
+                rest.substr(0, std::find_if(rest.begin(), rest.end(), is_name_end) - rest.begin());
+        } else if (!rest.empty() && !is_name_end(rest.front())) {
+            continue;  // a longer name ("xmlnsx"), not a declaration
+        }
+        if (std::find(declared_below_.begin(), declared_below_.end(), prefix) ==
+            declared_below_.end())
+            declared_below_.emplace_back(prefix);
+    }
+    scope_known_ = true;
+}
+
+const RootNamespaces* root_namespaces(pugi::xml_node node) {
+    return table_of(node.root());
+}
+
 std::string to_string(const pugi::xml_node& node) {
     StringWriter writer;
     node.print(writer, "", pugi::format_raw | pugi::format_no_declaration);
@@ -132,7 +276,13 @@ std::string_view prefix_of(std::string_view qualified_name) {
 std::string_view namespace_of_prefix(pugi::xml_node element, std::string_view prefix) {
     if (prefix == "xml")
         return kXml;
+    const auto* table = table_of(element.root());
+    if (table)
+        if (const auto uri = table->decided_uri(prefix))
+            return *uri;
     for (auto node = element; node && node.type() == pugi::node_element; node = node.parent()) {
+        if (table && node.parent().type() == pugi::node_document)
+            return table->uri_of(prefix);
         for (auto attribute : node.attributes()) {
             if (declared_prefix(attribute.name()) == prefix)
                 return attribute.value();
@@ -217,7 +367,21 @@ void remove_attribute(pugi::xml_node element, std::string_view uri, std::string_
 }
 
 std::string prefix_for(pugi::xml_node element, std::string_view uri) {
+    const auto* table = table_of(element.root());
+    if (table) {
+        // A prefix the root binds to `uri` that nothing below redeclares serves everywhere.
+        for (const auto& [declared, bound] : table->declarations())
+            if (!declared.empty() && bound == uri && table->root_decides(declared))
+                return std::string(declared);
+    }
     for (auto node = element; node && node.type() == pugi::node_element; node = node.parent()) {
+        if (table && node.parent().type() == pugi::node_document) {
+            for (const auto& [declared, bound] : table->declarations())
+                if (!declared.empty() && bound == uri &&
+                    namespace_of_prefix(element, declared) == uri)
+                    return std::string(declared);
+            break;
+        }
         for (auto attribute : node.attributes()) {
             const auto declared = declared_prefix(attribute.name());
             if (declared && !declared->empty() && attribute.value() == uri &&
@@ -231,6 +395,8 @@ std::string prefix_for(pugi::xml_node element, std::string_view uri) {
         candidate = usual + std::to_string(n);
     const std::string declaration = std::string(kXmlnsColon) + candidate;
     root_element(element).append_attribute(declaration.c_str()).set_value(std::string(uri).c_str());
+    if (table)
+        table->refresh();
     return candidate;
 }
 

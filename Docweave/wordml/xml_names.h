@@ -11,9 +11,11 @@
 // this file loads entities or DTDs: parse() rejects a DOCTYPE outright.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -50,6 +52,64 @@ void parse(pugi::xml_document& doc, std::string_view text, std::string_view what
 // Throws DocweaveError naming `what` when an element or attribute below `root` (root included)
 // uses a namespace prefix that no declaration in scope binds.
 void check_prefixes(pugi::xml_node root, std::string_view what);
+
+// The namespace declarations of a tree's root element, kept in a table for the prefix lookups
+// that reach the root. OOXML producers declare every namespace there (often thirty of them), so
+// nearly every lookup of the layer ends at the root; with the table it costs a short search
+// instead of a scan of the root's attributes. The lookups of this file find the table through
+// the tree; a tree without one is read the same way, only more slowly.
+//
+// The table registers itself for `tree` on construction and withdraws on destruction (or on
+// withdraw()); it must not outlive the tree. It reads the root's declarations when first asked
+// and follows those prefix_for() adds; code that changes declarations any other way calls
+// withdraw() first, after which the tree is read without the table. Thread rule: any number of
+// tables on any threads; one tree is used by one thread at a time, as pugixml requires anyway.
+class RootNamespaces {
+  public:
+    explicit RootNamespaces(const pugi::xml_document& tree);
+    ~RootNamespaces();
+    RootNamespaces(const RootNamespaces&) = delete;
+    RootNamespaces& operator=(const RootNamespaces&) = delete;
+
+    // URI bound to `prefix` by the root element ("" = the default namespace); empty when the
+    // root binds none.
+    std::string_view uri_of(std::string_view prefix) const;
+    // The (prefix, uri) declarations of the root element, in the order written. The texts are
+    // the attributes' own (each NUL-terminated), valid while those attributes stay as they are.
+    const std::vector<std::pair<std::string_view, std::string_view>>& declarations() const;
+    // Reads the root's declarations again when next asked.
+    void refresh() const;
+
+    // Whether the root's binding of `prefix` holds everywhere in the tree, because no element
+    // below the root declares that prefix; then a lookup of it goes straight to the table.
+    // note_parsed_text() learns the prefixes declared below the root from the buffer the tree
+    // was just parsed in place from: every "xmlns" after the root's start tag there (parsing in
+    // place leaves names as written; a text that merely mentions "xmlns:w" only costs "w" the
+    // shortcut). Until then no prefix has it.
+    bool root_decides(std::string_view prefix) const;
+    // The root's binding of `prefix` when root_decides(prefix) ("" when the root binds none);
+    // nullopt when the tree must be walked. Remembers its last answer: lookups come in long
+    // runs of one prefix ("w").
+    std::optional<std::string_view> decided_uri(std::string_view prefix) const;
+    void note_parsed_text(std::string_view parsed_text);
+
+    // Stops serving lookups for the tree.
+    void withdraw();
+
+  private:
+    void follow() const;
+
+    const pugi::xml_document& tree_;
+    bool scope_known_ = false;
+    std::vector<std::string> declared_below_;  // prefixes some element below the root declares
+    mutable bool known_ = false;
+    mutable std::string last_prefix_;  // decided_uri's last question and answer
+    mutable std::optional<std::string_view> last_uri_;
+    mutable std::vector<std::pair<std::string_view, std::string_view>> declarations_;
+};
+
+// The table of the tree holding `node`, or null when it has none.
+const RootNamespaces* root_namespaces(pugi::xml_node node);
 
 // Writes a node or document exactly as held: no indentation, no added declaration.
 std::string to_string(const pugi::xml_node& node);
