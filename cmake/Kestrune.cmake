@@ -13,11 +13,29 @@ endif()
 
 set(KESTRUNE_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
-# kestrune_test(NAME SOURCES file... LIBS target... [ENV VAR=value...])
+# The folders of the installed layout below the prefix, each mirrored below the build folder:
+# the receipt program's template, stamps and window pictures, and the internal helper programs.
+set(KESTRUNE_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/kestrune-receipt)
+set(KESTRUNE_HELPER_SUBDIR ${CMAKE_INSTALL_LIBEXECDIR}/kestrune)
+# How a program or library finds its parts, relative to its own folder (common/install_dirs.h).
+foreach(subdir BINDIR LIBDIR DATADIR LIBEXECDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${subdir}}")
+    message(FATAL_ERROR "CMAKE_INSTALL_${subdir} must be relative to the prefix, so the installed "
+                        "programs can find each other wherever the prefix is")
+  endif()
+endforeach()
+file(RELATIVE_PATH KESTRUNE_BIN_TO_LIB /p/${CMAKE_INSTALL_BINDIR} /p/${CMAKE_INSTALL_LIBDIR})
+file(RELATIVE_PATH KESTRUNE_BIN_TO_DATA /p/${CMAKE_INSTALL_BINDIR} /p/${KESTRUNE_DATA_SUBDIR})
+file(RELATIVE_PATH KESTRUNE_LIB_TO_DATA /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE_DATA_SUBDIR})
+file(RELATIVE_PATH KESTRUNE_LIB_TO_HELPER /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE_HELPER_SUBDIR})
+
+# kestrune_test(NAME SOURCES file... LIBS target... [ENV VAR=value...]
+#               [PROPERTIES test-property value...])
 # One GoogleTest executable, registered with CTest case by case. Cases are discovered when
-# CTest runs, so a test binary never runs during the build.
+# CTest runs, so a test binary never runs during the build. PROPERTIES go to every case (e.g.
+# FIXTURES_REQUIRED, for cases that share one expensive set-up step).
 function(kestrune_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
@@ -25,5 +43,5 @@ function(kestrune_test name)
     KESTRUNE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     KESTRUNE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "${T_ENV}" DISCOVERY_TIMEOUT 60)
+                       PROPERTIES ENVIRONMENT "${T_ENV}" ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
 endfunction()

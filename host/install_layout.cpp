@@ -1,5 +1,7 @@
 #include "host/install_layout.h"
 
+#include "kestrune/install_dirs.h"
+
 namespace kestrune::receipt {
 
 std::filesystem::path program_file() {
@@ -7,11 +9,11 @@ std::filesystem::path program_file() {
 }
 
 std::filesystem::path window_module_path(const std::filesystem::path& program_file) {
-    return (program_file.parent_path() / ".." / "lib" / "libGUI.so").lexically_normal();
+    return (program_file.parent_path() / install_dirs::bin_to_lib / "libGUI.so").lexically_normal();
 }
 
 std::filesystem::path resource_folder(const std::filesystem::path& program_file) {
-    return (program_file.parent_path() / ".." / "share" / "kestrune-receipt").lexically_normal();
+    return (program_file.parent_path() / install_dirs::bin_to_data).lexically_normal();
 }
 
 }  // namespace kestrune::receipt

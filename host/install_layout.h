@@ -2,8 +2,11 @@
 // when installed:
 //
 //   <prefix>/bin/kestrune-receipt
-//   <prefix>/lib/libGUI.so                      the window module (and its 格式範本 pictures)
-//   <prefix>/share/kestrune-receipt/            the receipt template and the sample stamps
+//   <prefix>/lib/libGUI.so                      the window module
+//   <prefix>/share/kestrune-receipt/            the receipt template, the sample stamps and the
+//                                               window's 格式範本 pictures
+//
+// The relative paths come from the build's install folders (kestrune/install_dirs.h).
 //
 // The one place that knows how the running program finds its own file (/proc/self/exe on
 // Linux; GetModuleFileName on Windows when ported).

@@ -25,6 +25,7 @@
 #include "host/request_json.h"
 #include "host/window_module.h"
 #include "host/window_session.h"
+#include "kestrune/version.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ using namespace kestrune::receipt;
 
 constexpr const char* kUsage =
     "usage: kestrune-receipt                      open the receipt window\n"
-    "       kestrune-receipt --request FILE.json  issue one receipt without a window\n";
+    "       kestrune-receipt --request FILE.json  issue one receipt without a window\n"
+    "       kestrune-receipt --help               show this text\n"
+    "       kestrune-receipt --version            show the version\n";
 
 // Sends what the engine prints on standard output to standard error while alive, so that
 // standard output carries only the paths a script reads.
@@ -122,6 +125,10 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const bool request_mode = arguments.size() == 2 && arguments[0] == "--request";
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::cout << "kestrune-receipt " << kestrune::project_version << '\n';
+        return 0;
+    }
     if (!arguments.empty() && !request_mode) {
         const bool help =
             arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");

@@ -23,7 +23,7 @@ extern "C" __attribute__((visibility("default"))) void GUI(
         WindowSetup setup;
         setup.queues = Queue_All_variable;
         setup.events = Event_All_variable;
-        setup.module_folder = module_folder();
+        setup.module_folder = picture_root();
         ReceiptWindow window(std::move(setup));
         window.run_until_closed();
     }

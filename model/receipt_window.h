@@ -34,7 +34,8 @@ struct WindowSetup {
     // The host's channel maps; both null for the standalone window. Must outlive the window.
     channels::QueueMap* queues = nullptr;
     channels::EventMap* events = nullptr;
-    // The folder whose "格式範本" holds the pictures (the module's folder in production).
+    // The folder whose "格式範本" holds the pictures (in production `picture_root()`, the data
+    // folder found from the module's folder).
     std::filesystem::path module_folder;
     std::shared_ptr<Launcher> launcher = std::make_shared<DesktopLauncher>();
     // Where the standalone window writes its requests.

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "kestrune/install_dirs.h"
+
 namespace kestrune::window {
 
 std::filesystem::path module_folder() {
@@ -13,6 +15,10 @@ std::filesystem::path module_folder() {
         throw std::runtime_error("cannot find the file the receipt window was loaded from");
     }
     return std::filesystem::absolute(info.dli_fname).parent_path();
+}
+
+std::filesystem::path picture_root() {
+    return (module_folder() / install_dirs::lib_to_data).lexically_normal();
 }
 
 QString resource_path(const std::filesystem::path& module_folder, std::string_view tail) {

@@ -6,10 +6,36 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
+#include "kestrune/install_dirs.h"
+#include "kestrune/version.h"
 #include "model/channels.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: receipt-window            open the receipt window alone; each output request is\n"
+    "                                 printed on standard output instead of issued\n"
+    "       receipt-window --help     show this text\n"
+    "       receipt-window --version  show the version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const std::string_view argument = argv[1];
+        if (argc == 2 && (argument == "--help" || argument == "-h")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (argc == 2 && argument == "--version") {
+            std::cout << "receipt-window " << kestrune::project_version << '\n';
+            return 0;
+        }
+        std::cerr << "receipt-window: unexpected argument \"" << argument << "\"\n" << kUsage;
+        return 2;
+    }
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
@@ -17,7 +43,9 @@ int main() {
         std::cerr << "receipt-window: cannot find its own file: " << error.message() << std::endl;
         return 1;
     }
-    const fs::path module = program.parent_path().parent_path() / "lib" / "libGUI.so";
+    const fs::path module =
+        (program.parent_path() / kestrune::install_dirs::bin_to_lib / "libGUI.so")
+            .lexically_normal();
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         std::cerr << "receipt-window: cannot load " << module << ": " << dlerror() << std::endl;

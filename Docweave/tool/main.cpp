@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "Docweave/tool/verbs.h"
+#include "kestrune/version.h"
 
 namespace {
 
 int usage(std::ostream& out) {
-    out << "usage: docweave VERB ARGUMENTS...\n";
+    out << "usage: docweave VERB ARGUMENTS...\n"
+           "       docweave --help | --version\n";
     for (const auto& verb : docweave::tool::verbs())
         out << "  docweave " << verb.name << ' ' << verb.usage << "\n      " << verb.help << '\n';
     return 2;
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
     const std::string_view wanted = argv[1];
     if (wanted == "--help" || wanted == "-h") {
         usage(std::cout);
+        return 0;
+    }
+    if (wanted == "--version") {
+        std::cout << "docweave " << kestrune::project_version << '\n';
         return 0;
     }
     for (const auto& verb : docweave::tool::verbs()) {

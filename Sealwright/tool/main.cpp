@@ -4,6 +4,7 @@
 #include "Sealwright/sealwright.h"
 #include "Sealwright/secret.h"
 #include "Sealwright/tool/tool_io.h"
+#include "kestrune/version.h"
 
 #include <algorithm>
 #include <functional>
@@ -93,6 +94,7 @@ const std::vector<Verb>& verbs() {
 
 void print_usage(std::ostream& out) {
     out << "usage: sealwright VERB OPTIONS < input > output\n"
+           "       sealwright --help | --version\n"
            "Keys are read from files only: PEM files for RSA, a file of exactly 16, 24 or 32\n"
            "raw bytes for AES. Standard input loses one final line ending; results end in one.\n";
     for (const auto& verb : verbs()) {
@@ -135,6 +137,10 @@ Options parse_options(const Verb& verb, int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         print_usage(std::cout);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "sealwright " << kestrune::project_version << '\n';
         return 0;
     }
     const std::string_view name = argc >= 2 ? argv[1] : "";

@@ -27,8 +27,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "kestrune/version.h"
 #include "office_setup.h"
 
 namespace {
@@ -94,9 +96,29 @@ std::string convert(lok::Office& office, const fs::path& input, const fs::path& 
     return "OK";
 }
 
+constexpr const char* kUsage =
+    "usage: leafpress-office            serve Word-to-PDF conversions on standard input and\n"
+    "                                   output (the Leafpress library starts it)\n"
+    "       leafpress-office --help     show this text\n"
+    "       leafpress-office --version  show the version\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // The library starts the helper without arguments; any argument is a person asking.
+    if (argc > 1) {
+        const std::string_view argument = argv[1];
+        if (argc == 2 && (argument == "--help" || argument == "-h")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (argc == 2 && argument == "--version") {
+            std::cout << "leafpress-office " << kestrune::project_version << '\n';
+            return 0;
+        }
+        std::cerr << "leafpress-office: unexpected argument \"" << argument << "\"\n" << kUsage;
+        return 2;
+    }
     const int reply_fd = ::dup(STDOUT_FILENO);
     if (reply_fd < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
         return 1;

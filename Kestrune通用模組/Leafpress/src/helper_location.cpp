@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace leafpress {
 
@@ -17,20 +16,13 @@ std::filesystem::path find_office_helper() {
     }
     const std::filesystem::path library_folder =
         std::filesystem::weakly_canonical(info.dli_fname).parent_path();
-    // LEAFPRESS_LIB_TO_BIN is the installed layout's way from the library folder to bin.
-    const std::vector<std::filesystem::path> folders = {
-        library_folder / ".." / "bin",
-        library_folder / LEAFPRESS_LIB_TO_BIN,
-    };
-    std::string searched;
-    for (const std::filesystem::path& folder : folders) {
-        const std::filesystem::path helper = (folder / "leafpress-office").lexically_normal();
-        if (::access(helper.c_str(), X_OK) == 0) {
-            return helper;
-        }
-        searched += (searched.empty() ? "" : ", ") + helper.string();
+    const std::filesystem::path helper =
+        (library_folder / LEAFPRESS_LIB_TO_HELPER / "leafpress-office").lexically_normal();
+    if (::access(helper.c_str(), X_OK) != 0) {
+        throw std::runtime_error("the office helper is missing (looked for " + helper.string() +
+                                 ")");
     }
-    throw std::runtime_error("the office helper is missing (looked for " + searched + ")");
+    return helper;
 }
 
 }  // namespace leafpress

@@ -5,10 +5,10 @@
 
 namespace leafpress {
 
-// The helper "leafpress-office" beside this library: in the bin folder that is a sibling of the
-// library's folder, both in the build tree (build/lib, build/bin) and when installed
-// (<prefix>/lib[/<arch>], <prefix>/bin). Throws std::runtime_error naming the folders searched
-// when it is in none of them.
+// The helper "leafpress-office" in the internal programs' folder libexec/kestrune, a sibling of
+// this library's folder, both in the build tree (build/lib, build/libexec/kestrune) and when
+// installed (<prefix>/lib, <prefix>/libexec/kestrune). Throws std::runtime_error naming the path
+// it looked for when the helper is not there.
 std::filesystem::path find_office_helper();
 
 }  // namespace leafpress

@@ -1,10 +1,10 @@
 // Leafpress: Word documents (.docx) to PDF with LibreOffice.
 //
 // A Leafpress owns at most one office helper process ("leafpress-office", installed beside the
-// library: <prefix>/bin next to <prefix>/lib). The helper loads LibreOffice once and converts
-// one document per request; with keep_active it stays warm for the next call, so only the first
-// conversion pays the office's start-up. Every Leafpress has its own helper and its own office
-// profile: two instances never share an office, and may convert at the same moment.
+// library: <prefix>/libexec/kestrune next to <prefix>/lib). The helper loads LibreOffice once and
+// converts one document per request; with keep_active it stays warm for the next call, so only the
+// first conversion pays the office's start-up. Every Leafpress has its own helper and its own
+// office profile: two instances never share an office, and may convert at the same moment.
 //
 // Thread rule: one instance may be used from several threads; its calls run one at a time.
 //

@@ -1,0 +1,117 @@
+// Every program answers --help and --version, and a wrong call gets the usage on standard error
+// and a non-zero exit, without doing anything else. Run against the build tree's programs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "install/tests/command.h"
+#include "kestrune/version.h"
+
+namespace kestrune::install_testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string program_path(const std::string& name) {
+    const std::string folder = name == "leafpress-office" ? KESTRUNE_HELPER_DIR : KESTRUNE_BIN_DIR;
+    return folder + "/" + name;
+}
+
+struct Call {
+    std::string program;
+    std::vector<std::string> arguments;
+    int status;
+    bool on_stdout;                     // where the text goes: stdout, or else stderr
+    std::vector<std::string> expected;  // texts the output must hold
+};
+
+void PrintTo(const Call& call, std::ostream* out) {
+    *out << call.program;
+    for (const std::string& argument : call.arguments) {
+        *out << ' ' << argument;
+    }
+}
+
+class CommandLine : public ::testing::TestWithParam<Call> {};
+
+TEST_P(CommandLine, AnswersWithUsageAndStatus) {
+    const Call& call = GetParam();
+    std::vector<std::string> argv = {program_path(call.program)};
+    argv.insert(argv.end(), call.arguments.begin(), call.arguments.end());
+    // No display: a program that wrongly went on to open its window would fail, not hang.
+    const CommandResult result =
+        run_command(argv, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+    EXPECT_EQ(result.status, call.status) << result.out << result.err;
+    const std::string& text = call.on_stdout ? result.out : result.err;
+    const std::string& other = call.on_stdout ? result.err : result.out;
+    for (const std::string& expected : call.expected) {
+        EXPECT_THAT(text, HasSubstr(expected));
+    }
+    // Help asked for goes to stdout alone; a wrong call leaves stdout empty for scripts.
+    if (call.on_stdout) {
+        EXPECT_EQ(other, "");
+    } else {
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+const Call kCalls[] = {
+    {"kestrune-receipt", {"--help"}, 0, true, {"usage:", "--request FILE.json", "--version"}},
+    {"kestrune-receipt", {"-h"}, 0, true, {"usage:", "--request FILE.json"}},
+    {"kestrune-receipt", {"--frobnicate"}, 2, false, {"usage:", "--request FILE.json"}},
+    {"kestrune-receipt", {"--request"}, 2, false, {"usage:"}},
+    {"kestrune-receipt", {"--version", "extra"}, 2, false, {"usage:"}},
+    {"receipt-window", {"--help"}, 0, true, {"usage:", "--version"}},
+    {"receipt-window", {"--frobnicate"}, 2, false, {"unexpected argument", "usage:"}},
+    {"receipt-window", {"--help", "extra"}, 2, false, {"usage:"}},
+    {"docweave",
+     {"--help"},
+     0,
+     true,
+     {"usage:", "docweave text FILE.docx", "docweave fill", "--queue", "docweave check",
+      "docweave table", "--version"}},
+    {"docweave", {}, 2, false, {"usage:", "docweave fill"}},
+    {"docweave", {"frobnicate"}, 2, false, {"unknown verb \"frobnicate\"", "usage:"}},
+    {"sealwright",
+     {"--help"},
+     0,
+     true,
+     {"usage:", "keygen --private FILE --public FILE", "aes-encrypt --key-file FILE",
+      "decrypt --key-file FILE --private FILE", "--version"}},
+    {"sealwright", {}, 2, false, {"no verb given", "usage:"}},
+    {"sealwright", {"frobnicate"}, 2, false, {"unknown verb \"frobnicate\"", "usage:"}},
+    {"sealwright",
+     {"aes-encrypt", "--public", "key.pem"},
+     2,
+     false,
+     {"does not take \"--public\"", "usage:"}},
+    {"leafpress-office", {"--help"}, 0, true, {"usage:", "--version"}},
+    {"leafpress-office", {"--frobnicate"}, 2, false, {"unexpected argument", "usage:"}},
+};
+INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(kCalls));
+
+class Version : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Version, IsTheProjectVersion) {
+    const CommandResult result = run_command({program_path(GetParam()), "--version"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, GetParam() + " " + std::string(project_version) + "\n");
+    EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Version,
+                         ::testing::Values("kestrune-receipt", "receipt-window", "docweave",
+                                           "sealwright", "leafpress-office"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace kestrune::install_testing
