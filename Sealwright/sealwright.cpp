@@ -4,8 +4,8 @@
 #include "Sealwright/base64.h"
 #include "Sealwright/rsa_oaep.h"
 #include "Sealwright/secret.h"
-#include "Sealwright/utf8.h"
 #include "Sealwright/version_check.h"
+#include "common/utf8_check.h"
 
 #include <openssl/crypto.h>
 
@@ -17,14 +17,14 @@ namespace sealwright {
 namespace {
 
 void require_utf8_plaintext(std::string_view plaintext) {
-    if (!is_valid_utf8(plaintext)) {
+    if (!kestrune::is_valid_utf8(plaintext)) {
         throw std::invalid_argument("plain text is not valid UTF-8");
     }
 }
 
 // Hands decrypted bytes to the caller only when they are text; otherwise wipes them and fails.
 std::string utf8_result(SecretBytes decrypted, const char* hint) {
-    if (!is_valid_utf8(decrypted.view())) {
+    if (!kestrune::is_valid_utf8(decrypted.view())) {
         throw std::invalid_argument(std::string("decrypted bytes are not valid UTF-8") + hint);
     }
     return decrypted.release();

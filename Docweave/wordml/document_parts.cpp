@@ -7,6 +7,7 @@
 #include "Docweave/package/error.h"
 #include "Docweave/wordml/measure.h"
 #include "Docweave/wordml/xml_names.h"
+#include "common/utf8_check.h"
 
 namespace docweave::wordml {
 
@@ -65,6 +66,13 @@ std::optional<std::string> find_relationship(pugi::xml_node relationships,
     return std::nullopt;
 }
 
+// Whether XML text starts like UTF-16: a byte-order mark, or "<" as a 16-bit unit.
+bool is_utf16(std::string_view text) {
+    return text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff") ||
+           text.starts_with(std::string_view("<\0", 2)) ||
+           text.starts_with(std::string_view("\0<", 2));
+}
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
@@ -95,6 +103,11 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
 
     const std::string what = parts->main_name_ + where;
     parts->main_text_ = parts->package_->read_part(parts->main_name_);
+    // The XML parser takes bytes as they come; bytes that are not UTF-8 would pass into every
+    // saved file, which Word then refuses to open. (UTF-16, which OOXML also allows, is left
+    // to the parser.)
+    if (!is_utf16(parts->main_text_) && !kestrune::is_valid_utf8(parts->main_text_))
+        throw DocweaveError(what + " is not valid UTF-8 text");
     xml::parse_in_place(parts->main_, parts->main_text_, what);
     parts->main_namespaces_.note_parsed_text(parts->main_text_);
     const auto root = parts->main_.document_element();

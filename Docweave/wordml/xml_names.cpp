@@ -15,6 +15,9 @@ namespace docweave::wordml::xml {
 namespace {
 
 constexpr std::string_view kXmlnsColon = "xmlns:";
+// Real documents nest a few dozen levels (tables in tables, fields, content controls); the
+// recursive walks stay far inside a thread's stack at this depth.
+constexpr int kMaxElementDepth = 1000;
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -112,7 +115,7 @@ std::string escape_attribute(std::string_view value) {
     return out;
 }
 
-void check_parsed(const pugi::xml_document& doc, const pugi::xml_parse_result& result,
+void check_parsed(pugi::xml_document& doc, const pugi::xml_parse_result& result,
                   std::string_view what) {
     if (!result)
         throw DocweaveError(std::string(what) + " is not well-formed XML: " + result.description() +
@@ -121,6 +124,15 @@ void check_parsed(const pugi::xml_document& doc, const pugi::xml_parse_result& r
         if (node.type() == pugi::node_doctype)
             throw DocweaveError(std::string(what) +
                                 " carries a DOCTYPE declaration, which OOXML parts may not have");
+    // pugixml parses without recursion, but the walks over a tree here recurse; a part nested
+    // deeper than any real document is refused now rather than overflowing the stack later.
+    struct DepthCheck : pugi::xml_tree_walker {
+        bool for_each(pugi::xml_node&) override { return depth() < kMaxElementDepth; }
+    } depth_check;
+    if (!doc.traverse(depth_check))
+        throw DocweaveError(std::string(what) + " nests elements more than " +
+                            std::to_string(kMaxElementDepth) +
+                            " levels deep, which no Word document does");
 }
 
 }  // namespace

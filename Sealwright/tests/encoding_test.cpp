@@ -1,6 +1,6 @@
 // Base64 in both alphabets and the UTF-8 check: the encodings every token relies on.
 #include "Sealwright/base64.h"
-#include "Sealwright/utf8.h"
+#include "common/utf8_check.h"
 
 #include "expect_error.h"
 
@@ -128,7 +128,7 @@ void PrintTo(const Utf8Case& c, std::ostream* os) {
 class Utf8Check : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Check, AcceptsWellFormedTextOnly) {
-    EXPECT_EQ(is_valid_utf8(GetParam().bytes), GetParam().valid);
+    EXPECT_EQ(kestrune::is_valid_utf8(GetParam().bytes), GetParam().valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,7 +6,7 @@
 #include "Sealwright/base64.h"
 #include "Sealwright/rsa_oaep.h"
 #include "Sealwright/sealwright.h"
-#include "Sealwright/utf8.h"
+#include "common/utf8_check.h"
 
 #include "expect_error.h"
 #include "hex.h"
@@ -103,7 +103,7 @@ TEST_P(WycheproofOaep, DecryptsValidUnlabelledCasesAndRejectsTheRestAlike) {
 
     if (c.valid && c.label.empty()) {
         EXPECT_EQ(rsa_oaep_decrypt(c.private_pem, c.ciphertext), c.message);
-        if (is_valid_utf8(c.message)) {
+        if (kestrune::is_valid_utf8(c.message)) {
             EXPECT_EQ(sealwright.SHA256_private_key_decrypt(c.private_pem, token), c.message);
         } else {
             expect_error<std::invalid_argument>(

@@ -1,8 +1,8 @@
-#include "Sealwright/utf8.h"
+#include "common/utf8_check.h"
 
 #include <cstdint>
 
-namespace sealwright {
+namespace kestrune {
 
 bool is_valid_utf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -43,4 +43,4 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
-}  // namespace sealwright
+}  // namespace kestrune
