@@ -3,8 +3,10 @@
 // which keeps ordinary paragraphs off the parsing path. That test reads the markup straight from
 // the tree (every name, value and text it would be written from), so an ordinary paragraph is
 // never written out: execute_set and the listings read every body paragraph this way.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "Docweave/document.h"
 #include "Docweave/package/error.h"
@@ -83,8 +85,15 @@ bool mentions(const wordml::Paragraph& p, std::initializer_list<std::string_view
          node = node.parent()) {
         if (root_table && node.parent().type() == pugi::node_document) {
             // The root's declarations, from the table; one that nothing below the root makes
-            // again cannot be shadowed.
-            for (const auto& [declared, uri] : root_table->declarations()) {
+            // again cannot be shadowed. A prefix declared twice on the root (pugixml lets
+            // repeated attributes through) counts once, as the markup writes only the first.
+            const auto& declarations = root_table->declarations();
+            for (auto entry = declarations.begin(); entry != declarations.end(); ++entry) {
+                const auto declared = entry->first;
+                const auto uri = entry->second;
+                const auto same_prefix = [&](const auto& other) { return other.first == declared; };
+                if (std::find_if(declarations.begin(), entry, same_prefix) != entry)
+                    continue;
                 if (!holds_needle(uri.data()))
                     continue;
                 if (root_table->root_decides(declared) ||
@@ -97,6 +106,7 @@ bool mentions(const wordml::Paragraph& p, std::initializer_list<std::string_view
              attribute = attribute.next_attribute()) {
             const std::string_view name = attribute.name();
             if (!(name == "xmlns" || name.starts_with("xmlns:")) ||
+                node.attribute(attribute.name()) != attribute ||  // repeated: only the first counts
                 !holds_needle(attribute.value()))
                 continue;
             bool shadowed = false;

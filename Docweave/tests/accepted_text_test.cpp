@@ -105,6 +105,40 @@ TEST(AcceptedText, AnyPrefixForTheMainNamespace) {
     EXPECT_EQ(Document::get_accepted_text(paragraphs[1]), "C$$$page$$$");
 }
 
+// A repeated attribute is not well-formed XML, but the parser lets it through; the markup of a
+// paragraph then carries only the first of two declarations of one prefix, so a needle in the
+// second must not send a plain paragraph down the parsing path (which drops its tab).
+struct RepeatedDeclarationCase {
+    const char* name;
+    const char* root_declarations;  // on w:document, after the main namespace's
+    const char* body_declarations;  // on w:body
+};
+void PrintTo(const RepeatedDeclarationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RepeatedDeclaration : public ::testing::TestWithParam<RepeatedDeclarationCase> {};
+
+TEST_P(RepeatedDeclaration, OnlyTheFirstCountsForThePlainTextTest) {
+    ScratchFolder dir;
+    write_docx(dir / "in.docx",
+               std::string("<w:document xmlns:w='") + docweave::testing::kWNamespace + "' " +
+                   GetParam().root_declarations + "><w:body " + GetParam().body_declarations +
+                   "><w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>"
+                   "</w:body></w:document>");
+    auto document = WordDocument::open(dir / "in.docx");
+    const auto p = document.body().paragraphs().at(0);
+    EXPECT_EQ(Document::get_accepted_text(p), "a\tb");
+    EXPECT_EQ(Document::_get_accepted_text(p), "a\tb");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatedDeclaration,
+    ::testing::Values(RepeatedDeclarationCase{"on_the_root", "xmlns:v='urn:v' xmlns:v='w:del'", ""},
+                      RepeatedDeclarationCase{"on_the_body", "",
+                                              "xmlns:v='urn:v' xmlns:v='w:ins'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct RunCase {
     const char* name;
     const char* inner;  // children of the root w:p
