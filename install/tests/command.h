@@ -1,53 +1,29 @@
-// Running programs from the install tests: a whole command line in, exit status and both output
-// streams out. No shell in between, so paths with spaces or ideographs pass as they are.
+// What the install tests add to the shared test support (common/testing/test_support.h): a
+// command line with extra environment variables, and a program left running while a test
+// watches it.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/testing/test_support.h"
+
 namespace kestrune::install_testing {
 
-struct CommandResult {
-    int status = -1;  // the exit status; 128 + the signal number when a signal ended it
-    std::string out;
-    std::string err;
-};
-
-// Runs argv[0] (searched in PATH when it has no "/") with `argv`, in `folder` when not empty, with
-// the environment of this process plus `environment` ("NAME=value", replacing a variable of
-// the same name). Waits for it to end. Throws std::runtime_error when it cannot be started.
-CommandResult run_command(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& environment = {},
-                          const std::filesystem::path& folder = {});
+// `argv` run through env(1) with `assignments` ("NAME=value", an empty value clears) added to
+// the environment; env replaces itself with the program, so its process id stays the program's.
+std::vector<std::string> with_environment(const std::vector<std::string>& assignments,
+                                          const std::vector<std::string>& argv);
 
 // The command line as one line, for failure messages.
 std::string describe(const std::vector<std::string>& argv);
 
-// A new empty folder under the system's temporary folder, removed with everything in it when
-// the ScratchFolder goes.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::filesystem::path& tail) const {
-        return path_ / tail;
-    }
-
-  private:
-    std::filesystem::path path_;
-};
-
-// A program started like run_command and left running; its output goes to files. The destructor
-// ends it (SIGTERM) and waits for it.
+// A program started without a shell (argv[0] searched in PATH when it has no "/") and left
+// running; its standard output and error go to files. The destructor ends it (SIGTERM) and
+// waits for it. Throws std::runtime_error when it cannot be started.
 class RunningCommand {
   public:
-    RunningCommand(const std::vector<std::string>& argv,
-                   const std::vector<std::string>& environment = {});
+    explicit RunningCommand(const std::vector<std::string>& argv);
     ~RunningCommand();
     RunningCommand(const RunningCommand&) = delete;
     RunningCommand& operator=(const RunningCommand&) = delete;
@@ -59,12 +35,9 @@ class RunningCommand {
     std::string err() const;
 
   private:
-    ScratchFolder streams_;
+    kestrune::testing::ScratchFolder streams_;
     int pid_ = -1;
     bool ended_ = false;
 };
-
-// The whole content of a file; throws std::runtime_error when it cannot be read.
-std::string read_file(const std::filesystem::path& file);
 
 }  // namespace kestrune::install_testing

@@ -13,6 +13,9 @@
 namespace kestrune::install_testing {
 namespace {
 
+using kestrune::testing::ProgramResult;
+using kestrune::testing::run_program;
+
 using ::testing::HasSubstr;
 
 std::string program_path(const std::string& name) {
@@ -42,8 +45,8 @@ TEST_P(CommandLine, AnswersWithUsageAndStatus) {
     std::vector<std::string> argv = {program_path(call.program)};
     argv.insert(argv.end(), call.arguments.begin(), call.arguments.end());
     // No display: a program that wrongly went on to open its window would fail, not hang.
-    const CommandResult result =
-        run_command(argv, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+    const ProgramResult result =
+        run_program(with_environment({"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}, argv));
     EXPECT_EQ(result.status, call.status) << result.out << result.err;
     const std::string& text = call.on_stdout ? result.out : result.err;
     const std::string& other = call.on_stdout ? result.err : result.out;
@@ -96,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(kCalls));
 class Version : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Version, IsTheProjectVersion) {
-    const CommandResult result = run_command({program_path(GetParam()), "--version"});
+    const ProgramResult result = run_program({program_path(GetParam()), "--version"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, GetParam() + " " + std::string(project_version) + "\n");
     EXPECT_EQ(result.err, "");

@@ -19,6 +19,10 @@
 namespace kestrune::install_testing {
 namespace {
 
+using kestrune::testing::ProgramResult;
+using kestrune::testing::run_program;
+using kestrune::testing::ScratchFolder;
+
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::HasSubstr;
@@ -48,7 +52,7 @@ fs::path package_file() {
 }
 
 std::string control_field(const std::string& field) {
-    const CommandResult result = run_command({"dpkg-deb", "-f", package_file().string(), field});
+    const ProgramResult result = run_program({"dpkg-deb", "-f", package_file().string(), field});
     if (result.status != 0) {
         throw std::runtime_error("dpkg-deb -f " + field + ": " + result.err);
     }
@@ -78,7 +82,7 @@ std::vector<std::string> dependency_names(const std::string& depends) {
 }
 
 TEST(DebianPackage, CarriesTheProjectVersionInItsNameAndControl) {
-    const CommandResult architecture = run_command({"dpkg", "--print-architecture"});
+    const ProgramResult architecture = run_program({"dpkg", "--print-architecture"});
     ASSERT_EQ(architecture.status, 0);
     EXPECT_EQ(package_file().filename().string(), "kestrune_" + std::string(project_version) + "_" +
                                                       trimmed(architecture.out) + ".deb");
@@ -115,7 +119,7 @@ TEST(DebianPackage, DependsOnlyOnPackagesDebianKnows) {
     const std::vector<std::string> names = dependency_names(control_field("Depends"));
     ASSERT_THAT(names, Not(SizeIs(0)));
     for (const std::string& name : names) {
-        const CommandResult known = run_command({"apt-cache", "show", "--no-all-versions", name});
+        const ProgramResult known = run_program({"apt-cache", "show", "--no-all-versions", name});
         EXPECT_EQ(known.status, 0) << "no Debian package is called \"" << name << "\"";
     }
 }
@@ -152,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The value of `key` in the [Desktop Entry] group of a desktop file.
 std::string desktop_value(const fs::path& file, const std::string& key) {
-    std::istringstream lines(read_file(file));
+    std::istringstream lines(kestrune::testing::read_file(file));
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with(key + "=")) {
             return line.substr(key.size() + 1);
@@ -164,7 +168,7 @@ std::string desktop_value(const fs::path& file, const std::string& key) {
 const fs::path kDesktopFile = kRoot / "usr/share/applications/kestrune-receipt.desktop";
 
 TEST(MenuEntry, IsAValidDesktopEntryUnderTheProgramsChineseName) {
-    const CommandResult valid = run_command({"desktop-file-validate", kDesktopFile.string()});
+    const ProgramResult valid = run_program({"desktop-file-validate", kDesktopFile.string()});
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     EXPECT_EQ(valid.out, "");  // no warnings either
     // The name the window carries in its title and header.
@@ -191,11 +195,12 @@ TEST(MenuEntry, CommandStartsTheProgramWithItsWindow) {
     ASSERT_TRUE(fs::is_regular_file(program)) << program;
 
     const ScratchFolder home;
-    RunningCommand started({program.string()},
-                           {"QT_QPA_PLATFORM=offscreen", "HOME=" + home.path().string(),
-                            "XDG_CONFIG_HOME=" + (home / "config").string(),
-                            "KESTRUNE_LOG_DIR=" + (home / "log").string(),
-                            "KESTRUNE_DRIVE_C=" + (home / "c").string()});
+    RunningCommand started(
+        with_environment({"QT_QPA_PLATFORM=offscreen", "HOME=" + home.path().string(),
+                          "XDG_CONFIG_HOME=" + (home / "config").string(),
+                          "KESTRUNE_LOG_DIR=" + (home / "log").string(),
+                          "KESTRUNE_DRIVE_C=" + (home / "c").string()},
+                         {program.string()}));
     // The program has started its window once the window module from the package is loaded;
     // it keeps running until the window is closed. The bound only stops a broken start from
     // waiting forever.

@@ -18,6 +18,10 @@
 namespace kestrune::install_testing {
 namespace {
 
+using kestrune::testing::ProgramResult;
+using kestrune::testing::run_program;
+using kestrune::testing::ScratchFolder;
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -119,7 +123,7 @@ class InstalledBinary : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(InstalledBinary, FindsOurLibrariesBesideItselfNotInTheBuildTree) {
     const fs::path file = kPrefix / GetParam();
-    const CommandResult ldd = run_command({"ldd", file.string()});
+    const ProgramResult ldd = run_program({"ldd", file.string()});
     ASSERT_EQ(ldd.status, 0) << ldd.err;
     EXPECT_THAT(ldd.out, Not(HasSubstr("not found")));
     // Lines read "\tlibDocweave.so.1 => /prefix/bin/../lib/libDocweave.so.1 (0x...)".
@@ -139,7 +143,7 @@ TEST_P(InstalledBinary, FindsOurLibrariesBesideItselfNotInTheBuildTree) {
             }
         }
     }
-    const CommandResult dynamic = run_command({"readelf", "-d", file.string()});
+    const ProgramResult dynamic = run_program({"readelf", "-d", file.string()});
     ASSERT_EQ(dynamic.status, 0) << dynamic.err;
     EXPECT_THAT(dynamic.out, Not(HasSubstr(KESTRUNE_BUILD_DIR))) << "build-tree RUNPATH left";
 }
@@ -163,19 +167,18 @@ TEST(InstalledProgram, IssuesAReceiptWithTheInstalledTemplateAndOfficeHelper) {
               "品名": ["筆"], "數量": [2], "單件價格": [10],
               "存檔路徑": "C:/Kestrune/免用統一發票收據/", "顯示免用統一發票章": true,
               "顯示負責人章": true, "顯示日期": true, "年": 2025, "月": 1, "日": 4})";
-    const CommandResult run = run_command(
-        {(kPrefix / "bin/kestrune-receipt").string(), "--request",
-         (home / "request.json").string()},
+    const ProgramResult run = run_program(with_environment(
         {"HOME=" + home.path().string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-         "KESTRUNE_DRIVE_C=" + (home / "c").string()});
+         "KESTRUNE_DRIVE_C=" + (home / "c").string()},
+        {(kPrefix / "bin/kestrune-receipt").string(), "--request",
+         (home / "request.json").string()}));
     ASSERT_EQ(run.status, 0) << run.err;
     const fs::path folder = home / "c/Kestrune/免用統一發票收據";
     const fs::path pdf = folder / "20250104-001-王小明.pdf";
     EXPECT_EQ(run.out, (folder / "20250104-001-王小明.docx").string() + "\n" + pdf.string() + "\n");
-    const CommandResult text = run_command({"pdftotext", pdf.string(), "-"});
-    ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_THAT(text.out, HasSubstr("王小明"));
-    EXPECT_THAT(text.out, HasSubstr("貳拾"));
+    const std::string text = kestrune::testing::pdf_text(pdf);
+    EXPECT_THAT(text, HasSubstr("王小明"));
+    EXPECT_THAT(text, HasSubstr("貳拾"));
 }
 
 // A project outside this tree, built against the prefix with the given extra flags; the
@@ -191,7 +194,7 @@ std::vector<std::string> sanitizer_flags() {
 
 void expect_consumer_runs(const fs::path& consumer) {
     const fs::path template_file = kPrefix / "share/kestrune-receipt/收據範本.docx";
-    const CommandResult run = run_command({consumer.string(), template_file.string()});
+    const ProgramResult run = run_program({consumer.string(), template_file.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("docweave v2025_01_04_001\n"));
     EXPECT_THAT(run.out, HasSubstr("\n免用統一發票收據\n"));  // the title paragraph
@@ -218,20 +221,20 @@ TEST(Consumer, BuildsWithFindPackageAndRuns) {
         // Only the prefix: neither this build's package registry nor the system's copies.
         "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF",
     };
-    const CommandResult configured = run_command(configure);
+    const ProgramResult configured = run_program(configure);
     ASSERT_EQ(configured.status, 0) << describe(configure) << "\n"
                                     << configured.out << configured.err;
     EXPECT_THAT(configured.out + configured.err, Not(HasSubstr("CMake Warning")));
-    const CommandResult built =
-        run_command({KESTRUNE_CMAKE_COMMAND, "--build", build.path().string()});
+    const ProgramResult built =
+        run_program({KESTRUNE_CMAKE_COMMAND, "--build", build.path().string()});
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     expect_consumer_runs(build / "consumer");
 }
 
 TEST(Consumer, BuildsWithPkgConfigAndRuns) {
     const std::string pkg_config_path = "PKG_CONFIG_PATH=" + (kPrefix / "lib/pkgconfig").string();
-    const CommandResult flags = run_command(
-        {"pkg-config", "--cflags", "--libs", "docweave", "sealwright"}, {pkg_config_path});
+    const ProgramResult flags = run_program(with_environment(
+        {pkg_config_path}, {"pkg-config", "--cflags", "--libs", "docweave", "sealwright"}));
     ASSERT_EQ(flags.status, 0) << flags.err;
     // The .pc files find the prefix from their own folder, wherever it was installed.
     EXPECT_THAT(flags.out, HasSubstr("-lDocweave"));
@@ -250,7 +253,7 @@ TEST(Consumer, BuildsWithPkgConfigAndRuns) {
     }
     compile.insert(compile.end(), {"-Wl,-rpath," + (kPrefix / "lib").string(), "-o",
                                    (build / "consumer").string()});
-    const CommandResult compiled = run_command(compile);
+    const ProgramResult compiled = run_program(compile);
     ASSERT_EQ(compiled.status, 0) << describe(compile) << "\n" << compiled.err;
     expect_consumer_runs(build / "consumer");
 }
