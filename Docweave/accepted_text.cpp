@@ -3,7 +3,6 @@
 // which keeps ordinary paragraphs off the parsing path. That test reads the markup straight from
 // the tree (every name, value and text it would be written from), so an ordinary paragraph is
 // never written out: execute_set and the listings read every body paragraph this way.
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -77,37 +76,19 @@ bool mentions(const wordml::Paragraph& p, std::initializer_list<std::string_view
         node = node == p.node() ? pugi::xml_node() : node.next_sibling();
     }
     // The declarations the markup adds: those of the ancestors that no closer element (the
-    // paragraph included) makes again.
+    // paragraph included) makes again, each written as name="value", so a needle may sit in
+    // either ("xmlns:del" holds "s:del"). Of a name repeated on one element (pugixml lets
+    // repeated attributes through) the markup writes only the first.
     if (prefix.empty())
         return false;
-    const auto* root_table = xml::root_namespaces(p.node());
     for (auto node = p.node().parent(); node && node.type() == pugi::node_element;
          node = node.parent()) {
-        if (root_table && node.parent().type() == pugi::node_document) {
-            // The root's declarations, from the table; one that nothing below the root makes
-            // again cannot be shadowed. A prefix declared twice on the root (pugixml lets
-            // repeated attributes through) counts once, as the markup writes only the first.
-            const auto& declarations = root_table->declarations();
-            for (auto entry = declarations.begin(); entry != declarations.end(); ++entry) {
-                const auto declared = entry->first;
-                const auto uri = entry->second;
-                const auto same_prefix = [&](const auto& other) { return other.first == declared; };
-                if (std::find_if(declarations.begin(), entry, same_prefix) != entry)
-                    continue;
-                if (!holds_needle(uri.data()))
-                    continue;
-                if (root_table->root_decides(declared) ||
-                    xml::namespace_of_prefix(p.node(), declared) == uri)
-                    return true;
-            }
-            break;
-        }
         for (auto attribute = node.first_attribute(); attribute;
              attribute = attribute.next_attribute()) {
             const std::string_view name = attribute.name();
             if (!(name == "xmlns" || name.starts_with("xmlns:")) ||
-                node.attribute(attribute.name()) != attribute ||  // repeated: only the first counts
-                !holds_needle(attribute.value()))
+                !(holds_needle(attribute.name()) || holds_needle(attribute.value())) ||
+                node.attribute(attribute.name()) != attribute)
                 continue;
             bool shadowed = false;
             for (auto closer = p.node(); closer != node; closer = closer.parent())

@@ -105,38 +105,50 @@ TEST(AcceptedText, AnyPrefixForTheMainNamespace) {
     EXPECT_EQ(Document::get_accepted_text(paragraphs[1]), "C$$$page$$$");
 }
 
-// A repeated attribute is not well-formed XML, but the parser lets it through; the markup of a
-// paragraph then carries only the first of two declarations of one prefix, so a needle in the
-// second must not send a plain paragraph down the parsing path (which drops its tab).
-struct RepeatedDeclarationCase {
+// The plain-text test reads the namespace declarations the paragraph's markup gets from its
+// ancestors exactly as the markup writes them: names as well as values, and of a declaration
+// repeated on one element (not well-formed XML, but the parser lets it through) only the first.
+// Taking the parsing path drops a tab, so the two outcomes differ.
+struct AncestorDeclarationCase {
     const char* name;
-    const char* root_declarations;  // on w:document, after the main namespace's
-    const char* body_declarations;  // on w:body
+    std::string document;  // word/document.xml with one paragraph "a", tab, "b"
+    const char* accepted;  // get_accepted_text and _get_accepted_text
 };
-void PrintTo(const RepeatedDeclarationCase& c, std::ostream* os) {
+void PrintTo(const AncestorDeclarationCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RepeatedDeclaration : public ::testing::TestWithParam<RepeatedDeclarationCase> {};
+std::string tab_document(const std::string& prefix, const std::string& root_declarations,
+                         const std::string& body_declarations) {
+    const std::string p = prefix + ":";
+    return "<" + p + "document xmlns:" + prefix + "='" + docweave::testing::kWNamespace + "' " +
+           root_declarations + "><" + p + "body " + body_declarations + "><" + p + "p><" + p +
+           "r><" + p + "t>a</" + p + "t><" + p + "tab/><" + p + "t>b</" + p + "t></" + p + "r></" +
+           p + "p></" + p + "body></" + p + "document>";
+}
 
-TEST_P(RepeatedDeclaration, OnlyTheFirstCountsForThePlainTextTest) {
+class AncestorDeclaration : public ::testing::TestWithParam<AncestorDeclarationCase> {};
+
+TEST_P(AncestorDeclaration, CountsAsTheMarkupWritesIt) {
     ScratchFolder dir;
-    write_docx(dir / "in.docx",
-               std::string("<w:document xmlns:w='") + docweave::testing::kWNamespace + "' " +
-                   GetParam().root_declarations + "><w:body " + GetParam().body_declarations +
-                   "><w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>"
-                   "</w:body></w:document>");
+    write_docx(dir / "in.docx", GetParam().document);
     auto document = WordDocument::open(dir / "in.docx");
     const auto p = document.body().paragraphs().at(0);
-    EXPECT_EQ(Document::get_accepted_text(p), "a\tb");
-    EXPECT_EQ(Document::_get_accepted_text(p), "a\tb");
+    EXPECT_EQ(Document::get_accepted_text(p), GetParam().accepted);
+    EXPECT_EQ(Document::_get_accepted_text(p), GetParam().accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RepeatedDeclaration,
-    ::testing::Values(RepeatedDeclarationCase{"on_the_root", "xmlns:v='urn:v' xmlns:v='w:del'", ""},
-                      RepeatedDeclarationCase{"on_the_body", "",
-                                              "xmlns:v='urn:v' xmlns:v='w:ins'"}),
+    Cases, AncestorDeclaration,
+    ::testing::Values(
+        AncestorDeclarationCase{"repeated_on_the_root_only_the_first_counts",
+                                tab_document("w", "xmlns:v='urn:v' xmlns:v='w:del'", ""), "a\tb"},
+        AncestorDeclarationCase{"repeated_on_the_body_only_the_first_counts",
+                                tab_document("w", "", "xmlns:v='urn:v' xmlns:v='w:ins'"), "a\tb"},
+        AncestorDeclarationCase{"needle_in_a_root_declarations_name",
+                                tab_document("s", "xmlns:del='urn:d'", ""), "ab"},
+        AncestorDeclarationCase{"needle_in_a_body_declarations_name",
+                                tab_document("s", "", "xmlns:ins='urn:i'"), "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RunCase {
