@@ -74,8 +74,10 @@ void check_untouched_parts_kept(const fs::path& opened, const fs::path& saved) {
 
 const fs::path& scratch_folder() {
     static const fs::path folder = [] {
-        const fs::path base =
-            access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
+        // libFuzzer may end with _Exit, which skips the clean-up below: scripts/fuzz points
+        // TMPDIR at a folder it removes itself.
+        const bool use_shm = std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK) == 0;
+        const fs::path base = use_shm ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string pattern = (base / "kestrune-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();

@@ -9,8 +9,9 @@
 // ...) differ from the opened file's; and any other exception, crash, sanitizer report, hang or
 // leak.
 //
-// scratch_folder(): a folder of this process's own (in /dev/shm when there is one), removed at
-// exit; the targets write their inputs and the saved documents there.
+// scratch_folder(): a folder of this process's own (in $TMPDIR when set, else in /dev/shm when
+// there is one), removed at a normal exit; the targets write their inputs and the saved
+// documents there.
 //
 // Thread rule: one thread, as libFuzzer calls its targets.
 #pragma once
