@@ -81,8 +81,25 @@ bool mentions(const wordml::Paragraph& p, std::initializer_list<std::string_view
     // repeated attributes through) the markup writes only the first.
     if (prefix.empty())
         return false;
+    // The root's declarations (often thirty) first go through the table of them, when the tree
+    // has one: the name "xmlns:" + d holds a needle only where "xmlns" ends with the prefix and d
+    // starts with a local, so a root none of whose declarations can hold one is passed over.
+    const auto* root_table = xml::root_namespaces(p.node());
+    const auto root_may_hold = [&] {
+        const bool names_may = std::string_view("xmlns").ends_with(prefix);
+        for (const auto& [declared, uri] : root_table->declarations()) {
+            if (holds_needle(uri.data()))
+                return true;
+            for (auto local : locals)
+                if (names_may && declared.starts_with(local))
+                    return true;
+        }
+        return false;
+    };
     for (auto node = p.node().parent(); node && node.type() == pugi::node_element;
          node = node.parent()) {
+        if (root_table && node.parent().type() == pugi::node_document && !root_may_hold())
+            break;
         for (auto attribute = node.first_attribute(); attribute;
              attribute = attribute.next_attribute()) {
             const std::string_view name = attribute.name();
