@@ -37,9 +37,11 @@ inline constexpr std::string_view kContentTypes =
     "http://schemas.openxmlformats.org/package/2006/content-types";
 
 // Parse flags of every part and markup text: keep whitespace-only text (a w:t of one blank is
-// content) and the XML declaration, so untouched markup writes back as it was read.
-inline constexpr unsigned kParseFlags =
-    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_doctype;
+// content), the XML declaration, comments and processing instructions, so untouched markup
+// writes back as it was read.
+inline constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata |
+                                        pugi::parse_declaration | pugi::parse_doctype |
+                                        pugi::parse_comments | pugi::parse_pi;
 
 // Parses `text` into `doc` (in place: `text` must outlive `doc` and is modified). `what` names
 // the source in messages ("word/document.xml of /x/a.docx"). Throws DocweaveError on malformed
