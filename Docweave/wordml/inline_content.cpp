@@ -4,6 +4,8 @@
 // the old content and puts the holder's children in its place.
 #include "Docweave/wordml/inline_content.h"
 
+#include <exception>
+
 #include "Docweave/package/error.h"
 #include "Docweave/wordml/document_parts.h"
 #include "Docweave/wordml/run.h"
@@ -399,6 +401,9 @@ class InlineContent::Writer {
     Writer(DocumentParts* parts, InlineContent& content, const InlineWrite& how)
         : parts_(parts), content_(content), how_(how) {}
 
+    // The first exception a hook threw, once writing is done.
+    std::exception_ptr failure() const { return failure_; }
+
     // Everything into `target` (a paragraph's holder).
     void write_inline(pugi::xml_node target) {
         frames_.push_back({target, 0});
@@ -494,8 +499,7 @@ class InlineContent::Writer {
         Run run(parts_, xml::append(target(), xml::kW, "r"));
         paragraph_has_run_ = true;
         piece_has_content_ = true;
-        if (how_.on_run)
-            how_.on_run(run);
+        format(run);
         forget_runs();
         return run;
     }
@@ -509,22 +513,36 @@ class InlineContent::Writer {
         pos_ = end;
         paragraph_has_run_ = true;
         piece_has_content_ = true;
-        if (how_.on_run)
-            how_.on_run(run);
+        format(run);
         forget_runs();
         text_run_ = node;
     }
 
     void page_break() {
-        if (text_run_) {
-            Run run(parts_, text_run_);
-            how_.on_page_break(run);
-        } else {
-            auto run = new_run();
-            how_.on_page_break(run);
+        Run run = text_run_ ? Run(parts_, text_run_) : new_run();
+        try {
+            if (!failure_) {
+                how_.on_page_break(run);
+            } else {
+                run.add_break(BreakType::page);
+            }
+        } catch (...) {
+            failure_ = std::current_exception();
+            run.add_break(BreakType::page);
         }
         forget_runs();
         piece_has_content_ = false;
+    }
+
+    // The caller's formatting; after a failure the rest is written without it.
+    void format(Run& run) {
+        if (!how_.on_run || failure_)
+            return;
+        try {
+            how_.on_run(run);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
     }
 
     void anchor(std::size_t index) {
@@ -568,8 +586,7 @@ class InlineContent::Writer {
         node.append_move(anchor.node);
         paragraph_has_run_ = true;
         Run run(parts_, node);
-        if (how_.on_run)
-            how_.on_run(run);
+        format(run);
         forget_runs();
         object_run_ = node;
         object_source_ = source;
@@ -613,6 +630,7 @@ class InlineContent::Writer {
     pugi::xml_node text_run_;       // the text run written last, nothing after it yet
     pugi::xml_node object_run_;     // the object run written last, nothing after it yet
     pugi::xml_node object_source_;  // the run its objects came from
+    std::exception_ptr failure_;    // the first exception of a hook
 };
 
 namespace {
@@ -640,8 +658,11 @@ void InlineContent::write_paragraph(DocumentParts* parts, pugi::xml_node paragra
     keep_whole(text, how.keep_whole, offsets);
     parts->mark_changed(paragraph);
     auto holder = paragraph.append_child(kHolderName);
-    Writer(parts, *this, how).write_inline(holder);
+    Writer writer(parts, *this, how);
+    writer.write_inline(holder);
     replace_content(paragraph, holder, "pPr");
+    if (writer.failure())
+        std::rethrow_exception(writer.failure());
 }
 
 void InlineContent::write_cell(DocumentParts* parts, pugi::xml_node cell,

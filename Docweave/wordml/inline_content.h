@@ -62,7 +62,9 @@ struct InlineWrite {
     // offset falls inside goes to its end, so each occurrence lands inside one run.
     std::string_view keep_whole{};
     // Called on every run written (for text, for objects, for a page break alone) once it holds
-    // its content; may be empty.
+    // its content; may be empty. A hook that throws stops the formatting, not the writing: the
+    // content is written whole (its page breaks added without the hook), and then the first
+    // exception is thrown.
     std::function<void(Run&)> on_run{};
     std::function<void(Run&)> on_page_break{};  // required when page_marker is not empty
 };
