@@ -61,6 +61,7 @@ TEST_P(Rewrite, KeepsWhatIsNotText) {
 }
 
 const std::string kVml = "xmlns:v=\"urn:schemas-microsoft-com:vml\"";
+const std::string kMath = "http://schemas.openxmlformats.org/officeDocument/2006/math";
 const std::string kNestedTable =
     "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>內【甲】</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
 
@@ -140,6 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "【甲】", "值",
                   "<w:p><w:r><w:t>a值moved</w:t></w:r><w:dir w:val=\"rtl\"><w:r><w:t>!</w:t>"
                   "</w:r></w:dir></w:p>"},
+        WriteCase{"what_moves_out_of_a_dropped_wrapper_keeps_its_namespaces", TextReading::accepted,
+                  "<w:p><w:ins w:id=\"1\" w:author=\"x\" xmlns:m=\"" + kMath +
+                      "\"><w:r><w:t>【甲】</w:t></w:r><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>"
+                      "</w:ins></w:p>",
+                  "【甲】", "值",
+                  "<w:p><w:r><w:t>值</w:t></w:r><m:oMath xmlns:m=\"" + kMath +
+                      "\"><m:r><m:t>x</m:t></m:r></m:oMath></w:p>"},
         WriteCase{"xml_comments_and_processing_instructions_stay", TextReading::plain,
                   "<w:p><w:r><w:t>【甲】</w:t></w:r><!-- 註 --><?keep this?></w:p>", "【甲】", "值",
                   "<w:p><w:r><w:t>值</w:t></w:r><!-- 註 --><?keep this?></w:p>"},

@@ -398,8 +398,10 @@ std::vector<pugi::xml_node> visible_runs(pugi::xml_node paragraph) {
 
 class InlineContent::Writer {
   public:
-    Writer(DocumentParts* parts, InlineContent& content, const InlineWrite& how)
-        : parts_(parts), content_(content), how_(how) {}
+    // `home` is the paragraph or cell written.
+    Writer(DocumentParts* parts, InlineContent& content, const InlineWrite& how,
+           pugi::xml_node home)
+        : parts_(parts), content_(content), how_(how), home_(home) {}
 
     // The first exception a hook threw, once writing is done.
     std::exception_ptr failure() const { return failure_; }
@@ -452,7 +454,7 @@ class InlineContent::Writer {
                 paragraph();
             text_up_to(at);
             end_paragraph();
-            holder_.append_move(anchor.node);
+            holder_.append_move(carried(anchor.node));
             if (anchor.at_separator && pos_ < text.size() && text[pos_] == '\n')
                 ++pos_;
         }
@@ -488,6 +490,27 @@ class InlineContent::Writer {
     }
 
     pugi::xml_node target() const { return frames_.back().target; }
+
+    // `node`, given the namespace declarations in scope at it from the elements between it and
+    // the paragraph or cell (its run, the containers and tracked changes around it), so it
+    // reads the same wherever it moves inside them.
+    pugi::xml_node carried(pugi::xml_node node) const {
+        if (node.type() == pugi::node_element)
+            declare_scope(node, node.parent());
+        return node;
+    }
+    // Puts on `node` the declarations of `from` and its ancestors up to the paragraph or cell
+    // that `node` does not make itself; closer ones win.
+    void declare_scope(pugi::xml_node node, pugi::xml_node from) const {
+        for (auto up = from; up && up != home_; up = up.parent()) {
+            for (auto attribute : up.attributes()) {
+                const std::string_view name = attribute.name();
+                if ((name == "xmlns" || name.starts_with("xmlns:")) &&
+                    !node.attribute(attribute.name()))
+                    node.append_attribute(attribute.name()).set_value(attribute.value());
+            }
+        }
+    }
 
     void forget_runs() {
         text_run_ = {};
@@ -553,7 +576,7 @@ class InlineContent::Writer {
                 object(anchor);
                 return;
             case Anchor::Kind::mark:
-                target().append_move(anchor.node);
+                target().append_move(carried(anchor.node));
                 break;
             case Anchor::Kind::open:
                 open(index);
@@ -572,18 +595,20 @@ class InlineContent::Writer {
     // came from one run and follow one another share one.
     void object(Anchor& anchor) {
         if (object_run_ && object_source_ == anchor.run) {
-            object_run_.append_move(anchor.node);
+            object_run_.append_move(carried(anchor.node));
             anchor.run = object_run_;
             return;
         }
         const auto source = anchor.run;
         pugi::xml_node node = xml::append(target(), xml::kW, "r");
+        for (auto attribute : source.attributes())
+            node.append_copy(attribute);
         if (const auto properties = xml::child(source, xml::kW, "rPr")) {
             auto copy = node.append_copy(properties);
             for (auto change : xml::children(copy, xml::kW, "rPrChange"))
                 copy.remove_child(change);
         }
-        node.append_move(anchor.node);
+        node.append_move(carried(anchor.node));
         paragraph_has_run_ = true;
         Run run(parts_, node);
         format(run);
@@ -601,6 +626,7 @@ class InlineContent::Writer {
         auto shell = target().append_child(original.name());
         for (auto attribute : original.attributes())
             shell.append_copy(attribute);
+        declare_scope(shell, original.parent());
         for (auto child = original.first_child(); child;) {
             const auto next = child.next_sibling();
             if (role_of(child) == Role::properties)
@@ -622,6 +648,7 @@ class InlineContent::Writer {
     DocumentParts* parts_;
     InlineContent& content_;
     const InlineWrite& how_;
+    pugi::xml_node home_;
     pugi::xml_node holder_;
     std::vector<Frame> frames_;
     std::size_t pos_ = 0;
@@ -658,7 +685,7 @@ void InlineContent::write_paragraph(DocumentParts* parts, pugi::xml_node paragra
     keep_whole(text, how.keep_whole, offsets);
     parts->mark_changed(paragraph);
     auto holder = paragraph.append_child(kHolderName);
-    Writer writer(parts, *this, how);
+    Writer writer(parts, *this, how, paragraph);
     writer.write_inline(holder);
     replace_content(paragraph, holder, "pPr");
     if (writer.failure())
@@ -672,7 +699,7 @@ void InlineContent::write_cell(DocumentParts* parts, pugi::xml_node cell,
     parts->mark_changed(cell);
     auto holder = cell.append_child(kHolderName);
     const InlineWrite how{};
-    Writer(parts, *this, how).write_cell(holder);
+    Writer(parts, *this, how, cell).write_cell(holder);
     replace_content(cell, holder, "tcPr");
 }
 
