@@ -38,7 +38,8 @@ PlaceholderScan scan_of(const InsertionOrderedMap<ReplaceSetting>& queue) {
 // Refuses a queue holding a value or font name that no document can carry, naming the
 // placeholder and the character, before anything is changed.
 void check_queue(const InsertionOrderedMap<ReplaceSetting>& queue) {
-    for (const auto& [placeholder, setting] : queue) {
+    for (const auto& [key, setting] : queue) {
+        const std::string& placeholder = key;  // lambdas capture variables, not bindings
         const auto check = [&](std::string_view text, std::string_view what, bool line_breaks) {
             if (const auto fault = wordml::find_xml_text_fault(text, line_breaks))
                 throw DocweaveError("execute_set: the " + std::string(what) + " of \"" +
@@ -64,7 +65,8 @@ void Docweave::Document::execute_set() {
         scan.find_in(starting.text, in_starting);
         std::optional<wordml::InlineContent> content;
         std::size_t index = 0;
-        for (const auto& [placeholder, setting] : replace_value) {
+        for (const auto& [placeholder, queued] : replace_value) {
+            const ReplaceSetting& setting = queued;  // lambdas capture variables, not bindings
             if (!applies(in_starting[index++], placeholder,
                          content ? content->text : starting.text))
                 continue;
