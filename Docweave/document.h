@@ -126,14 +126,16 @@ class Docweave::Document {
     // not UTF-8, or holds U+0000-U+0008, U+000C, U+000E-U+001F, U+FFFE or U+FFFF (U+000B, Word's
     // manual line break in copied text, becomes a line break like "\n"). Picture failures print
     // "execute_set設定照片錯誤 --> " + the failure text and the walk goes on; any other failure
-    // propagates at once, leaving what was already rewritten.
+    // propagates at once, leaving what was already rewritten (a paragraph whose formatting
+    // failed is still written whole, formatted up to the failing run).
     //
     // Paragraph pass: a paragraph's starting text is its accepted text (get_accepted_text);
     // each queued placeholder found in it is applied, in queue order, to the text as rebuilt so
     // far, and the paragraph is written anew (its w:pPr stays): one run per stretch of the new
     // text, cut at "$$$page$$$" (each piece but the last ending with a page break), each run and
     // the paragraph formatted by _format_body_run. Table pass: the same on the cells (the
-    // cell's text, its paragraphs joined by "\n"), written anew as one paragraph, then
+    // cell's text, its paragraphs joined by "\n"), written anew as one paragraph (or one on
+    // each side of a nested table), then
     // _split_remark and _format_cell_run on its runs, _insert_picture when image_path is
     // given, and _format_cell_paragraph. The later placeholder's formatting is the one that
     // stays. Tables nested in cells are not visited.

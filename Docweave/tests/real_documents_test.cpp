@@ -164,6 +164,37 @@ TEST_F(RichDocument, listings_follow_the_scope_and_keep_what_is_not_text) {
               3u);
 }
 
+// A picture placed in a header's cell is related from the header part, where its id is looked
+// up, not from the main part.
+TEST(Everywhere, a_picture_in_a_header_cell_is_related_from_the_header) {
+    ScratchFolder folder;
+    const std::string w = testing::kWNamespace;
+    testing::write_docx(
+        folder / "in.docx",
+        testing::document_xml("<w:p><w:r><w:t>本文</w:t></w:r></w:p><w:sectPr><w:headerReference "
+                              "w:type=\"default\" r:id=\"rId10\"/></w:sectPr>"),
+        {{"word/header1.xml",
+          "<w:hdr xmlns:w=\"" + w +
+              "\"><w:tbl><w:tr><w:tc><w:p><w:r><w:t>【圖】</w:t></w:r></w:p></w:tc></w:tr>"
+              "</w:tbl><w:p/></w:hdr>"}},
+        {.relationships = {{"header", "header1.xml"}}});
+    auto document = open_document(folder / "in.docx");
+    document->fill_scope = wordml::StoryScope::everywhere();
+    document->set("【圖】", "",
+                  {.image_path = fixture("pic-2x1.png").string(), .image_fixed_ratio = false});
+    document->execute_set();
+    document->doc->save(folder / "out.docx");
+    const auto saved = testing::read_zip(folder / "out.docx");
+    const auto relationships = saved.at("word/_rels/header1.xml.rels");
+    EXPECT_THAT(relationships, HasSubstr("Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                                         "officeDocument/2006/relationships/image\" "
+                                         "Target=\"media/image1.png\""));
+    EXPECT_THAT(saved.at("word/header1.xml"), HasSubstr("r:embed=\"rId1\""));
+    EXPECT_TRUE(saved.contains("word/media/image1.png"));
+    EXPECT_EQ(saved.at("word/_rels/document.xml.rels"),
+              testing::read_zip(folder / "in.docx").at("word/_rels/document.xml.rels"));
+}
+
 TEST(MainPartMarkup, comments_and_processing_instructions_are_kept_on_save) {
     ScratchFolder folder;
     testing::write_docx(

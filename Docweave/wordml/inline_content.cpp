@@ -500,7 +500,8 @@ class InlineContent::Writer {
         return node;
     }
     // Puts on `node` the declarations of `from` and its ancestors up to the paragraph or cell
-    // that `node` does not make itself; closer ones win.
+    // that `node` does not make itself; closer ones win. Each was made below the part's root
+    // already, so the table of the root's declarations (xml_names.h) stays right.
     void declare_scope(pugi::xml_node node, pugi::xml_node from) const {
         for (auto up = from; up && up != home_; up = up.parent()) {
             for (auto attribute : up.attributes()) {

@@ -110,9 +110,6 @@ class RootNamespaces {
     mutable std::vector<std::pair<std::string_view, std::string_view>> declarations_;
 };
 
-// The table of the tree holding `node`, or null when it has none.
-const RootNamespaces* root_namespaces(pugi::xml_node node);
-
 // Writes a node or document exactly as held: no indentation, no added declaration.
 std::string to_string(const pugi::xml_node& node);
 
