@@ -5,6 +5,8 @@
 #include "Docweave/wordml/inline_content.h"
 
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include "Docweave/package/error.h"
 #include "Docweave/wordml/document_parts.h"
