@@ -1,0 +1,25 @@
+// What the receipt book's tests share: the test program's one QApplication, PDFs drawn by Qt (a
+// receipt's PDF without starting the office), and journals of issued receipts.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <filesystem>
+#include <string>
+
+namespace kestrune::receipt::testing {
+
+// The QApplication of the test program (created on first use; offscreen under ctest).
+QApplication& application();
+
+// Writes a one-page A5 landscape PDF showing `text`, as a receipt's PDF stands in the folder.
+void write_text_pdf(const std::filesystem::path& file, const QString& text);
+
+// Journals a receipt of `buyer` on 2026-01-`day` for `total` as issued in `folder` with the
+// running number `number`, and writes its PDF (write_text_pdf, showing the buyer); returns the
+// request's id. `outcome` "failed" or "interrupted" journals that outcome and writes no PDF.
+std::string journal_receipt(const std::filesystem::path& folder, const std::string& buyer,
+                            int day, long total, int number,
+                            const std::string& outcome = "issued");
+
+}  // namespace kestrune::receipt::testing
