@@ -30,6 +30,29 @@ std::string in_quotes(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+// What the printer's operator or the printer says about its state ("Paused by 王小明", "Out of
+// paper"), else its state reasons ("paused", "media-empty"); asked for only when it does not
+// print, since the destination's options do not carry it.
+std::string why_not_printing(const cups_dest_t& destination) {
+    const std::string reasons = option_of(destination, "printer-state-reasons");
+    const std::string uri = option_of(destination, "printer-uri-supported");
+    std::string message;
+    if (!uri.empty()) {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                     "printer-state-message");
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");  // frees the request
+        ipp_attribute_t* found =
+            ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
+        if (found != nullptr && ippGetString(found, 0, nullptr) != nullptr) {
+            message = ippGetString(found, 0, nullptr);
+        }
+        ippDelete(response);
+    }
+    return !message.empty() ? message : reasons == "none" ? "" : reasons;
+}
+
 // The destination `printer` names (empty: the default printer), checked to take a job now.
 Destination ready_destination(const std::string& printer) {
     Destination destination(
@@ -47,12 +70,15 @@ Destination ready_destination(const std::string& printer) {
                          ": " + why);
     }
     const std::string name = destination->name;
-    std::string message = option_of(*destination, "printer-state-message");
+    const bool stopped =
+        option_of(*destination, "printer-state") == std::to_string(IPP_PSTATE_STOPPED);
+    const bool refusing = option_of(*destination, "printer-is-accepting-jobs") == "false";
+    std::string message = stopped || refusing ? why_not_printing(*destination) : "";
     message = message.empty() ? "" : " (" + message + ")";
-    if (option_of(*destination, "printer-state") == std::to_string(IPP_PSTATE_STOPPED)) {
+    if (stopped) {
         throw PrintError("the printer " + in_quotes(name) + " is stopped" + message);
     }
-    if (option_of(*destination, "printer-is-accepting-jobs") == "false") {
+    if (refusing) {
         throw PrintError("the printer " + in_quotes(name) + " does not accept jobs" + message);
     }
     return destination;

@@ -57,7 +57,7 @@ bool earlier(const BookEntry& a, const BookEntry& b) {
 }  // namespace
 
 QString grouped_digits(const mpz_class& number) {
-    const std::string digits = abs(number).get_str();
+    const std::string digits = mpz_class(abs(number)).get_str();
     QString grouped;
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0) {

@@ -25,6 +25,7 @@
 #include <system_error>
 
 #include "host/book_csv.h"
+#include "host/journal.h"
 #include "host/print_settings_widget.h"
 #include "host/receipt_book_model.h"
 

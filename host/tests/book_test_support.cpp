@@ -3,6 +3,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTest>
 #include <cstdio>
 #include <stdexcept>
 
@@ -20,6 +21,12 @@ QApplication& application() {
     return *app;
 }
 
+void type_into(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 void write_text_pdf(const std::filesystem::path& file, const QString& text) {
     application();
     QPdfWriter pdf(QString::fromStdString(file.string()));
@@ -29,7 +36,7 @@ void write_text_pdf(const std::filesystem::path& file, const QString& text) {
     if (!painter.isActive()) {
         throw std::runtime_error("cannot write the PDF " + file.string());
     }
-    painter.setFont(QFont("Noto Sans CJK TC", 24));
+    painter.setFont(QFont("AR PL UKai TW", 24));  // its glyphs map back to the text unambiguously
     painter.drawText(QRect(0, 0, pdf.width(), pdf.height()), Qt::AlignCenter, text);
 }
 

@@ -12,6 +12,10 @@ namespace kestrune::receipt::testing {
 // The QApplication of the test program (created on first use; offscreen under ctest).
 QApplication& application();
 
+// Types `text` into `widget` key by key, as the keyboard (or an input method, for Chinese) would
+// deliver it.
+void type_into(QWidget* widget, const QString& text);
+
 // Writes a one-page A5 landscape PDF showing `text`, as a receipt's PDF stands in the folder.
 void write_text_pdf(const std::filesystem::path& file, const QString& text);
 

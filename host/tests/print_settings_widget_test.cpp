@@ -13,6 +13,7 @@
 #include "host/tests/private_cups.h"
 
 namespace kestrune::receipt {
+
 namespace {
 
 using testing::PrivateCups;
@@ -48,11 +49,14 @@ TEST_F(PrintSettingsWidgetTest, OffersTheDefaultPrinterAndEveryPrinterOfTheServe
 
 TEST_F(PrintSettingsWidgetTest, ShowsAndReturnsTheChoice) {
     PrintSettingsWidget widget(PrintSettings{true, "stopped"});
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     auto* printers = widget.findChild<QComboBox*>("printer");
     EXPECT_EQ(printers->currentData().toString(), "stopped");
     EXPECT_EQ(widget.settings(), (PrintSettings{true, "stopped"}));
 
-    QTest::mouseClick(widget.findChild<QCheckBox*>("after_issue"), Qt::LeftButton);
+    auto* after_issue = widget.findChild<QCheckBox*>("after_issue");
+    QTest::mouseClick(after_issue, Qt::LeftButton, {}, QPoint(8, after_issue->height() / 2));
     printers->setCurrentIndex(printers->findData(PrivateCups::kPrinter));
     QTest::mouseClick(widget.findChild<QPushButton*>("refresh_printers"), Qt::LeftButton);
     EXPECT_EQ(widget.settings(), (PrintSettings{false, PrivateCups::kPrinter}));

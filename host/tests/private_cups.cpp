@@ -28,7 +28,7 @@ const std::map<std::string, std::string> kPrinterFiles = {
 
 // A PDF printer: pdftopdf makes the job's PDF for the paper and orientation asked for, and the
 // device gets that PDF ("-": no further filter).
-constexpr const char* kPpd = R"(*PPD-Adobe: "4.3"
+constexpr const char* kPpd = R"ppd(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
 *LanguageVersion: English
@@ -66,7 +66,7 @@ constexpr const char* kPpd = R"(*PPD-Adobe: "4.3"
 *DefaultPaperDimension: A4
 *PaperDimension A4/A4: "595 842"
 *PaperDimension A5/A5: "420 595"
-)";
+)ppd";
 
 std::string printer_block(const std::string& tag, const std::string& name, const fs::path& file,
                           const std::string& state) {
@@ -93,6 +93,12 @@ std::string run_as_lines() {
 }  // namespace
 
 PrivateCups::PrivateCups() : socket_(folder_ / "cups.sock") {
+    // A server started by root runs its filters as an unprivileged user, who must reach the
+    // printers' PPDs and the spooled jobs in here.
+    fs::permissions(folder_.path(),
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::add);
     for (const char* sub : {"conf/ppd", "spool", "cache", "state", "tmp", "log", "out"}) {
         fs::create_directories(folder_ / sub);
     }

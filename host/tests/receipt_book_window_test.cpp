@@ -126,7 +126,7 @@ TEST_F(ReceiptBookWindowTest, TypingNarrowsTheRowsAndTheSummaryFollows) {
     EXPECT_EQ(cell(0, ReceiptBookModel::kDate), "2026-01-07");
     EXPECT_EQ(find<QLabel>("summary")->text(), "顯示 3 筆，收據 2 張，合計 1,500 元");
 
-    QTest::keyClicks(find<QLineEdit>("search"), "海角");
+    testing::type_into(find<QLineEdit>("search"), "海角");
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(cell(0, ReceiptBookModel::kBuyer), "海角書局");
     EXPECT_EQ(find<QLabel>("summary")->text(), "顯示 1 筆，收據 1 張，合計 1,200 元");
@@ -144,7 +144,7 @@ TEST_F(ReceiptBookWindowTest, TypingNarrowsTheRowsAndTheSummaryFollows) {
 TEST_F(ReceiptBookWindowTest, ExportWritesTheRowsShown) {
     open();
     desktop_.csv_file = temp_ / "山河.csv";
-    QTest::keyClicks(find<QLineEdit>("search"), "山河");
+    testing::type_into(find<QLineEdit>("search"), "山河");
     QTest::mouseClick(find<QPushButton>("export"), Qt::LeftButton);
     const std::string csv = kestrune::testing::read_file(temp_ / "山河.csv");
     EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF日期,"));
