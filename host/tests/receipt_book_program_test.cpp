@@ -44,9 +44,11 @@ class BookUser {
 
     std::vector<std::string> command(const std::vector<std::string>& arguments,
                                      const std::vector<std::string>& environment = {}) const {
-        std::vector<std::string> argv = {"env", "XDG_CONFIG_HOME=" + (home_ / "config").string(),
-                                         "KESTRUNE_DRIVE_C=" + (home_ / "c").string()};
+        // env(1) takes its options ("-u NAME") before any assignment.
+        std::vector<std::string> argv = {"env"};
         argv.insert(argv.end(), environment.begin(), environment.end());
+        argv.insert(argv.end(), {"XDG_CONFIG_HOME=" + (home_ / "config").string(),
+                                 "KESTRUNE_DRIVE_C=" + (home_ / "c").string()});
         argv.push_back(std::string(KESTRUNE_BIN_DIR) + "/kestrune-receipt");
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return argv;
