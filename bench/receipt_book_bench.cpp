@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
         const Warn warn = [](const std::string& message) { std::cerr << message << '\n'; };
 
         std::size_t entries = 0;
-        const double read = median_seconds(
-            [&] { entries = read_receipt_book(scratch / "receipts", warn).size(); });
+        const double read =
+            median_seconds([&] { entries = read_receipt_book(scratch / "receipts", warn).size(); });
         std::printf("  read    %.3f s (%zu entries)\n", read, entries);
 
         NoDesktop desktop;
@@ -168,9 +168,8 @@ int main(int argc, char** argv) {
         std::printf("  search  %.3f s per keystroke and back (%d rows found)\n", search_time / 2,
                     found);
 
-        const double export_time = median_seconds([&] {
-            write_book_csv(scratch / "all.csv", book.rows().shown_entries());
-        });
+        const double export_time = median_seconds(
+            [&] { write_book_csv(scratch / "all.csv", book.rows().shown_entries()); });
         std::printf("  export  %.3f s for the CSV of all rows (%.1f MiB)\n", export_time,
                     static_cast<double>(fs::file_size(scratch / "all.csv")) / (1 << 20));
     } catch (const std::exception& failure) {

@@ -9,9 +9,9 @@
 
 #include "Panekit/appearance.h"
 #include "host/book_csv.h"
+#include "host/pause_points.h"
 #include "host/receipt_book.h"
 #include "host/receipt_book_window.h"
-#include "host/pause_points.h"
 #include "host/receipt_issuer.h"
 #include "host/receipt_printer.h"
 #include "host/stop_signals.h"
@@ -69,8 +69,8 @@ int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
                     const Warn& warn) {
     QApplication application(argc, argv);
     panekit::set_dark_blue_appearance();
-    QApplication::setWindowIcon(QIcon(QString::fromStdString(
-        (resource_folder / "格式範本" / "logo.png").string())));
+    QApplication::setWindowIcon(
+        QIcon(QString::fromStdString((resource_folder / "格式範本" / "logo.png").string())));
 
     RealBookDesktop desktop;
     ReceiptPrinter printer(settings.print, warn);

@@ -54,8 +54,8 @@ std::string book_csv(const std::vector<const BookEntry*>& rows) {
             }
         }
     }
-    append_line(out,
-                {"合計", "", "", "", sum.get_str(), "已開立 " + std::to_string(receipts) + " 張", ""});
+    append_line(
+        out, {"合計", "", "", "", sum.get_str(), "已開立 " + std::to_string(receipts) + " 張", ""});
     return out;
 }
 

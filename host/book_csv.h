@@ -5,7 +5,8 @@
 // in double quotes, a double quote in it doubled. The first line names the columns:
 //
 //   日期,號碼,買受人,統一編號,總額,狀態,PDF
-//   2026-01-05,20260105-003,"山河文具行, 台北店",12345678,2730,已開立,/home/.../20260105-003-....pdf
+//   2026-01-05,20260105-003,"山河文具行,
+//   台北店",12345678,2730,已開立,/home/.../20260105-003-....pdf
 //
 // then one line per entry in the order given: the date (ISO), the number, the buyer, the 統一編號,
 // the total in plain digits with a "-" when negative (empty when unknown), the outcome as the

@@ -43,8 +43,7 @@ std::string why_not_printing(const cups_dest_t& destination) {
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                      "printer-state-message");
         ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");  // frees the request
-        ipp_attribute_t* found =
-            ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
+        ipp_attribute_t* found = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
         if (found != nullptr && ippGetString(found, 0, nullptr) != nullptr) {
             message = ippGetString(found, 0, nullptr);
         }
@@ -116,12 +115,12 @@ PrintJob print_pdf(const std::string& printer, const std::filesystem::path& pdf,
     count = cupsAddOption("orientation-requested", kLandscape, count, &options);
     count = cupsAddOption("copies", "1", count, &options);
     count = cupsAddOption("document-format", CUPS_FORMAT_PDF, count, &options);
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, destination->name, pdf.c_str(),
-                                   title.c_str(), count, options);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, destination->name, pdf.c_str(), title.c_str(),
+                                   count, options);
     cupsFreeOptions(count, options);
     if (job <= 0) {
-        throw PrintError("the printer " + in_quotes(destination->name) + " refused " + pdf.string() +
-                         ": " + cupsLastErrorString());
+        throw PrintError("the printer " + in_quotes(destination->name) + " refused " +
+                         pdf.string() + ": " + cupsLastErrorString());
     }
     return {destination->name, job};
 }

@@ -5,10 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <ctime>
 #include <cstring>
-#include <vector>
+#include <ctime>
 #include <system_error>
+#include <vector>
 
 namespace kestrune::receipt {
 
@@ -111,7 +111,8 @@ void Journal::read_lines(
         if (buffer.size() - filled < kReadBlock / 2 + kLinePadding) {
             buffer.resize(buffer.size() * 2);  // a line longer than a block
         }
-        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - kLinePadding - filled);
+        const ssize_t got =
+            ::read(fd, buffer.data() + filled, buffer.size() - kLinePadding - filled);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;

@@ -48,16 +48,14 @@ void PrintSettingsWidget::refresh_printers() {
             default_name = QString::fromStdString(destination.name);
         }
     }
-    printer_->addItem(default_name.isEmpty() ? "系統預設印表機"
-                                             : "系統預設印表機（" + default_name + "）",
-                      QString());
+    printer_->addItem(
+        default_name.isEmpty() ? "系統預設印表機" : "系統預設印表機（" + default_name + "）",
+        QString());
     for (const PrinterDestination& destination : destinations) {
         const QString name = QString::fromStdString(destination.name);
         const QString description = QString::fromStdString(destination.description);
-        printer_->addItem(description.isEmpty() || description == name
-                              ? name
-                              : name + " — " + description,
-                          name);
+        printer_->addItem(
+            description.isEmpty() || description == name ? name : name + " — " + description, name);
     }
     int index = printer_->findData(chosen);
     if (index < 0) {

@@ -49,7 +49,8 @@ std::optional<mpz_class> total_of(object request) {
     simdjson::dom::array quantities;
     simdjson::dom::array prices;
     if (request["數量"].get(quantities) != simdjson::SUCCESS ||
-        request["單件價格"].get(prices) != simdjson::SUCCESS || quantities.size() != prices.size()) {
+        request["單件價格"].get(prices) != simdjson::SUCCESS ||
+        quantities.size() != prices.size()) {
         return std::nullopt;
     }
     mpz_class total = 0;
@@ -99,7 +100,7 @@ void take_receipt_files(BookEntry& entry, std::string_view pdf) {
 }
 
 // The events the book knows; lines with other events are passed over.
-constexpr std::array<std::string_view, 6> kEvents = {"received", "issued",  "failed",
+constexpr std::array<std::string_view, 6> kEvents = {"received",    "issued",  "failed",
                                                      "interrupted", "printed", "print failed"};
 
 // Builds the entries line by line.

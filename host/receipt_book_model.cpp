@@ -26,9 +26,8 @@ std::string lower_latin(std::string_view text) {
 
 // True when `text` holds `needle`, Latin letters in any case. REQUIRES: `needle` lowered.
 bool holds(std::string_view text, const std::string& needle) {
-    return std::search(text.begin(), text.end(), needle.begin(), needle.end(), [](char a, char b) {
-               return lower_latin(a) == b;
-           }) != text.end();
+    return std::search(text.begin(), text.end(), needle.begin(), needle.end(),
+                       [](char a, char b) { return lower_latin(a) == b; }) != text.end();
 }
 
 QString tool_tip(const BookEntry& entry) {
@@ -134,7 +133,7 @@ QVariant ReceiptBookModel::headerData(int section, Qt::Orientation orientation, 
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     static const char* const kHeaders[kColumns] = {"民國日期", "日期", "號碼", "買受人",
-                                                   "統一編號", "總額",  "狀態"};
+                                                   "統一編號", "總額", "狀態"};
     return section >= 0 && section < kColumns ? QString::fromUtf8(kHeaders[section]) : QVariant();
 }
 
@@ -171,8 +170,8 @@ bool ReceiptBookFilter::filterAcceptsRow(int source_row, const QModelIndex&) con
     if (!range_.contains(candidate.date)) {
         return false;
     }
-    return search_.empty() || holds(candidate.buyer, search_) ||
-           holds(candidate.number, search_) || holds(candidate.buyer_number, search_);
+    return search_.empty() || holds(candidate.buyer, search_) || holds(candidate.number, search_) ||
+           holds(candidate.buyer_number, search_);
 }
 
 bool ReceiptBookFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
@@ -183,9 +182,9 @@ bool ReceiptBookFilter::lessThan(const QModelIndex& left, const QModelIndex& rig
         case ReceiptBookModel::kNumber:
             return by(a.number, b.number);
         case ReceiptBookModel::kBuyer:
-            return by(QString::fromStdString(a.buyer).localeAwareCompare(
-                          QString::fromStdString(b.buyer)),
-                      0);
+            return by(
+                QString::fromStdString(a.buyer).localeAwareCompare(QString::fromStdString(b.buyer)),
+                0);
         case ReceiptBookModel::kBuyerNumber:
             return by(a.buyer_number, b.buyer_number);
         case ReceiptBookModel::kTotal:

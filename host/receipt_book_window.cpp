@@ -65,8 +65,8 @@ bool RealBookDesktop::open_folder(const fs::path& folder) {
 
 std::optional<fs::path> RealBookDesktop::choose_csv_file(QWidget* parent,
                                                          const fs::path& suggested) {
-    const QString chosen = QFileDialog::getSaveFileName(parent, "匯出 CSV", qt_path(suggested),
-                                                        "CSV 檔案 (*.csv)");
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, "匯出 CSV", qt_path(suggested), "CSV 檔案 (*.csv)");
     return chosen.isEmpty() ? std::nullopt : std::optional(fs_path(chosen));
 }
 
@@ -75,9 +75,9 @@ bool RealBookDesktop::confirm(QWidget* parent, const QString& title, const QStri
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-ReceiptBookWindow::ReceiptBookWindow(fs::path folder, BookDesktop& desktop,
-                                     ReceiptPrinter& printer, Reissue reissue,
-                                     fs::path settings_file, Warn warn, QWidget* parent)
+ReceiptBookWindow::ReceiptBookWindow(fs::path folder, BookDesktop& desktop, ReceiptPrinter& printer,
+                                     Reissue reissue, fs::path settings_file, Warn warn,
+                                     QWidget* parent)
     : QMainWindow(parent),
       folder_(std::move(folder)),
       desktop_(desktop),
@@ -198,10 +198,8 @@ void ReceiptBookWindow::connect_signals() {
     connect(reprint_, &QPushButton::clicked, this, &ReceiptBookWindow::reprint);
     connect(reissue_button_, &QPushButton::clicked, this, &ReceiptBookWindow::reissue);
     connect(export_, &QPushButton::clicked, this, &ReceiptBookWindow::export_csv);
-    connect(print_settings_, &QPushButton::clicked, this,
-            &ReceiptBookWindow::edit_print_settings);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, reload_timer_,
-            qOverload<>(&QTimer::start));
+    connect(print_settings_, &QPushButton::clicked, this, &ReceiptBookWindow::edit_print_settings);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, reload_timer_, qOverload<>(&QTimer::start));
     connect(watcher_, &QFileSystemWatcher::directoryChanged, reload_timer_,
             qOverload<>(&QTimer::start));
     connect(reload_timer_, &QTimer::timeout, this, &ReceiptBookWindow::reload);
@@ -229,13 +227,15 @@ void ReceiptBookWindow::reload() {
     if (damaged > 0) {
         show_status(QString("日誌中有 %1 行損壞，已略過（詳見記錄）").arg(damaged));
     }
-    // Watch the journal once it exists, and the folder for its creation.
+    // Watch the journal once it exists; until then the folder, for its creation.
     const QString journal = qt_path(Journal(folder_).file());
-    for (const QString& path : {qt_path(folder_), journal}) {
-        if (!watcher_->files().contains(path) && !watcher_->directories().contains(path) &&
-            QFileInfo::exists(path)) {
-            watcher_->addPath(path);
-        }
+    const QString folder = qt_path(folder_);
+    if (!watcher_->files().contains(journal) && QFileInfo::exists(journal)) {
+        watcher_->addPath(journal);
+        watcher_->removePath(folder);
+    } else if (watcher_->files().isEmpty() && !watcher_->directories().contains(folder) &&
+               QFileInfo::exists(folder)) {
+        watcher_->addPath(folder);
     }
     select(keep);
     update_actions();
@@ -273,8 +273,10 @@ void ReceiptBookWindow::update_summary() {
             }
         }
     }
-    summary_->setText(
-        QString("顯示 %1 筆，收據 %2 張，合計 %3 元").arg(rows).arg(receipts).arg(grouped_digits(sum)));
+    summary_->setText(QString("顯示 %1 筆，收據 %2 張，合計 %3 元")
+                          .arg(rows)
+                          .arg(receipts)
+                          .arg(grouped_digits(sum)));
     update_actions();
 }
 
@@ -337,9 +339,10 @@ void ReceiptBookWindow::reissue() {
         (entry->outcome != Outcome::failed && entry->outcome != Outcome::interrupted) || busy()) {
         return;
     }
-    QString question = QString("以相同內容重新開立這張收據？它會取得新的流水號。\n\n買受人：%1\n日期：%2")
-                           .arg(QString::fromStdString(entry->buyer),
-                                QString::fromStdString(iso_date(entry->date)));
+    QString question =
+        QString("以相同內容重新開立這張收據？它會取得新的流水號。\n\n買受人：%1\n日期：%2")
+            .arg(QString::fromStdString(entry->buyer),
+                 QString::fromStdString(iso_date(entry->date)));
     if (entry->total) {
         question += "\n總額：" + grouped_digits(*entry->total) + " 元";
     }
@@ -374,8 +377,8 @@ void ReceiptBookWindow::reissue() {
 void ReceiptBookWindow::export_csv() {
     QString name = "收據簿";
     if (date_filter_->isChecked()) {
-        name += " " + from_->date().toString(Qt::ISODate) + " 至 " +
-                to_->date().toString(Qt::ISODate);
+        name +=
+            " " + from_->date().toString(Qt::ISODate) + " 至 " + to_->date().toString(Qt::ISODate);
     }
     const fs::path suggested =
         fs_path(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) /

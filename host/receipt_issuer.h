@@ -21,8 +21,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 #include "Docweave/document.h"
 #include "host/receipt_settings.h"
@@ -55,7 +55,8 @@ class ReceiptIssuer {
     // cannot be opened, or the files cannot be written or converted. `reissue_of`, when not
     // empty, is the id of the journalled request this one issues again (its "received" line says
     // so).
-    IssuedReceipt issue(const channels::ReceiptRequest& request, const std::string& reissue_of = {});
+    IssuedReceipt issue(const channels::ReceiptRequest& request,
+                        const std::string& reissue_of = {});
 
     const ReceiptSettings& settings() const { return settings_; }
 

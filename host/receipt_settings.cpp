@@ -74,9 +74,8 @@ class SettingsReader {
 
     // "true" or "false" (any case; also 1 or 0).
     bool flag(const char* key, bool fallback) {
-        const std::string value = QString::fromStdString(text(key, fallback ? "true" : "false"))
-                                      .toLower()
-                                      .toStdString();
+        const std::string value =
+            QString::fromStdString(text(key, fallback ? "true" : "false")).toLower().toStdString();
         if (value == "true" || value == "1") {
             return true;
         }

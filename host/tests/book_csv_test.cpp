@@ -76,7 +76,8 @@ TEST(BookCsv, ReadsBackFieldForFieldWithATotalOfTheReceiptsThatExist) {
     EXPECT_EQ(csv[2][4], "-60");
     EXPECT_EQ(csv[3][2], "兩行\r\n的買受人");
     EXPECT_EQ(csv[3][5], "列印失敗");
-    EXPECT_THAT(csv[4], ElementsAre("2026-01-05", "", "沒開成", "24536806", "999999", "開立失敗", ""));
+    EXPECT_THAT(csv[4],
+                ElementsAre("2026-01-05", "", "沒開成", "24536806", "999999", "開立失敗", ""));
     EXPECT_EQ(csv[5][5], "已中斷");
     EXPECT_EQ(csv[6][4], "");
     // The total adds up the receipts that exist: issued, printed, print failed.

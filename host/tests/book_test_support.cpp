@@ -40,8 +40,8 @@ void write_text_pdf(const std::filesystem::path& file, const QString& text) {
     painter.drawText(QRect(0, 0, pdf.width(), pdf.height()), Qt::AlignCenter, text);
 }
 
-std::string journal_receipt(const std::filesystem::path& folder, const std::string& buyer,
-                            int day, long total, int number, const std::string& outcome) {
+std::string journal_receipt(const std::filesystem::path& folder, const std::string& buyer, int day,
+                            long total, int number, const std::string& outcome) {
     static int sequence = 0;
     const std::string id = "test-" + std::to_string(++sequence);
     channels::ReceiptRequest request = sample_request();
@@ -64,7 +64,8 @@ std::string journal_receipt(const std::filesystem::path& folder, const std::stri
                     {"pdf", pdf.string()}});
     if (outcome == "issued") {
         write_text_pdf(pdf, QString::fromStdString(buyer));
-        journal.append({{"id", id}, {"event", "issued"}, {"docx", docx.string()}, {"pdf", pdf.string()}});
+        journal.append(
+            {{"id", id}, {"event", "issued"}, {"docx", docx.string()}, {"pdf", pdf.string()}});
     } else if (outcome == "failed") {
         journal.append({{"id", id}, {"event", "failed"}, {"reason", "the office stopped"}});
     } else {

@@ -22,8 +22,7 @@ void write_text_pdf(const std::filesystem::path& file, const QString& text);
 // Journals a receipt of `buyer` on 2026-01-`day` for `total` as issued in `folder` with the
 // running number `number`, and writes its PDF (write_text_pdf, showing the buyer); returns the
 // request's id. `outcome` "failed" or "interrupted" journals that outcome and writes no PDF.
-std::string journal_receipt(const std::filesystem::path& folder, const std::string& buyer,
-                            int day, long total, int number,
-                            const std::string& outcome = "issued");
+std::string journal_receipt(const std::filesystem::path& folder, const std::string& buyer, int day,
+                            long total, int number, const std::string& outcome = "issued");
 
 }  // namespace kestrune::receipt::testing

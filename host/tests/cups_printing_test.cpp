@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using kestrune::testing::ScratchFolder;
-using testing::PrivateCups;
-using testing::private_cups;
 using ::testing::HasSubstr;
+using testing::private_cups;
+using testing::PrivateCups;
 using Json = nlohmann::ordered_json;
 
 class CupsPrinting : public ::testing::Test {
@@ -35,8 +35,9 @@ class CupsPrinting : public ::testing::Test {
 
     std::vector<Json> journal_lines() const {
         std::vector<Json> lines;
-        Journal(temp_.path()).read([&](Json&& line) { lines.push_back(std::move(line)); },
-                                   [](const std::string&) {});
+        Journal(temp_.path())
+            .read([&](Json&& line) { lines.push_back(std::move(line)); },
+                  [](const std::string&) {});
         return lines;
     }
 
@@ -95,7 +96,8 @@ TEST_F(CupsPrinting, PrintersThatCannotPrintAreRefusedWithTheReason) {
         }
     }
     // The stopped queue holds no job that would come out once it is started again.
-    EXPECT_TRUE(kestrune::testing::output_of({"env", cups_->environment(), "lpstat", "-o"}).empty());
+    EXPECT_TRUE(
+        kestrune::testing::output_of({"env", cups_->environment(), "lpstat", "-o"}).empty());
 }
 
 TEST_F(CupsPrinting, AServerThatDoesNotAnswerIsAPrintErrorAndNoPrinters) {

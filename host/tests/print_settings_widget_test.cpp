@@ -38,10 +38,11 @@ TEST_F(PrintSettingsWidgetTest, OffersTheDefaultPrinterAndEveryPrinterOfTheServe
     PrintSettingsWidget widget(PrintSettings{});
     const auto* printers = widget.findChild<QComboBox*>("printer");
     ASSERT_NE(printers, nullptr);
-    EXPECT_EQ(offered(printers),
-              QStringList({"系統預設印表機（收據印表機）=", "rejecting — rejecting (test)=rejecting",
-                           "stopped — stopped (test)=stopped",
-                           "收據印表機 — 收據印表機 (test)=收據印表機"}));
+    EXPECT_EQ(
+        offered(printers),
+        QStringList({"系統預設印表機（收據印表機）=", "rejecting — rejecting (test)=rejecting",
+                     "stopped — stopped (test)=stopped",
+                     "收據印表機 — 收據印表機 (test)=收據印表機"}));
     EXPECT_EQ(printers->currentIndex(), 0);
     EXPECT_FALSE(widget.findChild<QCheckBox*>("after_issue")->isChecked());
     EXPECT_EQ(widget.settings(), PrintSettings{});

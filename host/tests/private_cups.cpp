@@ -86,8 +86,8 @@ std::string run_as_lines() {
     if (user == nullptr || primary == nullptr) {
         throw std::runtime_error("cannot name the user running the tests");
     }
-    return std::string("User ") + user->pw_name + "\nGroup " + primary->gr_name +
-           "\nSystemGroup " + primary->gr_name + "\n";
+    return std::string("User ") + user->pw_name + "\nGroup " + primary->gr_name + "\nSystemGroup " +
+           primary->gr_name + "\n";
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ PrivateCups::PrivateCups() : socket_(folder_ / "cups.sock") {
         const bool is_default = name == kPrinter;
         const std::string state = name == "stopped"
                                       ? "State Stopped\nStateMessage Paused by the test\n"
-                                            "Accepting Yes\n"
+                                        "Accepting Yes\n"
                                   : name == "rejecting" ? "State Idle\nAccepting No\n"
                                                         : "State Idle\nAccepting Yes\n";
         printers += printer_block(is_default ? "DefaultPrinter" : "Printer", name,
@@ -135,9 +135,9 @@ PrivateCups::PrivateCups() : socket_(folder_ / "cups.sock") {
     }
     write_file(folder_ / "conf/printers.conf", printers);
 
-    server_ = std::make_unique<kestrune::testing::BackgroundProgram>(std::vector<std::string>{
-        "/usr/sbin/cupsd", "-f", "-c", (folder_ / "cupsd.conf").string(), "-s",
-        (folder_ / "cups-files.conf").string()});
+    server_ = std::make_unique<kestrune::testing::BackgroundProgram>(
+        std::vector<std::string>{"/usr/sbin/cupsd", "-f", "-c", (folder_ / "cupsd.conf").string(),
+                                 "-s", (folder_ / "cups-files.conf").string()});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         if (fs::exists(socket_) &&

@@ -40,9 +40,7 @@ class ReceiptBookModelTest : public ::testing::Test {
         return shown;
     }
 
-    QString cell(int row, int column) const {
-        return filter_.index(row, column).data().toString();
-    }
+    QString cell(int row, int column) const { return filter_.index(row, column).data().toString(); }
 
     ScratchFolder temp_;
     ReceiptBookModel model_;

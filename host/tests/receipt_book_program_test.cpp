@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 using kestrune::testing::BackgroundProgram;
 using kestrune::testing::ProgramResult;
 using kestrune::testing::ScratchFolder;
-using testing::PrivateCups;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::PrivateCups;
 using Rows = std::vector<std::vector<std::string>>;
 
 // A user: configuration and drive C: in a scratch folder, settings written as given.
@@ -82,7 +82,8 @@ void journal(const fs::path& folder, const std::string& id, const std::string& b
                  {"request", request_to_json(request)},
                  {"pdf", (folder / (base + ".pdf")).string()}});
     if (outcome == "issued") {
-        book.append({{"id", id}, {"event", "issued"}, {"pdf", (folder / (base + ".pdf")).string()}});
+        book.append(
+            {{"id", id}, {"event", "issued"}, {"pdf", (folder / (base + ".pdf")).string()}});
     } else {
         book.append({{"id", id}, {"event", outcome}, {"reason", "x"}});
     }
@@ -106,8 +107,8 @@ TEST(ReceiptBookProgram, ExportsAMonthAsCsvWithoutAWindow) {
     journal(user.receipts(), "d", "海角書局", "2026-01-31", 70);
     journal(user.receipts(), "e", "明年的", "2026-02-01", 9);
     const fs::path csv = user.home() / "一月.csv";
-    const ProgramResult run = user.run(
-        {"--export", "--from", "2026-01-01", "--to", "2026-01-31", "--out", csv.string()});
+    const ProgramResult run =
+        user.run({"--export", "--from", "2026-01-01", "--to", "2026-01-31", "--out", csv.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.empty());
     const Rows rows = parsed_csv(csv);
@@ -115,9 +116,10 @@ TEST(ReceiptBookProgram, ExportsAMonthAsCsvWithoutAWindow) {
     EXPECT_EQ(rows[1][2], "海角書局");
     EXPECT_EQ(rows[1][0], "2026-01-31");
     EXPECT_EQ(rows[2][5], "開立失敗");
-    EXPECT_THAT(rows[3], ElementsAre("2026-01-01", "20260101-001", "山河文具行, 台北店", "24536806",
-                                     "2730", "已開立",
-                                     (user.receipts() / "20260101-001-山河文具行, 台北店.pdf").string()));
+    EXPECT_THAT(
+        rows[3],
+        ElementsAre("2026-01-01", "20260101-001", "山河文具行, 台北店", "24536806", "2730",
+                    "已開立", (user.receipts() / "20260101-001-山河文具行, 台北店.pdf").string()));
     EXPECT_THAT(rows[4], ElementsAre("合計", "", "", "", "2800", "已開立 2 張", ""));
 
     // Without a range: everything.
@@ -134,7 +136,8 @@ TEST(ReceiptBookProgram, RefusesExportArgumentsItCannotUseAndWritesNothing) {
     const fs::path csv = user.home() / "out.csv";
     const std::vector<Refusal> refusals = {
         {{"--export"}, "needs --out"},
-        {{"--export", "--from", "2026-02-30", "--out", csv.string()}, "\"2026-02-30\" is not a date"},
+        {{"--export", "--from", "2026-02-30", "--out", csv.string()},
+         "\"2026-02-30\" is not a date"},
         {{"--export", "--to", "1/31", "--out", csv.string()}, "is not a date"},
         {{"--export", "--out"}, "--out needs a value"},
         {{"--export", "--since", "2026-01-01", "--out", csv.string()}, "does not take \"--since\""},
@@ -167,8 +170,8 @@ TEST(ReceiptBookProgram, OpensTheBookOnAFolderWithReceipts) {
     const ProgramResult run = book.wait();
     EXPECT_EQ(run.status, 0) << run.err;
 
-    const ProgramResult no_display = user.run({"--book"}, {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                                           "-u", "QT_QPA_PLATFORM"});
+    const ProgramResult no_display =
+        user.run({"--book"}, {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"});
     EXPECT_EQ(no_display.status, 1);
     EXPECT_THAT(no_display.err, HasSubstr("the receipt book needs a desktop"));
 }
@@ -177,7 +180,8 @@ TEST(ReceiptBookProgram, PrintsEachReceiptOnIssueAndJournalsIt) {
     const PrivateCups& cups = testing::private_cups();
     const BookUser user(std::string("[print]\nafter_issue=true\nprinter=") + PrivateCups::kPrinter +
                         "\n");
-    const ProgramResult run = user.run({"--request", user.request().string()}, {cups.environment()});
+    const ProgramResult run =
+        user.run({"--request", user.request().string()}, {cups.environment()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(cups.wait_for_print(PrivateCups::kPrinter), HasSubstr("王小明"));
     const std::vector<nlohmann::json> lines = testing::journal_lines(user.receipts());
@@ -191,17 +195,20 @@ TEST(ReceiptBookProgram, PrintsEachReceiptOnIssueAndJournalsIt) {
 TEST(ReceiptBookProgram, AStoppedPrinterIsAPrintFailureAndTheReceiptStands) {
     const PrivateCups& cups = testing::private_cups();
     const BookUser user("[print]\nafter_issue=true\nprinter=stopped\n");
-    const ProgramResult run = user.run({"--request", user.request().string()}, {cups.environment()});
+    const ProgramResult run =
+        user.run({"--request", user.request().string()}, {cups.environment()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, (user.receipts() / "20250104-001-王小明.docx").string() + "\n" +
                            (user.receipts() / "20250104-001-王小明.pdf").string() + "\n");
     EXPECT_THAT(run.err, HasSubstr("was not printed"));
-    EXPECT_THAT(testing::pdf_text(user.receipts() / "20250104-001-王小明.pdf"), HasSubstr("王小明"));
+    EXPECT_THAT(testing::pdf_text(user.receipts() / "20250104-001-王小明.pdf"),
+                HasSubstr("王小明"));
     const std::vector<nlohmann::json> lines = testing::journal_lines(user.receipts());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2]["event"], "print failed");
     EXPECT_THAT(lines[2]["reason"].get<std::string>(), HasSubstr("\"stopped\" is stopped"));
-    const std::vector<BookEntry> book = read_receipt_book(user.receipts(), [](const std::string&) {});
+    const std::vector<BookEntry> book =
+        read_receipt_book(user.receipts(), [](const std::string&) {});
     ASSERT_EQ(book.size(), 1u);
     EXPECT_EQ(book[0].outcome, Outcome::print_failed);
     EXPECT_EQ(book[0].number, "20250104-001");

@@ -132,8 +132,7 @@ std::vector<BookCase> book_cases() {
          {{"a", Outcome::failed, "", "甲", "2026-01-08", ""}}},
         {"LinesWithoutIdOrEventAndUnknownEventsArePassedOver",
          {R"({"time":"2026-01-05T09:00:00+0800","event":"received"})", R"({"id":"x"})",
-          received("a", "甲", 5, 1, 1), issued("a", 5, 1, "甲"), line("a", "archived"), "",
-          "   "},
+          received("a", "甲", 5, 1, 1), issued("a", 5, 1, "甲"), line("a", "archived"), "", "   "},
          {{"a", Outcome::issued, "20260105-001", "甲", "2026-01-05", "100"}}},
     };
 }
@@ -236,8 +235,8 @@ TEST(ReceiptBookDates, MinguoIsoAndReadingThemBack) {
     EXPECT_EQ(minguo_date(date), "115/01/05");
     EXPECT_EQ(iso_date(date), "2026-01-05");
     EXPECT_EQ(read_iso_date("2026-01-05"), date);
-    for (const char* bad : {"2026-02-30", "2026-1-5", "2026-01-05x", "+026-01-05", "2026/01/05",
-                            "", "2026-00-10", "2026-13-01"}) {
+    for (const char* bad : {"2026-02-30", "2026-1-5", "2026-01-05x", "+026-01-05", "2026/01/05", "",
+                            "2026-00-10", "2026-13-01"}) {
         EXPECT_FALSE(read_iso_date(bad).has_value()) << bad;
     }
     const DateRange january{read_iso_date("2026-01-01"), read_iso_date("2026-01-31")};
@@ -267,9 +266,8 @@ TEST(JournalScan, VisitsAndSkipsTheSameLinesAsTheGeneralReader) {
     journal.read([&](Json&& entry) { general_ids.push_back(entry["id"]); },
                  [&](const std::string& message) { general_warnings.push_back(message); });
     scan_journal(
-        journal, [&](simdjson::dom::object entry) {
-            fast_ids.emplace_back(text_field(entry, "id"));
-        },
+        journal,
+        [&](simdjson::dom::object entry) { fast_ids.emplace_back(text_field(entry, "id")); },
         [&](const std::string& message) { fast_warnings.push_back(message); });
     EXPECT_EQ(general_ids.size(), 3002u);
     EXPECT_EQ(general_ids.back(), "last, without its end");

@@ -34,8 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using kestrune::testing::ScratchFolder;
-using testing::PrivateCups;
 using ::testing::HasSubstr;
+using testing::PrivateCups;
 using Json = nlohmann::ordered_json;
 
 // Opens nothing: remembers what it was asked, answers as told.
@@ -99,7 +99,9 @@ class ReceiptBookWindowTest : public ::testing::Test {
 
     QTableView* table() { return find<QTableView>("table"); }
     int rows() { return table()->model()->rowCount(); }
-    QString cell(int row, int column) { return table()->model()->index(row, column).data().toString(); }
+    QString cell(int row, int column) {
+        return table()->model()->index(row, column).data().toString();
+    }
     void select_row_of(const QString& buyer, const QString& outcome) {
         for (int row = 0; row < rows(); ++row) {
             if (cell(row, ReceiptBookModel::kBuyer) == buyer &&

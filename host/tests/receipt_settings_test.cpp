@@ -134,9 +134,9 @@ TEST_F(ReceiptSettingsTest, WritesEveryKeyOnceSoUsersFindThem) {
     EXPECT_EQ(load(), default_settings(resources_));
     std::ifstream in(ini_);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    for (const char* key : {"name=", "uniform_number=", "address=", "phone=", "exempt_stamp=",
-                            "owner_seal=", "[template]", "[output]", "[product_page]",
-                            "[print]", "after_issue=false", "printer="}) {
+    for (const char* key :
+         {"name=", "uniform_number=", "address=", "phone=", "exempt_stamp=", "owner_seal=",
+          "[template]", "[output]", "[product_page]", "[print]", "after_issue=false", "printer="}) {
         EXPECT_THAT(text, HasSubstr(key));
     }
     EXPECT_THAT(text, HasSubstr("範例商行"));  // readable in an editor, not escaped
