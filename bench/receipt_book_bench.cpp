@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -92,16 +93,25 @@ void write_journal(const fs::path& folder, int receipts) {
     }
 }
 
-// The median of `kRuns` runs of `step`, in seconds.
-double median_seconds(const std::function<void()>& step) {
-    std::vector<double> seconds;
+// The medians of `kRuns` runs of `step`: wall-clock seconds and this process's CPU seconds (on a
+// machine shared with other work, the wall clock also counts the others' turns).
+struct Timing {
+    double wall;
+    double cpu;
+};
+Timing median_seconds(const std::function<void()>& step) {
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = Clock::now();
+        const std::clock_t cpu_start = std::clock();
         step();
-        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        cpu.push_back(static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC);
+        wall.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 class NoDesktop : public BookDesktop {
@@ -132,9 +142,9 @@ int main(int argc, char** argv) {
         const Warn warn = [](const std::string& message) { std::cerr << message << '\n'; };
 
         std::size_t entries = 0;
-        const double read =
+        const Timing read =
             median_seconds([&] { entries = read_receipt_book(scratch / "receipts", warn).size(); });
-        std::printf("  read    %.3f s (%zu entries)\n", read, entries);
+        std::printf("  read    %.3f s (CPU %.3f s; %zu entries)\n", read.wall, read.cpu, entries);
 
         NoDesktop desktop;
         ReceiptPrinter printer({}, warn);
@@ -143,7 +153,7 @@ int main(int argc, char** argv) {
             throw ReceiptFailure("not in the benchmark");
         };
         int shown = 0;
-        const double window = median_seconds([&] {
+        const Timing window = median_seconds([&] {
             ReceiptBookWindow book(scratch / "receipts", desktop, printer, no_reissue,
                                    scratch / "settings.ini", warn);
             book.show();
@@ -151,8 +161,9 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             shown = book.rows().rowCount();
         });
-        std::printf("  window  %.3f s to the book on screen with %d rows (target < 1 s)\n", window,
-                    shown);
+        std::printf(
+            "  window  %.3f s (CPU %.3f s) to the book on screen with %d rows (target < 1 s)\n",
+            window.wall, window.cpu, shown);
 
         ReceiptBookWindow book(scratch / "receipts", desktop, printer, no_reissue,
                                scratch / "settings.ini", warn);
@@ -160,17 +171,17 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         auto* search = book.findChild<QLineEdit*>("search");
         int found = 0;
-        const double search_time = median_seconds([&] {
+        const Timing search_time = median_seconds([&] {
             search->setText("山河");
             found = book.rows().rowCount();
             search->clear();
         });
-        std::printf("  search  %.3f s per keystroke and back (%d rows found)\n", search_time / 2,
+        std::printf("  search  %.3f s per keystroke (%d rows found)\n", search_time.wall / 2,
                     found);
 
-        const double export_time = median_seconds(
+        const Timing export_time = median_seconds(
             [&] { write_book_csv(scratch / "all.csv", book.rows().shown_entries()); });
-        std::printf("  export  %.3f s for the CSV of all rows (%.1f MiB)\n", export_time,
+        std::printf("  export  %.3f s for the CSV of all rows (%.1f MiB)\n", export_time.wall,
                     static_cast<double>(fs::file_size(scratch / "all.csv")) / (1 << 20));
     } catch (const std::exception& failure) {
         std::cerr << "bench_receipt_book: " << failure.what() << std::endl;

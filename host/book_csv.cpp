@@ -46,7 +46,7 @@ std::string book_csv(const std::vector<const BookEntry*>& rows) {
     for (const BookEntry* entry : rows) {
         append_line(out, {iso_date(entry->date), entry->number, entry->buyer, entry->buyer_number,
                           entry->total ? entry->total->get_str() : std::string(),
-                          outcome_text(entry->outcome), entry->pdf.string()});
+                          outcome_text(entry->outcome), entry->pdf});
         if (has_receipt(entry->outcome)) {
             ++receipts;
             if (entry->total) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <deque>
+#include <limits>
 #include <unordered_map>
 
 #include "common/whole_number.h"
@@ -20,11 +22,18 @@ namespace chrono = std::chrono;
 using simdjson::dom::element;
 using simdjson::dom::object;
 
+mpz_class mpz_of(int64_t value) {
+    if (value >= std::numeric_limits<long>::min() && value <= std::numeric_limits<long>::max()) {
+        return mpz_class(static_cast<long>(value));
+    }
+    return mpz_class(std::to_string(value));
+}
+
 // A whole number in a journalled request: a JSON integer, or a text that reads as one (numbers
 // beyond 64 bits are journalled as digit texts).
 std::optional<mpz_class> whole_number(element value) {
     if (int64_t signed_value; value.get(signed_value) == simdjson::SUCCESS) {
-        return mpz_class(static_cast<long>(signed_value));
+        return mpz_of(signed_value);
     }
     if (uint64_t unsigned_value; value.get(unsigned_value) == simdjson::SUCCESS) {
         return mpz_class(std::to_string(unsigned_value));
@@ -44,7 +53,8 @@ std::optional<mpz_class> whole_number_at(object request, std::string_view key) {
 }
 
 // The sum of quantity x unit price; none when the lists are missing, of different lengths or
-// hold something that is not a whole number.
+// hold something that is not a whole number. Amounts that fit in 64 bits are summed as such (a
+// journal of years is read without a big number per item); the rest exactly with GMP.
 std::optional<mpz_class> total_of(object request) {
     simdjson::dom::array quantities;
     simdjson::dom::array prices;
@@ -53,17 +63,28 @@ std::optional<mpz_class> total_of(object request) {
         quantities.size() != prices.size()) {
         return std::nullopt;
     }
-    mpz_class total = 0;
+    int64_t small_total = 0;
+    std::optional<mpz_class> big_total;
     for (auto quantity = quantities.begin(), price = prices.begin(); quantity != quantities.end();
          ++quantity, ++price) {
-        const std::optional<mpz_class> q = whole_number(*quantity);
-        const std::optional<mpz_class> p = whole_number(*price);
-        if (!q || !p) {
+        int64_t q = 0;
+        int64_t p = 0;
+        int64_t amount = 0;
+        int64_t sum = 0;
+        if ((*quantity).get(q) == simdjson::SUCCESS && (*price).get(p) == simdjson::SUCCESS &&
+            !__builtin_mul_overflow(q, p, &amount) &&
+            !__builtin_add_overflow(small_total, amount, &sum)) {
+            small_total = sum;
+            continue;
+        }
+        const std::optional<mpz_class> exact_q = whole_number(*quantity);
+        const std::optional<mpz_class> exact_p = whole_number(*price);
+        if (!exact_q || !exact_p) {
             return std::nullopt;
         }
-        total += *q * *p;
+        big_total = big_total.value_or(0) + *exact_q * *exact_p;
     }
-    return total;
+    return big_total.value_or(0) + mpz_of(small_total);
 }
 
 // The receipt's date from "年", "月", "日", when they make a real date from 1912 on.
@@ -88,15 +109,10 @@ chrono::year_month_day day_of(object line) {
         .value_or(chrono::year_month_day{chrono::year{1970}, chrono::January, chrono::day{1}});
 }
 
-void take_receipt_files(BookEntry& entry, std::string_view pdf) {
-    if (pdf.empty()) {
-        return;
-    }
-    entry.pdf = fs::path(pdf);
-    if (const std::optional<ReceiptFileName> name =
-            read_receipt_file_name(entry.pdf.filename().string())) {
-        entry.number = name->number;
-    }
+// The file name at the end of `path`.
+std::string_view file_name_of(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // The events the book knows; lines with other events are passed over.
@@ -121,7 +137,7 @@ class BookReader {
         }
         if (event == "issued") {
             entry.outcome = Outcome::issued;
-            take_receipt_files(entry, text_field(line, "pdf"));
+            entry.pdf = text_field(line, "pdf");
             if (!had_request_[index]) {
                 guess_from_file_name(entry);
             }
@@ -140,30 +156,41 @@ class BookReader {
     }
 
     std::vector<BookEntry> take_entries() {
+        std::vector<BookEntry*> order;
+        order.reserve(entries_.size());
         for (BookEntry& entry : entries_) {
             if (!has_receipt(entry.outcome)) {
-                entry.number.clear();
                 entry.pdf.clear();
+            } else if (const std::optional<ReceiptFileName> name =
+                           read_receipt_file_name(file_name_of(entry.pdf))) {
+                entry.number = name->number;
             }
+            order.push_back(&entry);
         }
-        std::sort(entries_.begin(), entries_.end(), [](const BookEntry& a, const BookEntry& b) {
-            return a.date != b.date ? a.date > b.date : a.sequence > b.sequence;
+        std::sort(order.begin(), order.end(), [](const BookEntry* a, const BookEntry* b) {
+            return a->date != b->date ? a->date > b->date : a->sequence > b->sequence;
         });
-        return std::move(entries_);
+        std::vector<BookEntry> book;
+        book.reserve(order.size());
+        for (BookEntry* entry : order) {
+            book.push_back(std::move(*entry));
+        }
+        return book;
     }
 
   private:
     // The index of the entry of `id`, made when `line` is the first line of it.
     std::size_t entry_of(std::string_view id, object line) {
-        const auto [found, added] = index_.try_emplace(std::string(id), entries_.size());
-        if (added) {
-            BookEntry& entry = entries_.emplace_back();
-            entry.id = id;
-            entry.sequence = entries_.size() - 1;
-            entry.date = day_of(line);
-            had_request_.push_back(false);
+        if (const auto found = index_.find(id); found != index_.end()) {
+            return found->second;
         }
-        return found->second;
+        BookEntry& entry = entries_.emplace_back();
+        entry.id = id;
+        entry.sequence = entries_.size() - 1;
+        entry.date = day_of(line);
+        had_request_.push_back(false);
+        index_.emplace(entry.id, entry.sequence);  // the key views the id kept in the deque
+        return entry.sequence;
     }
 
     void received(BookEntry& entry, object line) {
@@ -174,8 +201,6 @@ class BookReader {
             entry.total = total_of(request);
             entry.date = date_of(request).value_or(entry.date);
         }
-        // The files it is going to have, in case its outcome line is the damaged one.
-        take_receipt_files(entry, text_field(line, "pdf"));
         entry.reissue_of = text_field(line, "reissue_of");
         if (!entry.reissue_of.empty()) {
             if (const auto original = index_.find(entry.reissue_of); original != index_.end()) {
@@ -187,14 +212,14 @@ class BookReader {
     // An issued receipt whose "received" line is lost: what its file name tells.
     static void guess_from_file_name(BookEntry& entry) {
         if (const std::optional<ReceiptFileName> name =
-                read_receipt_file_name(entry.pdf.filename().string())) {
+                read_receipt_file_name(file_name_of(entry.pdf))) {
             entry.date = name->date;
             entry.buyer = name->buyer;
         }
     }
 
-    std::vector<BookEntry> entries_;
-    std::unordered_map<std::string, std::size_t> index_;
+    std::deque<BookEntry> entries_;  // in the order received; never moved while reading
+    std::unordered_map<std::string_view, std::size_t> index_;
     std::vector<bool> had_request_;  // per entry: made from its "received" line
 };
 

@@ -61,11 +61,11 @@ struct BookEntry {
     std::string buyer_number;        // 統一編號
     std::optional<mpz_class> total;  // none when the items cannot be read
     Outcome outcome = Outcome::in_progress;
-    std::filesystem::path pdf;  // the receipt's PDF; empty unless has_receipt(outcome)
-    std::string reason;         // why it failed, or why its last print failed
-    std::string reissue_of;     // the id of the request this one issued again
-    std::string reissued_as;    // the id of the last request that issued this one again
-    std::size_t sequence = 0;   // the order in which the requests were received, from 0
+    std::string pdf;           // the receipt's PDF; empty unless has_receipt(outcome)
+    std::string reason;        // why it failed, or why its last print failed
+    std::string reissue_of;    // the id of the request this one issued again
+    std::string reissued_as;   // the id of the last request that issued this one again
+    std::size_t sequence = 0;  // the order in which the requests were received, from 0
 };
 
 // Every entry of the journal of `folder`, newest first: by date, and within a date the one

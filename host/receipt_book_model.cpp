@@ -37,7 +37,7 @@ QString tool_tip(const BookEntry& entry) {
                      qt(entry.reason);
     }
     if (!entry.pdf.empty()) {
-        lines << QString::fromStdString(entry.pdf.string());
+        lines << qt(entry.pdf);
     }
     if (!entry.reissue_of.empty()) {
         lines << "重新開立自 " + qt(entry.reissue_of);

@@ -175,6 +175,9 @@ void ReceiptBookWindow::build_widgets() {
     reload_timer_ = new QTimer(this);
     reload_timer_->setSingleShot(true);
     reload_timer_->setInterval(kReloadDelayMs);
+    summary_timer_ = new QTimer(this);
+    summary_timer_->setSingleShot(true);
+    summary_timer_->setInterval(0);
 }
 
 void ReceiptBookWindow::connect_signals() {
@@ -186,10 +189,15 @@ void ReceiptBookWindow::connect_signals() {
     });
     connect(from_, &QDateEdit::dateChanged, this, &ReceiptBookWindow::apply_dates);
     connect(to_, &QDateEdit::dateChanged, this, &ReceiptBookWindow::apply_dates);
-    connect(filter_, &QAbstractItemModel::modelReset, this, &ReceiptBookWindow::update_summary);
-    connect(filter_, &QAbstractItemModel::layoutChanged, this, &ReceiptBookWindow::update_summary);
-    connect(filter_, &QAbstractItemModel::rowsInserted, this, &ReceiptBookWindow::update_summary);
-    connect(filter_, &QAbstractItemModel::rowsRemoved, this, &ReceiptBookWindow::update_summary);
+    // Filtering removes and inserts rows range by range: count once they are all done.
+    for (const auto change :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(filter_, change, summary_timer_, qOverload<>(&QTimer::start));
+    }
+    connect(filter_, &QAbstractItemModel::modelReset, summary_timer_, qOverload<>(&QTimer::start));
+    connect(filter_, &QAbstractItemModel::layoutChanged, summary_timer_,
+            qOverload<>(&QTimer::start));
+    connect(summary_timer_, &QTimer::timeout, this, &ReceiptBookWindow::update_summary);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ReceiptBookWindow::update_actions);
     connect(table_, &QTableView::doubleClicked, this, &ReceiptBookWindow::open_pdf);

@@ -142,6 +142,7 @@ class ReceiptBookWindow : public QMainWindow {
     QLabel* summary_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* reload_timer_ = nullptr;
+    QTimer* summary_timer_ = nullptr;
     std::string select_after_reload_;  // the id to select once the journal is read again
     std::thread task_;
 };

@@ -6,11 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "common/testing/test_support.h"
+#include "host/tests/book_journal.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -20,20 +20,6 @@ namespace chrono = std::chrono;
 using kestrune::testing::ScratchFolder;
 using ::testing::ElementsAre;
 using Rows = std::vector<std::vector<std::string>>;
-
-// The rows of `file` as Python's csv module reads them (the file must start with the byte
-// order mark, which "utf-8-sig" takes off).
-Rows parsed(const fs::path& file) {
-    const std::string script =
-        "import csv, json, sys\n"
-        "data = open(sys.argv[1], 'rb').read()\n"
-        "assert data.startswith(b'\\xef\\xbb\\xbf'), 'no byte order mark'\n"
-        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-        "    print(json.dumps(list(csv.reader(f)), ensure_ascii=False))\n";
-    return nlohmann::json::parse(
-               kestrune::testing::output_of({"/usr/bin/python3", "-c", script, file.string()}))
-        .get<Rows>();
-}
 
 BookEntry entry(const char* buyer, Outcome outcome, std::optional<long> total, int day = 5) {
     BookEntry made;
@@ -67,7 +53,7 @@ TEST(BookCsv, ReadsBackFieldForFieldWithATotalOfTheReceiptsThatExist) {
     ScratchFolder temp;
     write_book_csv(temp / "一月.csv", rows);
 
-    const Rows csv = parsed(temp / "一月.csv");
+    const Rows csv = testing::csv_rows(temp / "一月.csv");
     ASSERT_EQ(csv.size(), 8u);
     EXPECT_THAT(csv[0], ElementsAre("日期", "號碼", "買受人", "統一編號", "總額", "狀態", "PDF"));
     EXPECT_THAT(csv[1], ElementsAre("2026-01-07", "20260105-007", "山河文具行, 台北店", "24536806",

@@ -4,12 +4,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTest>
-#include <cstdio>
 #include <stdexcept>
 
-#include "host/journal.h"
-#include "host/request_json.h"
-#include "host/tests/sample_request.h"
+#include "host/tests/book_journal.h"
 
 namespace kestrune::receipt::testing {
 
@@ -42,36 +39,12 @@ void write_text_pdf(const std::filesystem::path& file, const QString& text) {
 
 std::string journal_receipt(const std::filesystem::path& folder, const std::string& buyer, int day,
                             long total, int number, const std::string& outcome) {
-    static int sequence = 0;
-    const std::string id = "test-" + std::to_string(++sequence);
-    channels::ReceiptRequest request = sample_request();
-    request.set("買受人", buyer);
-    request.set("品名", std::vector<std::string>{"文具"});
-    request.set("數量", numbers({"1"}));
-    request.set("單件價格", std::vector<channels::WholeNumber>{{std::to_string(total)}});
-    request.set("年", channels::WholeNumber{"2026"});
-    request.set("月", channels::WholeNumber{"1"});
-    request.set("日", channels::WholeNumber{std::to_string(day)});
-    char base[64];
-    std::snprintf(base, sizeof base, "202601%02d-%03d-", day, number);
-    const std::filesystem::path docx = folder / (base + buyer + ".docx");
-    const std::filesystem::path pdf = folder / (base + buyer + ".pdf");
-    const Journal journal(folder);
-    journal.append({{"id", id},
-                    {"event", "received"},
-                    {"request", request_to_json(request)},
-                    {"docx", docx.string()},
-                    {"pdf", pdf.string()}});
     if (outcome == "issued") {
-        write_text_pdf(pdf, QString::fromStdString(buyer));
-        journal.append(
-            {{"id", id}, {"event", "issued"}, {"docx", docx.string()}, {"pdf", pdf.string()}});
-    } else if (outcome == "failed") {
-        journal.append({{"id", id}, {"event", "failed"}, {"reason", "the office stopped"}});
-    } else {
-        journal.append({{"id", id}, {"event", outcome}});
+        std::filesystem::create_directories(folder);
+        write_text_pdf(receipt_pdf(folder, buyer, january(day), number),
+                       QString::fromStdString(buyer));
     }
-    return id;
+    return journal_receipt_lines(folder, buyer, january(day), total, number, outcome);
 }
 
 }  // namespace kestrune::receipt::testing

@@ -19,9 +19,8 @@ void type_into(QWidget* widget, const QString& text);
 // Writes a one-page A5 landscape PDF showing `text`, as a receipt's PDF stands in the folder.
 void write_text_pdf(const std::filesystem::path& file, const QString& text);
 
-// Journals a receipt of `buyer` on 2026-01-`day` for `total` as issued in `folder` with the
-// running number `number`, and writes its PDF (write_text_pdf, showing the buyer); returns the
-// request's id. `outcome` "failed" or "interrupted" journals that outcome and writes no PDF.
+// journal_receipt_lines (book_journal.h) on 2026-01-`day`, and for an issued receipt its PDF
+// (write_text_pdf, showing the buyer).
 std::string journal_receipt(const std::filesystem::path& folder, const std::string& buyer, int day,
                             long total, int number, const std::string& outcome = "issued");
 

@@ -11,6 +11,7 @@
 #include "host/receipt_book.h"
 #include "host/receipt_issuer.h"
 #include "host/request_json.h"
+#include "host/tests/book_journal.h"
 #include "host/tests/private_cups.h"
 #include "host/tests/receipt_test_support.h"
 #include "host/tests/sample_request.h"
@@ -62,56 +63,19 @@ class BookUser {
     ScratchFolder home_{"kestrune-book-user"};
 };
 
-// Journals a receipt of `buyer` on `date` for `total` (issued unless `outcome` says otherwise).
-void journal(const fs::path& folder, const std::string& id, const std::string& buyer,
-             const char* date, long total, const std::string& outcome = "issued") {
-    channels::ReceiptRequest request = testing::sample_request();
-    request.set("買受人", buyer);
-    request.set("品名", std::vector<std::string>{"文具"});
-    request.set("數量", testing::numbers({"1"}));
-    request.set("單件價格", std::vector<channels::WholeNumber>{{std::to_string(total)}});
-    const std::chrono::year_month_day day = *read_iso_date(date);
-    request.set("年", channels::WholeNumber{std::to_string(int(day.year()))});
-    request.set("月", channels::WholeNumber{std::to_string(unsigned(day.month()))});
-    request.set("日", channels::WholeNumber{std::to_string(unsigned(day.day()))});
-    const std::string base = std::string(date).substr(0, 4) + std::string(date).substr(5, 2) +
-                             std::string(date).substr(8, 2) + "-001-" + buyer;
-    const Journal book(folder);
-    book.append({{"id", id},
-                 {"event", "received"},
-                 {"request", request_to_json(request)},
-                 {"pdf", (folder / (base + ".pdf")).string()}});
-    if (outcome == "issued") {
-        book.append(
-            {{"id", id}, {"event", "issued"}, {"pdf", (folder / (base + ".pdf")).string()}});
-    } else {
-        book.append({{"id", id}, {"event", outcome}, {"reason", "x"}});
-    }
-}
-
-Rows parsed_csv(const fs::path& file) {
-    const std::string script =
-        "import csv, json, sys\n"
-        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-        "    print(json.dumps(list(csv.reader(f)), ensure_ascii=False))\n";
-    return nlohmann::json::parse(
-               kestrune::testing::output_of({"/usr/bin/python3", "-c", script, file.string()}))
-        .get<Rows>();
-}
-
 TEST(ReceiptBookProgram, ExportsAMonthAsCsvWithoutAWindow) {
     const BookUser user;
-    journal(user.receipts(), "a", "山河文具行", "2025-12-31", 100);
-    journal(user.receipts(), "b", "山河文具行, 台北店", "2026-01-01", 2730);
-    journal(user.receipts(), "c", "海角書局", "2026-01-15", 500, "failed");
-    journal(user.receipts(), "d", "海角書局", "2026-01-31", 70);
-    journal(user.receipts(), "e", "明年的", "2026-02-01", 9);
+    testing::journal_receipt_lines(user.receipts(), "山河文具行", "2025-12-31", 100, 1);
+    testing::journal_receipt_lines(user.receipts(), "山河文具行, 台北店", "2026-01-01", 2730, 1);
+    testing::journal_receipt_lines(user.receipts(), "海角書局", "2026-01-15", 500, 1, "failed");
+    testing::journal_receipt_lines(user.receipts(), "海角書局", "2026-01-31", 70, 1);
+    testing::journal_receipt_lines(user.receipts(), "明年的", "2026-02-01", 9, 1);
     const fs::path csv = user.home() / "一月.csv";
     const ProgramResult run =
         user.run({"--export", "--from", "2026-01-01", "--to", "2026-01-31", "--out", csv.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.empty());
-    const Rows rows = parsed_csv(csv);
+    const Rows rows = testing::csv_rows(csv);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1][2], "海角書局");
     EXPECT_EQ(rows[1][0], "2026-01-31");
@@ -124,7 +88,7 @@ TEST(ReceiptBookProgram, ExportsAMonthAsCsvWithoutAWindow) {
 
     // Without a range: everything.
     ASSERT_EQ(user.run({"--export", "--out", csv.string()}).status, 0);
-    EXPECT_EQ(parsed_csv(csv).size(), 7u);
+    EXPECT_EQ(testing::csv_rows(csv).size(), 7u);
 }
 
 TEST(ReceiptBookProgram, RefusesExportArgumentsItCannotUseAndWritesNothing) {
@@ -160,7 +124,7 @@ TEST(ReceiptBookProgram, RefusesExportArgumentsItCannotUseAndWritesNothing) {
 
 TEST(ReceiptBookProgram, OpensTheBookOnAFolderWithReceipts) {
     const BookUser user;
-    journal(user.receipts(), "a", "山河文具行", "2026-01-05", 100);
+    testing::journal_receipt_lines(user.receipts(), "山河文具行", "2026-01-05", 100, 1);
     BackgroundProgram book(
         user.command({"--book"}, {"QT_QPA_PLATFORM=offscreen", "KESTRUNE_PAUSE_AT=book"}));
     ASSERT_TRUE(book.wait_until_stopped()) << book.wait().err;

@@ -126,12 +126,12 @@ TEST_F(ReceiptBookWindowTest, TypingNarrowsTheRowsAndTheSummaryFollows) {
     EXPECT_EQ(book_->windowTitle(), "收據簿");
     ASSERT_EQ(rows(), 3);
     EXPECT_EQ(cell(0, ReceiptBookModel::kDate), "2026-01-07");
-    EXPECT_EQ(find<QLabel>("summary")->text(), "顯示 3 筆，收據 2 張，合計 1,500 元");
+    QTRY_COMPARE(find<QLabel>("summary")->text(), QString("顯示 3 筆，收據 2 張，合計 1,500 元"));
 
     testing::type_into(find<QLineEdit>("search"), "海角");
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(cell(0, ReceiptBookModel::kBuyer), "海角書局");
-    EXPECT_EQ(find<QLabel>("summary")->text(), "顯示 1 筆，收據 1 張，合計 1,200 元");
+    QTRY_COMPARE(find<QLabel>("summary")->text(), QString("顯示 1 筆，收據 1 張，合計 1,200 元"));
     find<QLineEdit>("search")->clear();
     EXPECT_EQ(rows(), 3);
 
