@@ -104,8 +104,8 @@ TEST_P(Dependency, IsNamedInDepends) {
 INSTANTIATE_TEST_SUITE_P(DebianPackage, Dependency,
                          ::testing::Values("libqt6widgets6", "libgmp10", "libgmpxx4ldbl",
                                            "libicu72", "libzip4", "libpugixml1v5", "libssl3",
-                                           "libdeflate0", "libspdlog1.10",
-                                           "libreoffice-writer-nogui", "fonts-noto-cjk",
+                                           "libdeflate0", "libspdlog1.10", "libsimdjson14",
+                                           "libcups2", "libreoffice-writer-nogui", "fonts-noto-cjk",
                                            "fonts-arphic-ukai", "fonts-crosextra-carlito"),
                          [](const auto& info) {
                              std::string name = info.param;
