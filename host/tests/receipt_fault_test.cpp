@@ -3,7 +3,6 @@
 // missing template. For each: the failed receipt is journalled (or, where the journal itself
 // cannot be written, its entry goes to the log), leaves no files, the busy event is cleared, and
 // the next request succeeds once the fault is gone.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -85,21 +84,7 @@ class TmpfsMount {
 
 // The process id of our child "leafpress-office" (the converter's helper), or -1.
 pid_t office_helper() {
-    const std::string parent = std::to_string(::getpid());
-    DIR* proc = ::opendir("/proc");
-    pid_t found = -1;
-    while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string pid, name, state, ppid;
-        if (stat >> pid >> name >> state >> ppid && ppid == parent &&
-            name.starts_with("(leafpress-offi")) {
-            found = std::stoi(pid);
-            break;
-        }
-    }
-    if (proc)
-        ::closedir(proc);
-    return found;
+    return kestrune::testing::child_process(::getpid(), "leafpress-offi");
 }
 
 // Kills the first office helper it sees. The helper starts only inside a conversion (the
@@ -263,9 +248,12 @@ TEST_P(ReceiptFault, IsJournalledClearsTheEventAndTheNextRequestSucceeds) {
     EXPECT_THAT(testing::pdf_text(scene.out / files[1]), HasSubstr("第二位"));
 
     std::vector<std::string> events;
-    for (const nlohmann::json& line : testing::journal_lines(scene.out))
-        events.push_back(line["event"].get<std::string>() + " " +
-                         line.value("reason", line.value("pdf", "")));
+    for (const nlohmann::json& line : testing::journal_lines(scene.out)) {
+        // A received line names the files the receipt was to have; only its event counts here.
+        const std::string event = line["event"];
+        events.push_back(event + " " +
+                         (event == "received" ? "" : line.value("reason", line.value("pdf", ""))));
+    }
     if (fault.journal_can_be_written) {
         ASSERT_EQ(events.size(), 4u);
         EXPECT_EQ(events[0], "received ");
