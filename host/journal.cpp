@@ -5,9 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace kestrune::receipt {
 
@@ -24,6 +25,9 @@ std::string local_time(const char* format) {
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& file) {
     throw std::system_error(errno, std::generic_category(), what + " " + file.string());
 }
+
+// The journal is read in blocks of this many bytes.
+constexpr std::size_t kReadBlock = 1 << 20;
 
 // Closes the descriptor on every way out.
 struct FileDescriptor {
@@ -72,31 +76,71 @@ void Journal::append(const nlohmann::ordered_json& entry) const {
 
 void Journal::read(const std::function<void(nlohmann::ordered_json&& entry)>& visit,
                    const std::function<void(const std::string& message)>& warn) const {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        std::error_code missing;
-        if (!std::filesystem::exists(file_, missing) && !missing) {
+    read_lines([&](std::string_view line, std::size_t number) {
+        nlohmann::ordered_json entry = nlohmann::ordered_json::parse(line, nullptr, false);
+        if (!entry.is_object()) {
+            warn(damaged_line_message(number));
+            return;
+        }
+        visit(std::move(entry));
+    });
+}
+
+void Journal::read_lines(
+    const std::function<void(std::string_view line, std::size_t number)>& visit) const {
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
             return;
         }
         fail("cannot read the journal", file_);
     }
+    const FileDescriptor guard{fd};
+    // buffer[0, filled) holds what was read and not yet passed on: whole lines, then the start of
+    // a line whose end is still to come. Past `filled` stay kLinePadding spare bytes.
+    std::vector<char> buffer(kReadBlock + kLinePadding);
+    std::size_t filled = 0;
     std::size_t number = 0;
-    for (std::string line; std::getline(in, line);) {
+    const auto pass_on = [&](std::string_view line) {
         ++number;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) {
-            continue;
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
+            visit(line, number);
         }
-        nlohmann::ordered_json entry = nlohmann::ordered_json::parse(line, nullptr, false);
-        if (!entry.is_object()) {
-            warn("line " + std::to_string(number) + " of the journal " + file_.string() +
-                 " is damaged (cut short by a kill?) and was skipped");
-            continue;
+    };
+    for (;;) {
+        if (buffer.size() - filled < kReadBlock / 2 + kLinePadding) {
+            buffer.resize(buffer.size() * 2);  // a line longer than a block
         }
-        visit(std::move(entry));
+        const ssize_t got =
+            ::read(fd, buffer.data() + filled, buffer.size() - kLinePadding - filled);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail("cannot read the journal", file_);
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+        std::size_t start = 0;
+        for (const char* end; (end = static_cast<const char*>(std::memchr(
+                                   buffer.data() + start, '\n', filled - start))) != nullptr;) {
+            const std::size_t length = static_cast<std::size_t>(end - buffer.data()) - start;
+            pass_on(std::string_view(buffer.data() + start, length));
+            start += length + 1;
+        }
+        std::memmove(buffer.data(), buffer.data() + start, filled - start);
+        filled -= start;
     }
-    if (in.bad()) {
-        fail("cannot read the journal", file_);
+    if (filled > 0) {
+        pass_on(std::string_view(buffer.data(), filled));  // a last line without its end
     }
+}
+
+std::string Journal::damaged_line_message(std::size_t number) const {
+    return "line " + std::to_string(number) + " of the journal " + file_.string() +
+           " is damaged (cut short by a kill?) and was skipped";
 }
 
 std::string new_request_id() {

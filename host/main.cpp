@@ -24,10 +24,12 @@
 #include <sstream>
 #include <string_view>
 
+#include "host/book_commands.h"
 #include "host/install_layout.h"
 #include "host/pause_points.h"
 #include "host/receipt_content.h"
 #include "host/receipt_issuer.h"
+#include "host/receipt_printer.h"
 #include "host/receipt_settings.h"
 #include "host/request_error.h"
 #include "host/request_json.h"
@@ -44,6 +46,9 @@ using namespace kestrune::receipt;
 constexpr const char* kUsage =
     "usage: kestrune-receipt                      open the receipt window\n"
     "       kestrune-receipt --request FILE.json  issue one receipt without a window\n"
+    "       kestrune-receipt --book               open the receipt book (收據簿)\n"
+    "       kestrune-receipt --export [--from YYYY-MM-DD] [--to YYYY-MM-DD] --out FILE.csv\n"
+    "                                             write the receipts as CSV without a window\n"
     "       kestrune-receipt --help               show this text\n"
     "       kestrune-receipt --version            show the version\n";
 
@@ -60,7 +65,8 @@ class EngineChatterToStderr {
     std::streambuf* saved_;
 };
 
-int issue_request_file(const fs::path& file, ReceiptIssuer& issuer, const StopSignals& stop) {
+int issue_request_file(const fs::path& file, ReceiptIssuer& issuer, ReceiptPrinter& printer,
+                       const StopSignals& stop) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::cerr << "kestrune-receipt: cannot read the request " << file << std::endl;
@@ -95,28 +101,29 @@ int issue_request_file(const fs::path& file, ReceiptIssuer& issuer, const StopSi
                   << std::endl;
         return 1;
     }
+    printer.after_issue(issued);
     std::cout << issued.docx.string() << '\n' << issued.pdf.string() << std::endl;
     return 0;
 }
 
-bool has_display() {
+bool has_display(const char* needs_it) {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(variable);
         if (value != nullptr && *value != '\0') {
             return true;
         }
     }
+    std::cerr << "kestrune-receipt: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+              << needs_it << " needs a desktop.\n"
+              << "kestrune-receipt: to issue one receipt without a window: kestrune-receipt "
+                 "--request FILE.json"
+              << std::endl;
     return false;
 }
 
 int open_window(int& argc, char** argv, const fs::path& program, ReceiptIssuer& issuer,
-                const Warn& warn) {
-    if (!has_display()) {
-        std::cerr << "kestrune-receipt: no display found (DISPLAY and WAYLAND_DISPLAY are unset);"
-                     " the receipt window needs a desktop.\n"
-                     "kestrune-receipt: to issue one receipt without a window: kestrune-receipt "
-                     "--request FILE.json"
-                  << std::endl;
+                ReceiptPrinter& printer, const Warn& warn) {
+    if (!has_display("the receipt window")) {
         return 1;
     }
     try {
@@ -131,7 +138,9 @@ int open_window(int& argc, char** argv, const fs::path& program, ReceiptIssuer& 
         pause_point("window");
         run_window_session(
             gui,
-            [&issuer](const kestrune::channels::ReceiptRequest& request) { issuer.issue(request); },
+            [&](const kestrune::channels::ReceiptRequest& request) {
+                printer.after_issue(issuer.issue(request));
+            },
             warn);
     } catch (const std::exception& failure) {
         std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
@@ -148,11 +157,13 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const bool request_mode = arguments.size() == 2 && arguments[0] == "--request";
+    const bool book_mode = arguments.size() == 1 && arguments[0] == "--book";
+    const bool export_mode = !arguments.empty() && arguments[0] == "--export";
     if (arguments.size() == 1 && arguments[0] == "--version") {
         std::cout << "kestrune-receipt " << kestrune::project_version << '\n';
         return 0;
     }
-    if (!arguments.empty() && !request_mode) {
+    if (!arguments.empty() && !request_mode && !book_mode && !export_mode) {
         const bool help =
             arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");
         (help ? std::cout : std::cerr) << kUsage;
@@ -168,10 +179,21 @@ int main(int argc, char** argv) {
     }
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
-    ReceiptIssuer issuer(load_settings(settings_file, resource_folder(program), warn), warn);
+    const ReceiptSettings settings = load_settings(settings_file, resource_folder(program), warn);
+    if (export_mode) {
+        return run_export({arguments.begin() + 1, arguments.end()}, settings, warn, kUsage);
+    }
+    if (book_mode) {
+        return has_display("the receipt book")
+                   ? run_book_window(argc, argv, settings, settings_file, resource_folder(program),
+                                     warn)
+                   : 1;
+    }
+    ReceiptIssuer issuer(settings, warn);
+    ReceiptPrinter printer(settings.print, warn);
     if (request_mode) {
         const StopSignals stop([](int) {});  // the receipt in hand is finished regardless
-        return issue_request_file(fs::path(std::string(arguments[1])), issuer, stop);
+        return issue_request_file(fs::path(std::string(arguments[1])), issuer, printer, stop);
     }
-    return open_window(argc, argv, program, issuer, warn);
+    return open_window(argc, argv, program, issuer, printer, warn);
 }

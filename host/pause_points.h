@@ -10,6 +10,7 @@
 //   "pdf"        the .pdf is written under its temporary name, neither file renamed yet
 //   "committed"  both files have their final names; the "issued" line is not written yet
 //   "window"     (not a receipt step) the window session is about to open the window
+//   "book"       (not a receipt step) the receipt book has read the journal and is shown
 #pragma once
 
 #include <string_view>

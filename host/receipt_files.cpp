@@ -123,4 +123,26 @@ bool is_receipt_file_name(std::string_view file_name) {
            running_number(file_name, prefix) > 0;
 }
 
+std::optional<ReceiptFileName> read_receipt_file_name(std::string_view file_name) {
+    if (!is_receipt_file_name(file_name)) {
+        return std::nullopt;
+    }
+    const auto digit = [&](std::size_t at) { return file_name[at] - '0'; };
+    const int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+    const unsigned month = static_cast<unsigned>(digit(4) * 10 + digit(5));
+    const unsigned day = static_cast<unsigned>(digit(6) * 10 + digit(7));
+    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
+                                           std::chrono::day{day}};
+    if (!date.ok()) {
+        return std::nullopt;
+    }
+    const std::string_view stem = file_name.substr(0, file_name.rfind('.'));
+    const std::size_t buyer_at = stem.find('-', 9);
+    if (buyer_at == std::string_view::npos) {
+        return ReceiptFileName{date, std::string(stem), ""};
+    }
+    return ReceiptFileName{date, std::string(stem.substr(0, buyer_at)),
+                           std::string(stem.substr(buyer_at + 1))};
+}
+
 }  // namespace kestrune::receipt

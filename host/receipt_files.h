@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,15 @@ ReceiptFiles next_receipt_files(const std::filesystem::path& folder,
 // True for the name of a receipt file: "<8 digits>-<digits>" + ".docx" or ".pdf", or
 // "<8 digits>-<digits>-<anything>" + ".docx" or ".pdf".
 bool is_receipt_file_name(std::string_view file_name);
+
+// What the name of a receipt file tells: "20250104-003-王小明.pdf" is the receipt 003 of
+// 2025-01-04, its number "20250104-003", for the buyer "王小明" (as made safe for a file name).
+struct ReceiptFileName {
+    std::chrono::year_month_day date;
+    std::string number;
+    std::string buyer;
+};
+// nullopt when `file_name` is not the name of a receipt file or its date does not exist.
+std::optional<ReceiptFileName> read_receipt_file_name(std::string_view file_name);
 
 }  // namespace kestrune::receipt

@@ -84,7 +84,8 @@ void ReceiptIssuer::journal(const fs::path& folder, const nlohmann::ordered_json
     }
 }
 
-IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request) {
+IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
+                                   const std::string& reissue_of) {
     std::optional<std::string> folder_fault;
     fs::path folder;
     try {
@@ -108,11 +109,15 @@ IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request) {
     const std::string id = new_request_id();
     nlohmann::ordered_json received = {
         {"id", id}, {"event", "received"}, {"request", request_to_json(request)}};
+    if (!reissue_of.empty()) {
+        received["reissue_of"] = reissue_of;
+    }
     try {
         if (folder_fault) {
             throw ReceiptFailure(*folder_fault);
         }
         IssuedReceipt issued = write_receipt(request, folder, received);
+        issued.id = id;
         journal(folder, {{"id", id},
                          {"event", "issued"},
                          {"docx", issued.docx.string()},
@@ -163,7 +168,12 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
     pause_point("pdf");
     PendingFile::commit_all({&docx, &pdf}, Existing::refuse);
     pause_point("committed");
-    return {files.docx(), files.pdf()};
+    return {{}, files.docx(), files.pdf()};
+}
+
+fs::path receipt_book_folder(const ReceiptSettings& settings) {
+    return settings.output_folder.empty() ? folder_named(kDefaultOutputFolder)
+                                          : settings.output_folder;
 }
 
 }  // namespace kestrune::receipt

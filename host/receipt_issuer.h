@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 #include "Docweave/document.h"
 #include "host/receipt_settings.h"
@@ -30,6 +31,7 @@
 namespace kestrune::receipt {
 
 struct IssuedReceipt {
+    std::string id;  // the request's id in the journal
     std::filesystem::path docx;
     std::filesystem::path pdf;
 };
@@ -50,8 +52,11 @@ class ReceiptIssuer {
 
     // Issues one receipt (see above) and returns its two files. Throws ReceiptFailure with the
     // reason when the request is malformed (RequestError's text, naming the key), the template
-    // cannot be opened, or the files cannot be written or converted.
-    IssuedReceipt issue(const channels::ReceiptRequest& request);
+    // cannot be opened, or the files cannot be written or converted. `reissue_of`, when not
+    // empty, is the id of the journalled request this one issues again (its "received" line says
+    // so).
+    IssuedReceipt issue(const channels::ReceiptRequest& request,
+                        const std::string& reissue_of = {});
 
     const ReceiptSettings& settings() const { return settings_; }
 
@@ -71,5 +76,9 @@ class ReceiptIssuer {
     docweave::Docweave::Document document_;
     std::set<std::filesystem::path> recovered_;  // folders put right by this issuer
 };
+
+// The folder whose journal the receipt book reads: the settings' output folder when one is set,
+// else the folder the window's requests name ("C:/Kestrune/免用統一發票收據/", mapped).
+std::filesystem::path receipt_book_folder(const ReceiptSettings& settings);
 
 }  // namespace kestrune::receipt

@@ -72,6 +72,20 @@ class SettingsReader {
         return chosen;
     }
 
+    // "true" or "false" (any case; also 1 or 0).
+    bool flag(const char* key, bool fallback) {
+        const std::string value =
+            QString::fromStdString(text(key, fallback ? "true" : "false")).toLower().toStdString();
+        if (value == "true" || value == "1") {
+            return true;
+        }
+        if (value == "false" || value == "0") {
+            return false;
+        }
+        return fall_back(key, "is neither true nor false (\"" + value + "\")",
+                         fallback ? "true" : "false") == "true";
+    }
+
     std::string address(const char* key, const std::string& fallback) {
         const std::string value = text(key, fallback);
         const QUrl url(QString::fromStdString(value), QUrl::StrictMode);
@@ -93,6 +107,11 @@ class SettingsReader {
     fs::path file_;
     const Warn& warn_;
 };
+
+void put_print_settings(QSettings& out, const PrintSettings& print) {
+    out.setValue("print/after_issue", print.after_issue ? "true" : "false");
+    out.setValue("print/printer", QString::fromStdString(print.printer));
+}
 
 }  // namespace
 
@@ -138,6 +157,8 @@ ReceiptSettings load_settings(const fs::path& file, const fs::path& resource_fol
     }
     settings.output_folder = reader.path("output/folder");
     settings.product_page = reader.address("product_page/address", defaults.product_page);
+    settings.print.after_issue = reader.flag("print/after_issue", defaults.print.after_issue);
+    settings.print.printer = reader.text("print/printer", defaults.print.printer, true);
     return settings;
 }
 
@@ -158,10 +179,24 @@ void write_settings_if_missing(const fs::path& file, const Warn& warn) {
         out.setValue(key, QString());
     }
     out.setValue("product_page/address", QString::fromStdString(defaults.product_page));
+    put_print_settings(out, defaults.print);
     out.sync();
     if (out.status() != QSettings::NoError) {
         warn("cannot write the settings file " + file.string());
     }
+}
+
+bool save_print_settings(const fs::path& file, const PrintSettings& print, const Warn& warn) {
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    QSettings out(qt_path(file), QSettings::IniFormat);
+    put_print_settings(out, print);
+    out.sync();
+    if (out.status() != QSettings::NoError) {
+        warn("cannot write the print settings to " + file.string());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kestrune::receipt

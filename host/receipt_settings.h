@@ -8,6 +8,10 @@
 //   [output]        folder                                  where receipts go; empty: the
 //                                                           folder the request names
 //   [product_page]  address                                 the window's web page button
+//   [print]         after_issue                             開立後列印: print each receipt once
+//                                                           issued (true or false; default false)
+//                   printer                                 the CUPS printer to print on; empty:
+//                                                           the system's default printer
 //
 // Relative paths are taken from the folder of the INI file. Missing values take the defaults
 // (sample seller details, the stamps and template shipped in the resource folder); a value that
@@ -33,6 +37,13 @@ struct SellerDetails {
     bool operator==(const SellerDetails&) const = default;
 };
 
+// Printing receipts (receipt_printer.h).
+struct PrintSettings {
+    bool after_issue = false;  // 開立後列印
+    std::string printer;       // a CUPS destination; empty: the system's default printer
+    bool operator==(const PrintSettings&) const = default;
+};
+
 struct ReceiptSettings {
     SellerDetails seller;
     std::filesystem::path exempt_stamp_picture;  // 免用統一發票專用章
@@ -40,6 +51,7 @@ struct ReceiptSettings {
     std::filesystem::path template_path;
     std::filesystem::path output_folder;  // empty: the request's "存檔路徑", mapped
     std::string product_page;
+    PrintSettings print;
     bool operator==(const ReceiptSettings&) const = default;
 };
 
@@ -63,5 +75,10 @@ ReceiptSettings load_settings(const std::filesystem::path& file,
 // template and stamps, the request's folder), so that they follow the program when it moves.
 // An existing file is left alone. Reports a failure to write through `warn`.
 void write_settings_if_missing(const std::filesystem::path& file, const Warn& warn);
+
+// Writes the [print] keys of `print` into `file` (created when missing), keeping every other key.
+// Returns false, reporting through `warn`, when the file cannot be written.
+bool save_print_settings(const std::filesystem::path& file, const PrintSettings& print,
+                         const Warn& warn);
 
 }  // namespace kestrune::receipt

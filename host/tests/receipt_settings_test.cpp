@@ -64,7 +64,10 @@ TEST_F(ReceiptSettingsTest, ReadsEveryKey) {
         "[output]\n"
         "folder=/srv/收據\n"
         "[product_page]\n"
-        "address=https://example.org/收據\n");
+        "address=https://example.org/收據\n"
+        "[print]\n"
+        "after_issue=True\n"
+        "printer=櫃檯\n");
     const ReceiptSettings settings = load();
     EXPECT_TRUE(warnings_.empty()) << warnings_.front();
     EXPECT_EQ(settings.seller,
@@ -75,6 +78,7 @@ TEST_F(ReceiptSettingsTest, ReadsEveryKey) {
     EXPECT_EQ(settings.template_path, ini_.parent_path() / "範本.docx");
     EXPECT_EQ(settings.output_folder, fs::path("/srv/收據"));
     EXPECT_EQ(settings.product_page, "https://example.org/收據");
+    EXPECT_EQ(settings.print, (PrintSettings{true, "櫃檯"}));
 }
 
 TEST_F(ReceiptSettingsTest, UnquotedCommasStayInTheText) {
@@ -91,18 +95,22 @@ TEST_F(ReceiptSettingsTest, UnusableValuesFallBackWithAWarningEach) {
         "[stamps]\n"
         "exempt_stamp=/nowhere/章.png\n"
         "[product_page]\n"
-        "address=not a web address\n");
+        "address=not a web address\n"
+        "[print]\n"
+        "after_issue=maybe\n");
     const ReceiptSettings settings = load();
     const ReceiptSettings defaults = default_settings(resources_);
     EXPECT_EQ(settings.seller.name, defaults.seller.name);
     EXPECT_EQ(settings.exempt_stamp_picture, defaults.exempt_stamp_picture);
     EXPECT_EQ(settings.product_page, defaults.product_page);
-    ASSERT_EQ(warnings_.size(), 3u);
+    EXPECT_FALSE(settings.print.after_issue);
+    ASSERT_EQ(warnings_.size(), 4u);
     EXPECT_THAT(warnings_[0], HasSubstr("seller/name"));
     EXPECT_THAT(warnings_[1], HasSubstr("stamps/exempt_stamp"));
     EXPECT_THAT(warnings_[1], HasSubstr("/nowhere/章.png"));
     EXPECT_THAT(warnings_[2], HasSubstr("product_page/address"));
     EXPECT_THAT(warnings_[2], HasSubstr(ini_.string()));
+    EXPECT_THAT(warnings_[3], HasSubstr("print/after_issue"));
 }
 
 TEST_F(ReceiptSettingsTest, AMissingTemplateIsKeptSoTheReceiptFailsVisibly) {
@@ -126,8 +134,9 @@ TEST_F(ReceiptSettingsTest, WritesEveryKeyOnceSoUsersFindThem) {
     EXPECT_EQ(load(), default_settings(resources_));
     std::ifstream in(ini_);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    for (const char* key : {"name=", "uniform_number=", "address=", "phone=", "exempt_stamp=",
-                            "owner_seal=", "[template]", "[output]", "[product_page]"}) {
+    for (const char* key :
+         {"name=", "uniform_number=", "address=", "phone=", "exempt_stamp=", "owner_seal=",
+          "[template]", "[output]", "[product_page]", "[print]", "after_issue=false", "printer="}) {
         EXPECT_THAT(text, HasSubstr(key));
     }
     EXPECT_THAT(text, HasSubstr("範例商行"));  // readable in an editor, not escaped
@@ -136,6 +145,26 @@ TEST_F(ReceiptSettingsTest, WritesEveryKeyOnceSoUsersFindThem) {
     write_settings_if_missing(ini_, warn);
     EXPECT_EQ(load().seller.name, "我的店");
     EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(ReceiptSettingsTest, SavesThePrintKeysAndKeepsEveryOtherKey) {
+    const auto warn = [this](const std::string& message) { warnings_.push_back(message); };
+    fs::create_directories(ini_.parent_path());
+    write_ini("[seller]\nname=我的店\naddress=\"臺北市, 中正區\"\n");
+    EXPECT_TRUE(save_print_settings(ini_, {true, "櫃檯 2 樓"}, warn));
+    ReceiptSettings settings = load();
+    EXPECT_EQ(settings.print, (PrintSettings{true, "櫃檯 2 樓"}));
+    EXPECT_EQ(settings.seller.name, "我的店");
+    EXPECT_EQ(settings.seller.address, "臺北市, 中正區");
+    EXPECT_TRUE(save_print_settings(ini_, {}, warn));
+    EXPECT_EQ(load().print, PrintSettings{});
+    EXPECT_TRUE(warnings_.empty());
+
+    fs::remove(ini_);
+    fs::create_directories(ini_);  // a folder where the file should be
+    EXPECT_FALSE(save_print_settings(ini_, {true, ""}, warn));
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_THAT(warnings_[0], HasSubstr("print settings"));
 }
 
 TEST(SettingsFilePath, IsInTheUsersConfigurationFolder) {

@@ -62,7 +62,11 @@ TEST_P(CommandLine, AnswersWithUsageAndStatus) {
 }
 
 const Call kCalls[] = {
-    {"kestrune-receipt", {"--help"}, 0, true, {"usage:", "--request FILE.json", "--version"}},
+    {"kestrune-receipt",
+     {"--help"},
+     0,
+     true,
+     {"usage:", "--request FILE.json", "--book", "--export", "--out FILE.csv", "--version"}},
     {"kestrune-receipt", {"-h"}, 0, true, {"usage:", "--request FILE.json"}},
     {"kestrune-receipt", {"--frobnicate"}, 2, false, {"usage:", "--request FILE.json"}},
     {"kestrune-receipt", {"--request"}, 2, false, {"usage:"}},

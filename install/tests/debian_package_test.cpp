@@ -104,8 +104,8 @@ TEST_P(Dependency, IsNamedInDepends) {
 INSTANTIATE_TEST_SUITE_P(DebianPackage, Dependency,
                          ::testing::Values("libqt6widgets6", "libgmp10", "libgmpxx4ldbl",
                                            "libicu72", "libzip4", "libpugixml1v5", "libssl3",
-                                           "libdeflate0", "libspdlog1.10",
-                                           "libreoffice-writer-nogui", "fonts-noto-cjk",
+                                           "libdeflate0", "libspdlog1.10", "libsimdjson14",
+                                           "libcups2", "libreoffice-writer-nogui", "fonts-noto-cjk",
                                            "fonts-arphic-ukai", "fonts-crosextra-carlito"),
                          [](const auto& info) {
                              std::string name = info.param;
@@ -178,6 +178,13 @@ TEST(MenuEntry, IsAValidDesktopEntryUnderTheProgramsChineseName) {
     EXPECT_TRUE(
         fs::is_regular_file(kRoot / "usr/share/icons/hicolor/256x256/apps" / (icon + ".png")))
         << "icon \"" << icon << "\" is not in the hicolor theme";
+    // The menu also offers the receipt book.
+    const std::string entry = kestrune::testing::read_file(kDesktopFile);
+    EXPECT_NE(entry.find("\nActions=book;\n"), std::string::npos) << entry;
+    const std::size_t book = entry.find("[Desktop Action book]");
+    ASSERT_NE(book, std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nName=收據簿\n", book), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=kestrune-receipt --book\n", book), std::string::npos) << entry;
 }
 
 bool maps_file(int pid, const fs::path& file) {
