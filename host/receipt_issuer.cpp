@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "Docweave/package/error.h"
 #include "common/drive_path.h"
 #include "host/journal.h"
 #include "host/receipt_content.h"
@@ -80,7 +81,7 @@ IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request) {
         return issued;
     } catch (const std::exception& failure) {
         journal(folder, {{"id", id}, {"event", "failed"}, {"reason", failure.what()}});
-        throw ReceiptFailure(failure.what());
+        throw ReceiptFailure(failure_kind_of(failure), failure.what());
     }
 }
 
@@ -89,22 +90,27 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
     const ReceiptContent content = read_receipt_content(request);
     std::error_code error;
     if (!fs::is_regular_file(settings_.template_path, error)) {
-        throw ReceiptFailure("the receipt template " + settings_.template_path.string() +
-                             " does not exist");
+        throw ReceiptFailure(
+            FailureKind::template_missing,
+            "the receipt template " + settings_.template_path.string() + " does not exist");
     }
     ReservedReceiptFiles files = ReservedReceiptFiles::reserve(folder, content.date, content.buyer);
 
-    document_.set_word_version_path(kTemplateName, settings_.template_path.string());
-    document_.run_version(kTemplateName, files.folder().string() + "/");
-    document_.delete_();
-    for (const TemplateFill& fill : receipt_fills(content, settings_)) {
-        if (fill.picture && !fs::is_regular_file(*fill.picture, error)) {
-            warn_("the stamp picture " + fill.picture->string() +
-                  " is missing; the receipt is issued without it");
+    try {
+        document_.set_word_version_path(kTemplateName, settings_.template_path.string());
+        document_.run_version(kTemplateName, files.folder().string() + "/");
+        document_.delete_();
+        for (const TemplateFill& fill : receipt_fills(content, settings_)) {
+            if (fill.picture && !fs::is_regular_file(*fill.picture, error)) {
+                warn_("the stamp picture " + fill.picture->string() +
+                      " is missing; the receipt is issued without it");
+            }
+            document_.set(fill.placeholder, fill.text, options_of(fill));
         }
-        document_.set(fill.placeholder, fill.text, options_of(fill));
+        document_.execute_set();
+    } catch (const docweave::DocweaveError& failure) {
+        throw ReceiptFailure(FailureKind::template_unreadable, failure.what());
     }
-    document_.execute_set();
     document_.output(files.base_name(), /*pdf=*/true, /*docx=*/true);
     files.keep();
     return {files.docx(), files.pdf()};
