@@ -8,6 +8,7 @@
 
 #include "Docweave/docweave.h"
 #include "common/testing/test_support.h"
+#include "host/tests/template_fixture.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -15,29 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using kestrune::testing::ScratchFolder;
 using ::testing::ElementsAre;
-
-const fs::path kShipped = fs::path(KESTRUNE_SOURCE_DIR) / "host/resources/收據範本.docx";
-
-// Rewrites every table cell of `docx` holding `placeholder` without it, saving to `out`.
-void take_out(const fs::path& docx, const std::string& placeholder, const fs::path& out,
-              bool into_body = false) {
-    auto document = docweave::wordml::WordDocument::open(docx);
-    for (auto& table : document.body().tables()) {
-        for (auto& row : table.rows()) {
-            for (auto& cell : row.cells()) {
-                std::string text = cell.text();
-                if (const auto at = text.find(placeholder); at != std::string::npos) {
-                    text.erase(at, placeholder.size());
-                    cell.set_text(text);
-                }
-            }
-        }
-    }
-    if (into_body) {
-        document.body().add_paragraph().set_text("電話：" + placeholder);
-    }
-    document.save(out);
-}
 
 TEST(TemplateCheck, PlaceholdersAreEveryOneAReceiptFills) {
     const std::vector<std::string> placeholders = receipt_placeholders();
@@ -48,20 +26,21 @@ TEST(TemplateCheck, PlaceholdersAreEveryOneAReceiptFills) {
 }
 
 TEST(TemplateCheck, TheShippedTemplateLacksNothing) {
-    EXPECT_THAT(missing_placeholders(kShipped), ElementsAre());
+    EXPECT_THAT(missing_placeholders(testing::shipped_template()), ElementsAre());
 }
 
 TEST(TemplateCheck, ListsWhatATemplateLacksInFillingOrder) {
     ScratchFolder folder;
-    take_out(kShipped, "{{負責人章}}", folder / "a.docx");
-    take_out(folder / "a.docx", "{{賣方電話}}", folder / "b.docx");
-    EXPECT_THAT(missing_placeholders(folder / "b.docx"),
+    testing::save_without(testing::shipped_template(), {"{{負責人章}}", "{{賣方電話}}"},
+                          folder / "mine.docx");
+    EXPECT_THAT(missing_placeholders(folder / "mine.docx"),
                 ElementsAre("{{賣方電話}}", "{{負責人章}}"));
 }
 
 TEST(TemplateCheck, APlaceholderInABodyParagraphCounts) {
     ScratchFolder folder;
-    take_out(kShipped, "{{賣方電話}}", folder / "moved.docx", /*into_body=*/true);
+    testing::save_without(testing::shipped_template(), {"{{賣方電話}}"}, folder / "moved.docx",
+                          /*into_body=*/true);
     EXPECT_THAT(missing_placeholders(folder / "moved.docx"), ElementsAre());
 }
 
