@@ -30,13 +30,19 @@ file(RELATIVE_PATH KESTRUNE_LIB_TO_DATA /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE
 file(RELATIVE_PATH KESTRUNE_LIB_TO_HELPER /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE_HELPER_SUBDIR})
 
 # kestrune_test(NAME SOURCES file... LIBS target... [ENV VAR=value...]
-#               [PROPERTIES test-property value...])
+#               [PROPERTIES test-property value...] [RUNNER command...])
 # One GoogleTest executable, registered with CTest case by case. Cases are discovered when
 # CTest runs, so a test binary never runs during the build. PROPERTIES go to every case (e.g.
-# FIXTURES_REQUIRED, for cases that share one expensive set-up step).
+# FIXTURES_REQUIRED, for cases that share one expensive set-up step). RUNNER is a command that
+# starts a service for the test, runs the test inside it and stops it after (dbus-run-session --
+# for a session bus of its own; xvfb-run for an X server); the listing of the cases runs in it too.
 function(kestrune_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;PROPERTIES;RUNNER" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(T_RUNNER)
+    # The target's emulator is what gtest_discover_tests runs the binary with (CMake 3.25).
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${T_RUNNER}")
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     KESTRUNE_SOURCE_DIR="${KESTRUNE_SOURCE_ROOT}"
