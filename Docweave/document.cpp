@@ -3,8 +3,8 @@
 #include <leafpress/leafpress.h>
 
 #include "Docweave/document.h"
+#include "Docweave/local_path.h"
 #include "Docweave/package/error.h"
-#include "common/drive_path.h"
 
 namespace docweave {
 
@@ -24,7 +24,7 @@ void Docweave::Document::run_version(const TextForm& version, std::string save_p
         return;
     }
     this->version = version.text();
-    doc = wordml::WordDocument::open(kestrune::map_drive_path(registered->second));
+    doc = wordml::WordDocument::open(local_path(registered->second));
 }
 
 void Docweave::Document::set(const TextForm& old_text, const TextForm& new_text,

@@ -14,8 +14,8 @@
 #include <leafpress/leafpress.h>
 
 #include "Docweave/document.h"
+#include "Docweave/local_path.h"
 #include "Docweave/package/error.h"
-#include "common/drive_path.h"
 
 namespace docweave {
 
@@ -30,13 +30,13 @@ void Docweave::Document::output(const std::string& name, bool pdf, bool docx) {
     const std::string base = *save_path + name;
     const std::string input_docx = base + ".docx";
     const std::string output_pdf = base + ".pdf";
-    const auto docx_file = kestrune::map_drive_path(input_docx);
+    const auto docx_file = local_path(input_docx);
 
     document.save(docx_file);
     if (pdf) {
         if (!leafpress)
             throw DocweaveError("output: the Document has no PDF converter (leafpress is empty)");
-        leafpress->convert(docx_file, kestrune::map_drive_path(output_pdf), true);
+        leafpress->convert(docx_file, local_path(output_pdf), true);
     }
     if (!docx) {
         std::error_code error;

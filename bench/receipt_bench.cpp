@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/receipt_bench_support.h"
 #include "host/receipt_issuer.h"
 #include "host/receipt_settings.h"
 #include "office_setup.h"
@@ -27,41 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using kestrune::channels::ReceiptRequest;
-using kestrune::channels::WholeNumber;
+using kestrune::bench::median;
+using kestrune::bench::request_number;
 
 constexpr int kReceipts = 10;
 constexpr int kColdRuns = 5;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 template <class Work>
 double seconds_of(Work work) {
     const auto start = Clock::now();
     work();
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-ReceiptRequest request_number(int n) {
-    ReceiptRequest request;
-    request.set("版本", std::string("正式版"));
-    request.set("買受人", "客戶" + std::to_string(n));
-    request.set("買受人統一編號", std::string("24536806"));
-    request.set("品名", std::vector<std::string>{"毛巾", "肥皂", "牙刷", "洗髮精", "拖鞋"});
-    request.set("數量", std::vector<WholeNumber>{{"2"}, {"10"}, {"3"}, {"1"}, {std::to_string(n)}});
-    request.set("單件價格", std::vector<WholeNumber>{{"150"}, {"35"}, {"40"}, {"280"}, {"99"}});
-    request.set("存檔路徑", std::string("C:/Kestrune/免用統一發票收據/"));
-    request.set("顯示免用統一發票章", true);
-    request.set("顯示負責人章", true);
-    request.set("顯示日期", true);
-    request.set("年", WholeNumber{"2025"});
-    request.set("月", WholeNumber{"1"});
-    request.set("日", WholeNumber{"4"});
-    return request;
 }
 
 // One cold conversion: a new office on `profile`, fonts as the converter has them.

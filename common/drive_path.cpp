@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 namespace kestrune {
@@ -43,7 +44,14 @@ std::filesystem::path map_drive_path(std::string_view text) {
             c = '/';
         }
     }
-    return drive_root(text[0]) / tail;
+    // "C://x" is "C:/x" on Windows; here a leading "/" would make the tail an absolute path.
+    tail.erase(0, tail.find_first_not_of('/'));
+    const std::filesystem::path inside = std::filesystem::path(tail).lexically_normal();
+    if (!inside.empty() && *inside.begin() == "..") {
+        throw std::invalid_argument("the path \"" + std::string(text) +
+                                    "\" climbs above the drive " + std::string(text.substr(0, 2)));
+    }
+    return drive_root(text[0]) / inside;
 }
 
 #endif

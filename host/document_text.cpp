@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/xml_chars.h"
 #include "host/utf8_text.h"
 
 namespace kestrune::receipt {
@@ -11,8 +12,10 @@ namespace {
 constexpr std::array<std::u32string_view, 2> kEngineMarkers = {U"$$$page$$$", U"__remark__"};
 constexpr char32_t kZeroWidthSpace = 0x200B;
 
-bool is_control(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+// What cannot stand in the document, or would only show as a box: controls (C0, DEL, C1) and
+// what XML cannot carry at all (U+FFFE, U+FFFF).
+bool is_dropped(char32_t c) {
+    return !is_xml_char(c) || (c >= 0x7F && c <= 0x9F);
 }
 
 }  // namespace
@@ -22,7 +25,7 @@ std::string document_text(std::string_view text, std::size_t max_characters) {
     for (const char32_t c : decode_utf8(text)) {
         if (c == U'\t' || c == U'\n' || c == U'\r') {
             clean.push_back(U' ');
-        } else if (!is_control(c)) {
+        } else if (!is_dropped(c)) {
             clean.push_back(c);
         }
     }

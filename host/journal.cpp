@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <system_error>
 
 namespace kestrune::receipt {
@@ -43,22 +44,58 @@ void Journal::append(const nlohmann::ordered_json& entry) const {
 
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         fail("cannot open the journal", file_);
     }
     const FileDescriptor guard{fd};
+    // A line left without its newline by a kill would swallow ours: end it first.
+    char last = '\n';
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) {
+        fail("cannot read the end of the journal", file_);
+    }
+    const std::string bytes = last == '\n' ? text : "\n" + text;
     // One write for the whole line: appends from two programs never interleave inside a line.
-    const ssize_t written = ::write(fd, text.data(), text.size());
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
         fail("cannot write to the journal", file_);
     }
-    if (static_cast<std::size_t>(written) != text.size()) {
+    if (static_cast<std::size_t>(written) != bytes.size()) {
         errno = ENOSPC;
         fail("the journal line was cut short in", file_);
     }
     if (::fsync(fd) != 0) {
         fail("cannot sync the journal", file_);
+    }
+}
+
+void Journal::read(const std::function<void(nlohmann::ordered_json&& entry)>& visit,
+                   const std::function<void(const std::string& message)>& warn) const {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        std::error_code missing;
+        if (!std::filesystem::exists(file_, missing) && !missing) {
+            return;
+        }
+        fail("cannot read the journal", file_);
+    }
+    std::size_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) {
+            continue;
+        }
+        nlohmann::ordered_json entry = nlohmann::ordered_json::parse(line, nullptr, false);
+        if (!entry.is_object()) {
+            warn("line " + std::to_string(number) + " of the journal " + file_.string() +
+                 " is damaged (cut short by a kill?) and was skipped");
+            continue;
+        }
+        visit(std::move(entry));
+    }
+    if (in.bad()) {
+        fail("cannot read the journal", file_);
     }
 }
 

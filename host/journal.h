@@ -1,19 +1,27 @@
 // The receipt journal: one JSON object per line, appended to "receipt-journal.jsonl" in the
 // output folder. Each request leaves two lines with the same "id": "received" with the request
-// itself (in the form `--request` reads, so a failed receipt can be issued again from it), written
-// before any document is made, and then "issued" with the two files or "failed" with the reason.
+// itself (in the form `--request` reads, so a failed receipt can be issued again from it) and,
+// once the request was read, the two files the receipt is going to have, written before any
+// document is made; and then its outcome: "issued" with the two files, "failed" with the reason,
+// or "interrupted" (written by the next start when the program was killed or the machine stopped
+// in the middle; receipt_folder.h).
 //
 //   {"time":"2025-01-04T10:30:15+0800","id":"20250104T103015-4711-1","event":"received",
-//    "request":{...}}
+//    "request":{...},"docx":"...","pdf":"..."}
 //   {"time":"...","id":"20250104T103015-4711-1","event":"issued","docx":"...","pdf":"..."}
 //   {"time":"...","id":"20250104T103016-4711-2","event":"failed","reason":"..."}
+//   {"time":"...","id":"20250104T103017-4712-1","event":"interrupted"}
 //
 // Every line is written with one append and then synced to the disk, so a crash or a full disk
-// cannot leave a request unrecorded once append() has returned.
+// cannot leave a request unrecorded once append() has returned. A kill in the middle of an append
+// can leave a line without its newline ("torn"): the next append ends it first, so the torn line
+// spoils only itself, and the reader skips it with a warning.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace kestrune::receipt {
 
@@ -24,9 +32,17 @@ class Journal {
     // The journal of `folder` (the file need not exist yet).
     explicit Journal(std::filesystem::path folder) : file_(std::move(folder) / kFileName) {}
 
-    // Appends `entry` with "time" (local time, ISO 8601) put first. Creates the folder and the
-    // file when missing. Throws std::system_error when the line cannot be written and synced.
+    // Appends `entry` with "time" (local time, ISO 8601) put first, on a line of its own (a torn
+    // last line is ended first). Creates the folder and the file when missing. Throws
+    // std::system_error when the line cannot be written and synced.
     void append(const nlohmann::ordered_json& entry) const;
+
+    // Calls `visit` with every line that holds a JSON object, in order. A line that does not (a
+    // torn line, damage) is skipped and named through `warn` with its line number; blank lines are
+    // passed over. A missing journal has no lines. Throws std::system_error when the file exists
+    // but cannot be read.
+    void read(const std::function<void(nlohmann::ordered_json&& entry)>& visit,
+              const std::function<void(const std::string& message)>& warn) const;
 
     const std::filesystem::path& file() const { return file_; }
 

@@ -6,9 +6,16 @@
 //                                         window and prints the paths of the .docx and the .pdf
 //
 // Exit status: 0 done; 1 the receipt (or the window) failed; 2 bad arguments or a malformed
-// request (the message names the key at fault).
+// request (the message names the key at fault); 128 + the signal's number when SIGTERM, SIGINT
+// or SIGHUP came before the receipt began.
+//
+// SIGTERM, SIGINT and SIGHUP (logout, shutdown, Ctrl-C) stop the program without damage: a
+// receipt in hand is finished first. Without a window the program then ends; with one, the
+// window is closed as if the operator closed it, and the requests it sent are issued first.
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <QApplication>
+#include <QMetaObject>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +25,13 @@
 #include <string_view>
 
 #include "host/install_layout.h"
+#include "host/pause_points.h"
 #include "host/receipt_content.h"
 #include "host/receipt_issuer.h"
 #include "host/receipt_settings.h"
 #include "host/request_error.h"
 #include "host/request_json.h"
+#include "host/stop_signals.h"
 #include "host/window_module.h"
 #include "host/window_session.h"
 #include "kestrune/version.h"
@@ -51,7 +60,7 @@ class EngineChatterToStderr {
     std::streambuf* saved_;
 };
 
-int issue_request_file(const fs::path& file, ReceiptIssuer& issuer) {
+int issue_request_file(const fs::path& file, ReceiptIssuer& issuer, const StopSignals& stop) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::cerr << "kestrune-receipt: cannot read the request " << file << std::endl;
@@ -71,6 +80,11 @@ int issue_request_file(const fs::path& file, ReceiptIssuer& issuer) {
         std::cerr << "kestrune-receipt: malformed request " << file << ": " << error.what()
                   << std::endl;
         return 2;
+    }
+    if (const int signal = stop.received(); signal != 0) {
+        std::cerr << "kestrune-receipt: stopped by signal " << signal
+                  << " before the receipt began; nothing was issued" << std::endl;
+        return 128 + signal;
     }
     IssuedReceipt issued;
     try {
@@ -95,7 +109,8 @@ bool has_display() {
     return false;
 }
 
-int open_window(const fs::path& program, ReceiptIssuer& issuer, const Warn& warn) {
+int open_window(int& argc, char** argv, const fs::path& program, ReceiptIssuer& issuer,
+                const Warn& warn) {
     if (!has_display()) {
         std::cerr << "kestrune-receipt: no display found (DISPLAY and WAYLAND_DISPLAY are unset);"
                      " the receipt window needs a desktop.\n"
@@ -105,7 +120,15 @@ int open_window(const fs::path& program, ReceiptIssuer& issuer, const Warn& warn
         return 1;
     }
     try {
+        // The window module uses the program's application object; the host needs one to close
+        // the window when a stop signal comes.
+        QApplication application(argc, argv);
+        const StopSignals stop([&application](int) {
+            QMetaObject::invokeMethod(
+                &application, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
+        });
         const auto gui = load_window_module(window_module_path(program));
+        pause_point("window");
         run_window_session(
             gui,
             [&issuer](const kestrune::channels::ReceiptRequest& request) { issuer.issue(request); },
@@ -147,7 +170,8 @@ int main(int argc, char** argv) {
     write_settings_if_missing(settings_file, warn);
     ReceiptIssuer issuer(load_settings(settings_file, resource_folder(program), warn), warn);
     if (request_mode) {
-        return issue_request_file(fs::path(std::string(arguments[1])), issuer);
+        const StopSignals stop([](int) {});  // the receipt in hand is finished regardless
+        return issue_request_file(fs::path(std::string(arguments[1])), issuer, stop);
     }
-    return open_window(program, issuer, warn);
+    return open_window(argc, argv, program, issuer, warn);
 }

@@ -1,12 +1,9 @@
 #include "host/receipt_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <system_error>
 
+#include "common/xml_chars.h"
 #include "host/utf8_text.h"
 
 namespace kestrune::receipt {
@@ -18,8 +15,10 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxNamePart = 40;
 constexpr std::u32string_view kRefused = U"/\\:*?\"<>|";
 
-bool is_control(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+bool is_dropped(char32_t c) {
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const bool bidi_override = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return control || bidi_override || !is_xml_char(c);
 }
 bool is_blank(char32_t c) {
     return c == U' ' || c == U'\u3000' || c == U'\u00A0';
@@ -32,10 +31,11 @@ std::string date_prefix(std::chrono::year_month_day date) {
     return text;
 }
 
-// The running number in `file_name` when it is a receipt file of the day `prefix`
-// ("<prefix>-<digits>-..." or "<prefix>-<digits>.<ext>"), else 0.
-unsigned long long running_number(const std::string& file_name, const std::string& prefix) {
-    if (file_name.size() <= prefix.size() + 1 || !file_name.starts_with(prefix + "-")) {
+// The running number of `file_name` when it is a receipt file of the day `prefix`
+// ("<prefix>-<digits>-...", "<prefix>-<digits>.<ext>"), else 0.
+unsigned long long running_number(std::string_view file_name, std::string_view prefix) {
+    if (file_name.size() <= prefix.size() + 1 || !file_name.starts_with(prefix) ||
+        file_name[prefix.size()] != '-') {
         return 0;
     }
     unsigned long long number = 0;
@@ -51,27 +51,13 @@ unsigned long long running_number(const std::string& file_name, const std::strin
     return number;
 }
 
-// Creates `path` empty; false when it exists already.
-bool create_exclusively(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) {
-            return false;
-        }
-        throw fs::filesystem_error("cannot create the receipt file", path,
-                                   std::error_code(errno, std::generic_category()));
-    }
-    ::close(fd);
-    return true;
-}
-
 }  // namespace
 
 std::string file_name_part(std::string_view buyer) {
     std::u32string part;
     bool blank_pending = false;
     for (const char32_t c : decode_utf8(buyer)) {
-        if (is_control(c)) {
+        if (is_dropped(c)) {
             continue;
         }
         if (is_blank(c)) {
@@ -114,53 +100,27 @@ std::string file_name_part(std::string_view buyer) {
     return encode_utf8(safe);
 }
 
-ReservedReceiptFiles ReservedReceiptFiles::reserve(const fs::path& folder,
-                                                   std::chrono::year_month_day date,
-                                                   std::string_view buyer) {
-    fs::create_directories(folder);
+ReceiptFiles next_receipt_files(const fs::path& folder, std::chrono::year_month_day date,
+                                std::string_view buyer) {
     const std::string prefix = date_prefix(date);
     unsigned long long highest = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         highest = std::max(highest, running_number(entry.path().filename().string(), prefix));
     }
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%03llu", highest + 1);
     const std::string name = file_name_part(buyer);
-    // Another writer may take a number between the scan and the creation: move on to the next.
-    for (unsigned long long number = highest + 1;; ++number) {
-        char digits[24];
-        std::snprintf(digits, sizeof digits, "%03llu", number);
-        std::string base = prefix + "-" + digits + (name.empty() ? "" : "-" + name);
-        const fs::path docx = folder / (base + ".docx");
-        if (!create_exclusively(docx)) {
-            continue;
-        }
-        bool pdf_created = false;
-        try {
-            pdf_created = create_exclusively(folder / (base + ".pdf"));
-        } catch (...) {
-            fs::remove(docx);
-            throw;
-        }
-        if (!pdf_created) {
-            fs::remove(docx);
-            continue;
-        }
-        return ReservedReceiptFiles(folder, std::move(base));
-    }
+    return {folder, prefix + "-" + digits + (name.empty() ? "" : "-" + name)};
 }
 
-ReservedReceiptFiles::ReservedReceiptFiles(ReservedReceiptFiles&& other) noexcept
-    : folder_(std::move(other.folder_)),
-      base_name_(std::move(other.base_name_)),
-      kept_(other.kept_) {
-    other.kept_ = true;
-}
-
-ReservedReceiptFiles::~ReservedReceiptFiles() {
-    if (!kept_) {
-        std::error_code ignored;
-        fs::remove(docx(), ignored);
-        fs::remove(pdf(), ignored);
+bool is_receipt_file_name(std::string_view file_name) {
+    if (!file_name.ends_with(".docx") && !file_name.ends_with(".pdf")) {
+        return false;
     }
+    const std::string_view prefix = file_name.substr(0, 8);
+    return prefix.size() == 8 &&
+           std::all_of(prefix.begin(), prefix.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           running_number(file_name, prefix) > 0;
 }
 
 }  // namespace kestrune::receipt

@@ -1,11 +1,11 @@
-// Names of receipt files, and their reservation in the output folder.
+// Names of receipt files.
 //
 // A receipt is two files with one base name, "<yyyymmdd>-<nnn>-<buyer>" + ".docx" / ".pdf":
 // the receipt's date, its running number on that date (001, 002, ... 999, 1000, ...) and the
 // buyer's name made safe for a file name ("20250104-003-王小明.pdf"). Names are never reused:
-// the next number is one above the highest already in the folder for that date, and both files
-// are created exclusively before anything is written into them, so neither another program
-// instance nor a receipt written meanwhile is ever overwritten.
+// the next number is one above the highest that any file of that date in the folder holds.
+// Choosing it and committing the files happen while the issuer holds the folder
+// (receipt_folder.h), so two programs never give two receipts one number.
 #pragma once
 
 #include <chrono>
@@ -15,44 +15,31 @@
 
 namespace kestrune::receipt {
 
-// The buyer's name as a file name part: control characters dropped; path separators and the
+// The buyer's name as a file name part: control characters, characters XML cannot carry and the
+// bidirectional overrides and isolates (U+202A-U+202E, U+2066-U+2069, which make a name like
+// "王\u202Efdp.exe" show reversed in file managers) dropped; path separators and the
 // characters Windows refuses (/ \ : * ? " < > |) and every run of two or more dots become "_";
 // runs of white space become one blank; blanks and dots at either end removed; at most
 // 40 characters. May be empty.
 std::string file_name_part(std::string_view buyer);
 
-// The two files of one receipt, created empty and exclusively. Until keep() is called the
-// destructor removes them again, so a receipt that failed leaves nothing half-written behind.
-// Move-only.
-class ReservedReceiptFiles {
-  public:
-    // Reserves the next free base name for `date` and `buyer` in `folder`, creating the folder
-    // (and its parents) when missing. Throws std::filesystem::filesystem_error when the folder
-    // cannot be made or read or a file cannot be created.
-    static ReservedReceiptFiles reserve(const std::filesystem::path& folder,
-                                        std::chrono::year_month_day date, std::string_view buyer);
+// The two files of one receipt.
+struct ReceiptFiles {
+    std::filesystem::path folder;
+    std::string base_name;
 
-    ReservedReceiptFiles(ReservedReceiptFiles&& other) noexcept;
-    ReservedReceiptFiles& operator=(ReservedReceiptFiles&&) = delete;
-    ReservedReceiptFiles(const ReservedReceiptFiles&) = delete;
-    ReservedReceiptFiles& operator=(const ReservedReceiptFiles&) = delete;
-    ~ReservedReceiptFiles();
-
-    const std::filesystem::path& folder() const { return folder_; }
-    const std::string& base_name() const { return base_name_; }
-    std::filesystem::path docx() const { return folder_ / (base_name_ + ".docx"); }
-    std::filesystem::path pdf() const { return folder_ / (base_name_ + ".pdf"); }
-
-    // The receipt is complete: the files stay.
-    void keep() { kept_ = true; }
-
-  private:
-    ReservedReceiptFiles(std::filesystem::path folder, std::string base_name)
-        : folder_(std::move(folder)), base_name_(std::move(base_name)) {}
-
-    std::filesystem::path folder_;
-    std::string base_name_;
-    bool kept_ = false;
+    std::filesystem::path docx() const { return folder / (base_name + ".docx"); }
+    std::filesystem::path pdf() const { return folder / (base_name + ".pdf"); }
 };
+
+// The files of the next receipt of `date` for `buyer` in `folder`. Throws
+// std::filesystem::filesystem_error when the folder cannot be read.
+// REQUIRES: the caller holds the folder (ReceiptFolder) until the files are committed.
+ReceiptFiles next_receipt_files(const std::filesystem::path& folder,
+                                std::chrono::year_month_day date, std::string_view buyer);
+
+// True for the name of a receipt file: "<8 digits>-<digits>" + ".docx" or ".pdf", or
+// "<8 digits>-<digits>-<anything>" + ".docx" or ".pdf".
+bool is_receipt_file_name(std::string_view file_name);
 
 }  // namespace kestrune::receipt

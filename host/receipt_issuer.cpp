@@ -1,14 +1,21 @@
 #include "host/receipt_issuer.h"
 
 #include <exception>
+#include <optional>
 
 #include "Docweave/package/error.h"
 #include "common/drive_path.h"
+#include "common/pending_file.h"
 #include "host/journal.h"
+#include "host/pause_points.h"
 #include "host/receipt_content.h"
 #include "host/receipt_files.h"
 #include "host/receipt_fills.h"
+#include "host/receipt_folder.h"
+#include "host/request_error.h"
 #include "host/request_json.h"
+
+#include <leafpress/leafpress.h>
 
 namespace kestrune::receipt {
 
@@ -36,6 +43,12 @@ docweave::SetOptions options_of(const TemplateFill& fill) {
     return options;
 }
 
+// "C:/Kestrune/免用統一發票收據/" names the folder itself: without the trailing separator.
+fs::path folder_named(std::string_view text) {
+    const fs::path folder = map_drive_path(text);
+    return folder.has_filename() ? folder : folder.parent_path();
+}
+
 }  // namespace
 
 ReceiptIssuer::ReceiptIssuer(ReceiptSettings settings, Warn warn)
@@ -45,17 +58,21 @@ fs::path ReceiptIssuer::output_folder(const channels::ReceiptRequest& request) c
     if (!settings_.output_folder.empty()) {
         return settings_.output_folder;
     }
+    const channels::RequestValue* named = nullptr;
     try {
-        const std::string& named = request.get<std::string>("存檔路徑");
-        if (!named.empty()) {
-            const fs::path folder = map_drive_path(named);
-            // "C:/Kestrune/免用統一發票收據/" names the folder itself: drop the trailing separator.
-            return folder.has_filename() ? folder : folder.parent_path();
-        }
-    } catch (const std::exception&) {
-        // Missing or not a text: the request fails when read; journal it in the default folder.
+        named = &request.at("存檔路徑");
+    } catch (const std::out_of_range&) {
+        // Missing: the request fails when read; journal it in the default folder.
     }
-    return map_drive_path(kDefaultOutputFolder).parent_path();
+    const std::string* text = named != nullptr ? std::get_if<std::string>(named) : nullptr;
+    if (text == nullptr || text->empty()) {
+        return folder_named(kDefaultOutputFolder);
+    }
+    try {
+        return folder_named(*text);
+    } catch (const std::invalid_argument& error) {
+        throw RequestError("存檔路徑", error.what());
+    }
 }
 
 void ReceiptIssuer::journal(const fs::path& folder, const nlohmann::ordered_json& entry) const {
@@ -69,24 +86,51 @@ void ReceiptIssuer::journal(const fs::path& folder, const nlohmann::ordered_json
 }
 
 IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request) {
-    const fs::path folder = output_folder(request);
-    const std::string id = new_request_id();
-    journal(folder, {{"id", id}, {"event", "received"}, {"request", request_to_json(request)}});
+    std::optional<std::string> folder_fault;
+    fs::path folder;
     try {
-        IssuedReceipt issued = write_receipt(request, folder);
+        folder = output_folder(request);
+    } catch (const RequestError& fault) {
+        folder = folder_named(kDefaultOutputFolder);
+        folder_fault = fault.what();
+    }
+
+    std::optional<ReceiptFolder> held;
+    try {
+        held.emplace(folder);
+        if (recovered_.insert(folder).second) {
+            held->recover(warn_);
+        }
+    } catch (const std::exception& failure) {
+        // The receipt below fails too, and its journal lines go to the log.
+        warn_(failure.what());
+    }
+
+    const std::string id = new_request_id();
+    nlohmann::ordered_json received = {
+        {"id", id}, {"event", "received"}, {"request", request_to_json(request)}};
+    try {
+        if (folder_fault) {
+            throw ReceiptFailure(FailureKind::request, *folder_fault);
+        }
+        IssuedReceipt issued = write_receipt(request, folder, received);
         journal(folder, {{"id", id},
                          {"event", "issued"},
                          {"docx", issued.docx.string()},
                          {"pdf", issued.pdf.string()}});
         return issued;
     } catch (const std::exception& failure) {
+        if (!received.is_null()) {
+            journal(folder, received);
+        }
         journal(folder, {{"id", id}, {"event", "failed"}, {"reason", failure.what()}});
         throw ReceiptFailure(failure_kind_of(failure), failure.what());
     }
 }
 
 IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& request,
-                                           const fs::path& folder) {
+                                           const fs::path& folder,
+                                           nlohmann::ordered_json& received) {
     const ReceiptContent content = read_receipt_content(request);
     std::error_code error;
     if (!fs::is_regular_file(settings_.template_path, error)) {
@@ -94,11 +138,16 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
             FailureKind::template_missing,
             "the receipt template " + settings_.template_path.string() + " does not exist");
     }
-    ReservedReceiptFiles files = ReservedReceiptFiles::reserve(folder, content.date, content.buyer);
+    const ReceiptFiles files = next_receipt_files(folder, content.date, content.buyer);
+    received["docx"] = files.docx().string();
+    received["pdf"] = files.pdf().string();
+    journal(folder, received);
+    received = nullptr;
+    pause_point("received");
 
     try {
         document_.set_word_version_path(kTemplateName, settings_.template_path.string());
-        document_.run_version(kTemplateName, files.folder().string() + "/");
+        document_.run_version(kTemplateName, folder.string() + "/");
         document_.delete_();
         for (const TemplateFill& fill : receipt_fills(content, settings_)) {
             if (fill.picture && !fs::is_regular_file(*fill.picture, error)) {
@@ -111,8 +160,15 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
     } catch (const docweave::DocweaveError& failure) {
         throw ReceiptFailure(FailureKind::template_unreadable, failure.what());
     }
-    document_.output(files.base_name(), /*pdf=*/true, /*docx=*/true);
-    files.keep();
+
+    PendingFile docx(files.docx());
+    PendingFile pdf(files.pdf());
+    document_.doc->save(docx.path());
+    pause_point("docx");
+    document_.leafpress->convert(docx.path(), pdf.path(), /*keep_active=*/true);
+    pause_point("pdf");
+    PendingFile::commit_all({&docx, &pdf}, Existing::refuse);
+    pause_point("committed");
     return {files.docx(), files.pdf()};
 }
 

@@ -1,13 +1,17 @@
 // Issues receipts: one receipt request in, the receipt as .docx and .pdf in the output folder.
 //
-// For each request, in this order: the journal records the request ("received"); the request is
-// read and checked; the next file names are reserved; the template is filled with Docweave and
-// written as .docx, and the PDF made from it; the journal records the outcome ("issued" with the
+// For each request, in this order, while holding the output folder (receipt_folder.h; the first
+// time this issuer holds a folder it also puts right what killed issuers left there): the
+// request is read and checked; the next file names are chosen; the journal records the request
+// and those names ("received"); the template is filled with Docweave and written as .docx, and
+// the PDF made from it, both under temporary names beside their final ones; both files are
+// flushed and take their final names together; the journal records the outcome ("issued" with the
 // two paths, or "failed" with the reason). A failed receipt leaves no file behind but its
-// journal lines.
+// journal lines, and a receipt is never seen under its final names before it is complete.
 //
 // The output folder is the settings' output folder when one is set, else the request's
-// "存檔路徑" mapped with kestrune::map_drive_path; it is created when missing.
+// "存檔路徑" mapped with kestrune::map_drive_path ("C:/../x", which climbs above the drive, is
+// refused); it is created when missing.
 //
 // One issuer keeps one Docweave Document, and with it one warm converter, for all its receipts:
 // only the first receipt pays for starting the office. Thread rule: one caller at a time (the
@@ -16,6 +20,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 
 #include "Docweave/document.h"
@@ -61,14 +66,20 @@ class ReceiptIssuer {
     const ReceiptSettings& settings() const { return settings_; }
 
   private:
+    // The folder the request's receipt goes to. Throws RequestError when "存檔路徑" names a
+    // folder above its drive.
     std::filesystem::path output_folder(const channels::ReceiptRequest& request) const;
+    // Reads the request, names the files, journals `received` with their names (and sets it to
+    // null: journalled), and writes and commits the files.
     IssuedReceipt write_receipt(const channels::ReceiptRequest& request,
-                                const std::filesystem::path& folder);
+                                const std::filesystem::path& folder,
+                                nlohmann::ordered_json& received);
     void journal(const std::filesystem::path& folder, const nlohmann::ordered_json& entry) const;
 
     ReceiptSettings settings_;
     Warn warn_;
     docweave::Docweave::Document document_;
+    std::set<std::filesystem::path> recovered_;  // folders put right by this issuer
 };
 
 }  // namespace kestrune::receipt

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <system_error>
 
-#include "Docweave/package/atomic_file.h"
 #include "Docweave/package/error.h"
 #include "Docweave/package/part_codec.h"
 #include "Docweave/package/zip_reader.h"
 #include "Docweave/package/zip_writer.h"
+#include "common/pending_file.h"
 
 namespace docweave {
 namespace {
@@ -187,7 +187,11 @@ void Package::save(const std::filesystem::path& file) const {
     } catch (const DocweaveError& error) {
         throw DocweaveError("cannot save " + quoted(file) + ": " + error.what());
     }
-    replace_file(file, bytes);
+    try {
+        kestrune::replace_file(file, bytes);
+    } catch (const std::system_error& error) {
+        throw DocweaveError(error.what());
+    }
 }
 
 }  // namespace docweave

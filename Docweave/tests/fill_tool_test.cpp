@@ -98,5 +98,32 @@ TEST(CheckTool, prints_the_listing_as_json_with_and_without_range) {
                   {"甲方【名稱】，乙方王小明", "插入【名稱】", "第一頁$$$page$$$第二頁【名稱】"}));
 }
 
+TEST(FillTool, writes_the_pdf_into_a_chinese_folder_in_any_locale) {
+    // LANG unset, LANG=C and LC_ALL=POSIX (cron, systemd units, env -i): the office must still
+    // open and write files in folders named in Chinese.
+    const std::vector<std::vector<std::string>> locales = {
+        {"-u", "LANG", "-u", "LC_ALL", "-u", "LC_CTYPE"},
+        {"-u", "LC_ALL", "LANG=C"},
+        {"LC_ALL=POSIX"}};
+    for (const auto& locale : locales) {
+        SCOPED_TRACE(::testing::PrintToString(locale));
+        ScratchFolder folder;
+        const auto out = folder / "免用統一發票收據";
+        std::filesystem::create_directories(out);
+        write_file(folder / "queue.json", R"([{"old": "【客戶名稱】", "new": "王小明"}])");
+        std::vector<std::string> command = {"env"};
+        command.insert(command.end(), locale.begin(), locale.end());
+        command.insert(command.end(), {std::string(KESTRUNE_BIN_DIR) + "/docweave", "fill",
+                                       fixture("fill-body.docx").string(), "--queue",
+                                       (folder / "queue.json").string(), "--out",
+                                       (out / "收據.docx").string(), "--pdf"});
+        const auto result = kestrune::testing::run_program(command);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_THAT(kestrune::testing::pdf_text(out / "收據.pdf"), HasSubstr("買受人：王小明。"));
+        EXPECT_THAT(kestrune::testing::folder_listing(out),
+                    ::testing::ElementsAre("收據.docx", "收據.pdf"));
+    }
+}
+
 }  // namespace
 }  // namespace docweave::test

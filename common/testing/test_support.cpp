@@ -1,6 +1,7 @@
 #include "common/testing/test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -52,11 +53,12 @@ std::vector<std::string> folder_listing(const fs::path& folder) {
     return names;
 }
 
-ProgramResult run_program(const std::vector<std::string>& argv, std::string_view input) {
+BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv, std::string_view input)
+    : streams_(std::make_unique<ScratchFolder>("kestrune-run")) {
     // Files rather than pipes carry the streams: a program that writes much on both streams
     // cannot block on a full pipe while we wait for it.
-    const ScratchFolder streams("kestrune-run");
-    const fs::path in_file = streams / "in", out_file = streams / "out", err_file = streams / "err";
+    const fs::path in_file = *streams_ / "in", out_file = *streams_ / "out",
+                   err_file = *streams_ / "err";
     write_file(in_file, input);
 
     posix_spawn_file_actions_t actions;
@@ -75,12 +77,61 @@ ProgramResult run_program(const std::vector<std::string>& argv, std::string_view
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + argv.at(0) + ": " + std::strerror(spawned));
+    pid_ = pid;
+}
+
+BackgroundProgram::BackgroundProgram(BackgroundProgram&& other) noexcept
+    : streams_(std::move(other.streams_)), pid_(other.pid_), ended_(std::move(other.ended_)) {
+    other.pid_ = -1;
+}
+
+BackgroundProgram::~BackgroundProgram() {
+    if (pid_ > 0 && !ended_) {
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+}
+
+bool BackgroundProgram::wait_until_stopped() {
+    if (ended_)
+        return false;
     int status = 0;
     struct rusage usage {};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    pid_t got;
+    while ((got = ::wait4(pid_, &status, WUNTRACED, &usage)) < 0 && errno == EINTR) {
     }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_file), read_file(err_file),
-            usage.ru_maxrss};
+    if (got == pid_ && WIFSTOPPED(status))
+        return true;
+    ended_ =
+        ProgramResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(*streams_ / "out"),
+                      read_file(*streams_ / "err"), usage.ru_maxrss};
+    return false;
+}
+
+void BackgroundProgram::signal(int signal) const {
+    if (!ended_)
+        ::kill(pid_, signal);
+}
+
+ProgramResult BackgroundProgram::wait() {
+    if (!ended_) {
+        int status = 0;
+        struct rusage usage {};
+        while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+        ended_ = ProgramResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                               read_file(*streams_ / "out"), read_file(*streams_ / "err"),
+                               usage.ru_maxrss};
+    }
+    return *ended_;
+}
+
+std::string BackgroundProgram::err_so_far() const {
+    return read_file(*streams_ / "err");
+}
+
+ProgramResult run_program(const std::vector<std::string>& argv, std::string_view input) {
+    return BackgroundProgram(argv, input).wait();
 }
 
 std::string output_of(const std::vector<std::string>& argv, std::string_view input) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,36 @@ struct ProgramResult {
 // standard input, waits for it, and returns its exit status and what it wrote. Throws when the
 // program cannot be started.
 ProgramResult run_program(const std::vector<std::string>& argv, std::string_view input = {});
+// A program started in the background, for tests that stop, signal or kill it while it works.
+// Its streams go to files, as with run_program. Move-only; a program still running when the
+// object dies is killed (SIGKILL) and reaped.
+class BackgroundProgram {
+  public:
+    // Starts `argv` as run_program does. Throws when it cannot be started.
+    explicit BackgroundProgram(const std::vector<std::string>& argv, std::string_view input = {});
+    ~BackgroundProgram();
+    BackgroundProgram(BackgroundProgram&& other) noexcept;
+    BackgroundProgram& operator=(BackgroundProgram&&) = delete;
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    int pid() const { return pid_; }
+    // Waits until the program stops (SIGSTOP, e.g. raised by itself); false when it ended
+    // instead (wait() then returns how).
+    bool wait_until_stopped();
+    // Sends `signal` to the program.
+    void signal(int signal) const;
+    // Waits for the program to end; its exit status and what it wrote.
+    ProgramResult wait();
+    // What it has written on standard error so far.
+    std::string err_so_far() const;
+
+  private:
+    std::unique_ptr<ScratchFolder> streams_;
+    int pid_ = -1;
+    std::optional<ProgramResult> ended_;
+};
+
 // run_program for a program that must succeed: its standard output, or an exception carrying its
 // exit status and standard error.
 std::string output_of(const std::vector<std::string>& argv, std::string_view input = {});

@@ -37,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            "d\u0085e"),
                                10, "abcde"},
                       TextCase{"nul_dropped", std::string("a\0b", 3), 10, "ab"},
+                      TextCase{"what_xml_cannot_carry_dropped", "a\uFFFEb\uFFFFc\v\fd", 10, "abcd"},
                       TextCase{"invalid_utf8_replaced", "a\xff\xc3", 10, "a\uFFFD\uFFFD"},
                       TextCase{"page_marker_defused", "x$$$page$$$y", 20, "x$\u200B$$page$$$y"},
                       TextCase{"remark_marker_defused", "__remark__", 20, "_\u200B_remark__"},

@@ -57,6 +57,43 @@ TEST(Journal, ReportsAJournalThatCannotBeWritten) {
     EXPECT_THROW(Journal(temp / "a-file").append({{"id", "d"}}), std::system_error);
 }
 
+TEST(Journal, EndsATornLineBeforeAppendingSoOnlyThatLineIsLost) {
+    ScratchFolder temp;
+    const Journal journal(temp.path());
+    journal.append({{"id", "a"}, {"event", "received"}});
+    {
+        // A kill in the middle of an append: the line has no end.
+        std::ofstream torn(journal.file(), std::ios::app | std::ios::binary);
+        torn << R"({"time":"2025-01-04T10:30:15+0800","id":"b","eve)";
+    }
+    journal.append({{"id", "c"}, {"event", "received"}});
+    journal.append({{"id", "c"}, {"event", "issued"}});
+
+    std::vector<std::string> ids;
+    std::vector<std::string> warnings;
+    journal.read([&](nlohmann::ordered_json&& entry) { ids.push_back(entry["id"]); },
+                 [&](const std::string& message) { warnings.push_back(message); });
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "c", "c"}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("line 2 of the journal"), std::string::npos) << warnings[0];
+}
+
+TEST(Journal, ReadsNothingFromAMissingJournalAndSkipsBlankAndForeignLines) {
+    ScratchFolder temp;
+    const Journal journal(temp.path());
+    std::size_t visited = 0;
+    std::vector<std::string> warnings;
+    const auto count = [&](nlohmann::ordered_json&&) { ++visited; };
+    const auto note = [&](const std::string& message) { warnings.push_back(message); };
+    journal.read(count, note);
+    EXPECT_EQ(visited, 0u);
+
+    std::ofstream(journal.file()) << "\n   \n[1,2]\n\"text\"\n{\"id\":\"a\"}\n\xff\xfe\n";
+    journal.read(count, note);
+    EXPECT_EQ(visited, 1u);
+    EXPECT_EQ(warnings.size(), 3u);  // the array, the text and the bytes; blank lines are fine
+}
+
 TEST(RequestId, IsNewEachTime) {
     EXPECT_NE(new_request_id(), new_request_id());
 }

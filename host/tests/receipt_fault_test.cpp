@@ -263,9 +263,12 @@ TEST_P(ReceiptFault, IsJournalledClearsTheEventAndTheNextRequestSucceeds) {
     EXPECT_THAT(testing::pdf_text(scene.out / files[1]), HasSubstr("第二位"));
 
     std::vector<std::string> events;
-    for (const nlohmann::json& line : testing::journal_lines(scene.out))
-        events.push_back(line["event"].get<std::string>() + " " +
-                         line.value("reason", line.value("pdf", "")));
+    for (const nlohmann::json& line : testing::journal_lines(scene.out)) {
+        // A received line names the files the receipt was to have; only its event counts here.
+        const std::string event = line["event"];
+        events.push_back(event + " " +
+                         (event == "received" ? "" : line.value("reason", line.value("pdf", ""))));
+    }
     if (fault.journal_can_be_written) {
         ASSERT_EQ(events.size(), 4u);
         EXPECT_EQ(events[0], "received ");

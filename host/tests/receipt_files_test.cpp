@@ -35,19 +35,22 @@ TEST_P(FileNamePart, IsSafe) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buyers, FileNamePart,
-    ::testing::Values(NameCase{"plain", "王小明", "王小明"},
-                      NameCase{"company_with_blanks", "  好 好  股份有限公司 ",
-                               "好 好 股份有限公司"},
-                      NameCase{"separators", "a/b\\c", "a_b_c"},
-                      NameCase{"windows_refused", "A:B*C?\"<>|", "A_B_C_____"},
-                      NameCase{"parent_folder", "../../etc/passwd", "____etc_passwd"},
-                      NameCase{"dots_inside", "A.B..C...D", "A.B_C_D"},
-                      NameCase{"hidden_and_trailing_dots", " .hidden. ", "hidden"},
-                      NameCase{"controls",
-                               std::string("a\x01\tb\n\x7f"
-                                           "c"),
-                               "abc"},
-                      NameCase{"only_dots", "...", "_"}, NameCase{"empty", "", ""}),
+    ::testing::Values(
+        NameCase{"plain", "王小明", "王小明"},
+        NameCase{"company_with_blanks", "  好 好  股份有限公司 ", "好 好 股份有限公司"},
+        NameCase{"separators", "a/b\\c", "a_b_c"},
+        NameCase{"windows_refused", "A:B*C?\"<>|", "A_B_C_____"},
+        NameCase{"parent_folder", "../../etc/passwd", "____etc_passwd"},
+        NameCase{"dots_inside", "A.B..C...D", "A.B_C_D"},
+        NameCase{"hidden_and_trailing_dots", " .hidden. ", "hidden"},
+        NameCase{"controls",
+                 std::string("a\x01\tb\n\x7f"
+                             "c"),
+                 "abc"},
+        NameCase{"not_for_xml", "a\uFFFEb\uFFFFc", "abc"},
+        NameCase{"bidi_overrides",
+                 "王\u202Efdp.exe\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069", "王fdp.exe"},
+        NameCase{"only_dots", "...", "_"}, NameCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileNamePart, KeepsFortyWholeCharacters) {
@@ -59,74 +62,57 @@ TEST(FileNamePart, KeepsFortyWholeCharacters) {
     EXPECT_EQ(decode_utf8(part), std::u32string(40, U'龍'));
 }
 
-std::string read(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void write(const fs::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
-TEST(ReservedReceiptFiles, NumbersReceiptsOfADayInTurn) {
+TEST(NextReceiptFiles, NumbersReceiptsOfADayInTurn) {
     ScratchFolder temp;
-    const fs::path folder = temp / "收據/子資料夾";  // created on the way
-    ReservedReceiptFiles first = ReservedReceiptFiles::reserve(folder, kDay, "王小明");
-    first.keep();
-    ReservedReceiptFiles second = ReservedReceiptFiles::reserve(folder, kDay, "王小明");
-    second.keep();
-    ReservedReceiptFiles other_day =
-        ReservedReceiptFiles::reserve(folder, std::chrono::year{2025} / 1 / 5, "");
-    other_day.keep();
-    EXPECT_EQ(first.base_name(), "20250104-001-王小明");
-    EXPECT_EQ(second.base_name(), "20250104-002-王小明");
-    EXPECT_EQ(other_day.base_name(), "20250105-001");
-    EXPECT_EQ(second.docx(), folder / "20250104-002-王小明.docx");
-    EXPECT_TRUE(fs::exists(second.docx()));
-    EXPECT_TRUE(fs::exists(second.pdf()));
+    const ReceiptFiles first = next_receipt_files(temp.path(), kDay, "王小明");
+    EXPECT_EQ(first.base_name, "20250104-001-王小明");
+    EXPECT_EQ(first.docx(), temp / "20250104-001-王小明.docx");
+    EXPECT_EQ(first.pdf(), temp / "20250104-001-王小明.pdf");
+    write(first.docx(), "");
+    write(first.pdf(), "");
+    EXPECT_EQ(next_receipt_files(temp.path(), kDay, "王小明").base_name, "20250104-002-王小明");
+    EXPECT_EQ(next_receipt_files(temp.path(), std::chrono::year{2025} / 1 / 5, "").base_name,
+              "20250105-001");
 }
 
-TEST(ReservedReceiptFiles, ContinuesAfterTheHighestNumberAndOverwritesNothing) {
+TEST(NextReceiptFiles, ContinuesAfterTheHighestNumberAnyFileOfTheDayHolds) {
     ScratchFolder temp;
     write(temp / "20250104-007-李四.pdf", "earlier receipt");
     write(temp / "20250104-008-王小明.docx", "a receipt whose PDF is gone");
     write(temp / "20250105-050-王小明.pdf", "another day");
-    ReservedReceiptFiles files = ReservedReceiptFiles::reserve(temp.path(), kDay, "王小明");
+    write(temp / ".20250104-051-王小明.pdf.0123456789abcdef.tmp", "a leftover, not a receipt");
     // 008 is taken by a lone .docx, so 009.
-    EXPECT_EQ(files.base_name(), "20250104-009-王小明");
-    EXPECT_EQ(read(temp / "20250104-008-王小明.docx"), "a receipt whose PDF is gone");
-    EXPECT_EQ(read(temp / "20250104-007-李四.pdf"), "earlier receipt");
+    EXPECT_EQ(next_receipt_files(temp.path(), kDay, "王小明").base_name, "20250104-009-王小明");
 }
 
-TEST(ReservedReceiptFiles, SkipsANameTakenByAPdfAlone) {
-    ScratchFolder temp;
-    // The scan finds 001 taken; a PDF of 002 appears as if written meanwhile by another program.
-    write(temp / "20250104-001-x.docx", "");
-    write(temp / "20250104-002-王小明.pdf", "someone else's");
-    ReservedReceiptFiles files = ReservedReceiptFiles::reserve(temp.path(), kDay, "王小明");
-    EXPECT_EQ(files.base_name(), "20250104-003-王小明");
-    EXPECT_EQ(read(temp / "20250104-002-王小明.pdf"), "someone else's");
-}
-
-TEST(ReservedReceiptFiles, RemovesItsFilesUnlessKept) {
-    ScratchFolder temp;
-    fs::path docx, pdf;
-    {
-        ReservedReceiptFiles files = ReservedReceiptFiles::reserve(temp.path(), kDay, "甲");
-        docx = files.docx();
-        pdf = files.pdf();
-        ReservedReceiptFiles moved = std::move(files);
-        EXPECT_TRUE(fs::exists(docx));
-    }
-    EXPECT_FALSE(fs::exists(docx));
-    EXPECT_FALSE(fs::exists(pdf));
-}
-
-TEST(ReservedReceiptFiles, FailsWhenTheFolderCannotBeMade) {
+TEST(NextReceiptFiles, FailsWhenTheFolderCannotBeRead) {
     ScratchFolder temp;
     write(temp / "a-file", "");
-    EXPECT_THROW(ReservedReceiptFiles::reserve(temp / "a-file/sub", kDay, "甲"),
-                 fs::filesystem_error);
+    EXPECT_THROW(next_receipt_files(temp / "a-file", kDay, "甲"), fs::filesystem_error);
+}
+
+TEST(ReceiptFileName, IsRecognisedByItsDateAndNumber) {
+    const struct {
+        const char* name;
+        bool receipt;
+    } cases[] = {
+        {"20250104-001-王小明.pdf", true},
+        {"20250104-001.docx", true},
+        {"20250104-1234-a-b.docx", true},
+        {"20250104-001-王小明.txt", false},
+        {"2025014-001-王小明.pdf", false},
+        {"20250104-王小明.pdf", false},
+        {"20250104-000.pdf", false},
+        {"receipt-journal.jsonl", false},
+        {".20250104-001.pdf.0123456789abcdef.tmp", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_receipt_file_name(c.name), c.receipt) << c.name;
+    }
 }
 
 }  // namespace

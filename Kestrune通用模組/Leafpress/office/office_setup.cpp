@@ -10,9 +10,11 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "common/pending_file.h"
 #include "leafpress_aliases.inc"  // kFontAliases: the text of fonts/leafpress-aliases.conf
 
 namespace leafpress {
@@ -27,32 +29,20 @@ std::runtime_error io_error(const std::string& what, const fs::path& path, int e
     return std::runtime_error(what + " " + path.string() + ": " + std::strerror(error));
 }
 
+// Replaces `path` whole (never half a file for the office to read), or throws std::runtime_error.
+void write_file(const fs::path& path, const std::string& text) {
+    try {
+        kestrune::replace_file(path, text);
+    } catch (const std::system_error& error) {
+        throw std::runtime_error(error.what());
+    }
+}
+
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Writes `text` to `path` through a temporary sibling and a rename, so a reader never sees half
-// a file.
-void write_file_atomically(const fs::path& path, const std::string& text) {
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            throw io_error("cannot write", temporary, errno);
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary);
-        throw std::runtime_error("cannot replace " + path.string() + ": " + error.message());
-    }
 }
 
 // One registry setting as the office writes it: one <item> per line.
@@ -73,6 +63,41 @@ constexpr std::string_view kEmptyRegistry =
     "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
     "</oor:items>\n";
+
+// Takes the flock of `lock_path` without waiting: the open descriptor, or -1 when another office
+// holds it. Throws std::runtime_error when the file cannot be opened or locked otherwise.
+int try_lock(const fs::path& lock_path) {
+    const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw io_error("cannot open", lock_path, errno);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return fd;
+    }
+    const int lock_error = errno;
+    ::close(fd);
+    if (lock_error != EWOULDBLOCK) {
+        throw io_error("cannot lock", lock_path, lock_error);
+    }
+    return -1;
+}
+
+void remove_scratch_of(const fs::path& slot_folder) noexcept {
+    std::error_code ignored;
+    fs::remove_all(slot_folder / "work", ignored);
+    fs::remove_all(slot_folder / "tmp", ignored);
+}
+
+void make_private_folder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error) {
+        fs::permissions(folder, fs::perms::owner_all, error);
+    }
+    if (error) {
+        throw std::runtime_error("cannot create " + folder.string() + ": " + error.message());
+    }
+}
 
 std::string xml_escaped(std::string_view text) {
     std::string escaped;
@@ -119,25 +144,21 @@ ProfileSlot ProfileSlot::acquire(const fs::path& root) {
     }
     for (int slot = 0; slot < kMaxSlots; ++slot) {
         const std::string name = "slot-" + std::to_string(slot);
-        const fs::path lock_path = root / (name + ".lock");
-        const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = try_lock(root / (name + ".lock"));
         if (fd < 0) {
-            throw io_error("cannot open", lock_path, errno);
+            continue;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ProfileSlot taken(root / name, fd);
-            fs::create_directories(taken.folder_, error);
-            if (error) {
-                throw std::runtime_error("cannot create " + taken.folder_.string() + ": " +
-                                         error.message());
-            }
-            return taken;
+        ProfileSlot taken(root / name, fd);
+        fs::create_directories(taken.folder_, error);
+        if (error) {
+            throw std::runtime_error("cannot create " + taken.folder_.string() + ": " +
+                                     error.message());
         }
-        const int lock_error = errno;
-        ::close(fd);
-        if (lock_error != EWOULDBLOCK) {
-            throw io_error("cannot lock", lock_path, lock_error);
-        }
+        // What an office killed while holding this slot left is ours to remove now.
+        taken.remove_scratch();
+        make_private_folder(taken.work_folder());
+        make_private_folder(taken.temp_folder());
+        return taken;
     }
     throw std::runtime_error("all " + std::to_string(kMaxSlots) + " office profiles under " +
                              root.string() + " are in use");
@@ -160,6 +181,37 @@ ProfileSlot& ProfileSlot::operator=(ProfileSlot&& other) noexcept {
 ProfileSlot::~ProfileSlot() {
     if (lock_fd_ >= 0) {
         ::close(lock_fd_);  // closing the last descriptor drops the flock
+    }
+}
+
+void ProfileSlot::clear_work() const noexcept {
+    std::error_code error;
+    for (fs::directory_iterator entry(work_folder(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        fs::remove_all(entry->path(), ignored);
+    }
+}
+
+void ProfileSlot::remove_scratch() const noexcept {
+    remove_scratch_of(folder_);
+}
+
+void sweep_idle_slots(const fs::path& root) noexcept {
+    for (int slot = 0; slot < kMaxSlots; ++slot) {
+        const std::string name = "slot-" + std::to_string(slot);
+        if (!fs::exists(root / name)) {
+            continue;
+        }
+        try {
+            const int fd = try_lock(root / (name + ".lock"));
+            if (fd >= 0) {
+                remove_scratch_of(root / name);
+                ::close(fd);
+            }
+        } catch (const std::exception&) {
+            // A slot we cannot lock is not ours to clean.
+        }
     }
 }
 
@@ -221,7 +273,7 @@ void seed_profile(const fs::path& profile_folder, std::string_view product_versi
     }
     text.insert(text.rfind("</oor:items>"), ours);
     if (text != old_text) {
-        write_file_atomically(registry_path, text);
+        write_file(registry_path, text);
     }
 }
 
@@ -233,8 +285,8 @@ fs::path write_font_config(const fs::path& folder) {
     }
     const fs::path aliases = folder / "leafpress-aliases.conf";
     const fs::path config = folder / "fonts.conf";
-    write_file_atomically(aliases, std::string(kFontAliases));
-    write_file_atomically(config,
+    write_file(aliases, std::string(kFontAliases));
+    write_file(config,
                           "<?xml version=\"1.0\"?>\n"
                           "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
                           "<fontconfig>\n"

@@ -1,12 +1,19 @@
 // What an office process needs before it starts: its own user profile, seeded so that it starts
-// quickly, and a fontconfig file that renders the Windows fonts our documents name with the
-// free faces installed here.
+// quickly, folders of its own for scratch files, and a fontconfig file that renders the Windows
+// fonts our documents name with the free faces installed here.
 //
 // Profiles live under <cache>/kestrune/leafpress-profile/, one folder "slot-N" per office that
 // runs at the same moment. A slot is taken by holding an exclusive flock on "slot-N.lock" beside
 // it for the life of the office, so concurrent processes (tests run in parallel, two converters
 // in one program) never share one profile, and a crashed office frees its slot with its last
 // file descriptor. Slots are reused, so their profiles stay warm between runs.
+//
+// Beside its profile ("slot-N/user") each slot has two scratch folders that only the office
+// holding the slot touches: "slot-N/work" for the private copies a conversion reads and writes
+// (so the office never puts its lock or temporary files beside the caller's documents) and
+// "slot-N/tmp", the office's TMPDIR (LibreOffice leaves folders there at every start). Both are
+// emptied when the slot is taken and when the office ends; a killed office's are emptied by the
+// next office that starts (sweep_idle_slots), so nothing piles up in the user's TMPDIR or here.
 //
 // Used by the office helper and the benchmark; nothing here loads LibreOffice.
 #pragma once
@@ -39,6 +46,15 @@ class ProfileSlot {
 
     // The profile folder, to be used as the office's UserInstallation.
     const std::filesystem::path& folder() const { return folder_; }
+    // The scratch folders (see above), empty and private (0700) once the slot is taken.
+    std::filesystem::path work_folder() const { return folder_ / "work"; }
+    std::filesystem::path temp_folder() const { return folder_ / "tmp"; }
+
+    // Removes everything in the work folder (the folder stays), as after each conversion. The
+    // temporary folder is the running office's own until it ends. Never throws.
+    void clear_work() const noexcept;
+    // Removes the scratch folders themselves, as the office does when it ends. Never throws.
+    void remove_scratch() const noexcept;
 
   private:
     ProfileSlot(std::filesystem::path folder, int lock_fd)
@@ -46,6 +62,10 @@ class ProfileSlot {
     std::filesystem::path folder_;
     int lock_fd_ = -1;
 };
+
+// Removes the scratch folders of every slot under `root` that no office holds (their offices
+// were killed); held slots, this process's own included, are left alone. Never throws.
+void sweep_idle_slots(const std::filesystem::path& root) noexcept;
 
 // The product version ("7.4") of the office installed in `program_folder`, read from its
 // registry; empty when it cannot be read.

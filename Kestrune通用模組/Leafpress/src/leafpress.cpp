@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
+#include "common/pending_file.h"
 #include "helper_location.h"
 #include "office_process.h"
-#include "pending_file.h"
 #include "word_package.h"
 
 namespace leafpress {
@@ -47,7 +47,11 @@ class Leafpress::Impl {
             if (fs::is_directory(output)) {
                 throw std::runtime_error("the output path is a folder");
             }
-            PendingFile pdf(output);
+            if (!fs::is_directory(output.parent_path())) {
+                throw std::runtime_error("the output folder " + output.parent_path().string() +
+                                         " does not exist");
+            }
+            kestrune::PendingFile pdf(output);
             convert_with_office(input, pdf.path());
             check_is_pdf(pdf.path());
             pdf.commit();
@@ -88,12 +92,19 @@ class Leafpress::Impl {
             const fs::path helper =
                 options_.helper.empty() ? find_office_helper() : options_.helper;
             office_.emplace(helper, options_.startup_timeout);
+            conversions_ = 0;
         }
         return *office_;
     }
 
+    // Ends the office when the caller is done with it, or when it has served its share.
     void finish(bool keep_active) {
-        if (!keep_active) {
+        if (!office_) {
+            return;
+        }
+        const bool worn = ++conversions_ >= options_.conversions_per_office ||
+                          office_->resident_bytes() > options_.office_memory_ceiling;
+        if (!keep_active || worn) {
             office_.reset();
         }
     }
@@ -101,6 +112,7 @@ class Leafpress::Impl {
     Options options_;
     std::mutex mutex_;
     std::optional<OfficeProcess> office_;
+    std::size_t conversions_ = 0;  // by the running office
 };
 
 Leafpress::Leafpress(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}

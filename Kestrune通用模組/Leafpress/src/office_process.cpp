@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -169,6 +170,20 @@ bool OfficeProcess::convert(const std::filesystem::path& input, const std::files
     }
     kill_and_reap();
     throw std::runtime_error("the office gave an answer nobody asked for: \"" + *line + "\"");
+}
+
+std::size_t OfficeProcess::resident_bytes() const {
+    if (pid_ < 0) {
+        return 0;
+    }
+    // /proc/<pid>/statm: sizes in pages, the second field the resident set.
+    std::ifstream statm("/proc/" + std::to_string(pid_) + "/statm");
+    std::size_t total_pages = 0;
+    std::size_t resident_pages = 0;
+    if (!(statm >> total_pages >> resident_pages)) {
+        return 0;
+    }
+    return resident_pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 bool OfficeProcess::running() {

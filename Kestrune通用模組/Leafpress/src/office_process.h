@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,6 +38,9 @@ class OfficeProcess {
 
     // False once the helper has ended, whatever the cause; an ended helper is reaped.
     bool running();
+    // The helper's resident memory in bytes (the office runs inside it); 0 when it has ended or
+    // the system does not tell.
+    std::size_t resident_bytes() const;
     pid_t pid() const { return pid_; }
     // How the last helper ended, e.g. "killed by signal 9 (Killed)"; empty while it runs.
     const std::string& ended() const { return ended_; }

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <ostream>
 #include <thread>
 
+#include "office_setup.h"
 #include "test_support.h"
 
 namespace leafpress {
@@ -310,6 +314,113 @@ TEST_F(LeafpressTest, MissingHelperIsAClearError) {
     EXPECT_THAT(conversion_error(converter, receipt(), pdf("收據")),
                 HasSubstr("cannot start the office helper " + options.helper.string()));
     EXPECT_THAT(folder_.names(), ElementsAre("收據.docx"));
+}
+
+TEST_F(LeafpressTest, AWornOfficeIsReplacedBetweenConversionsUnseenByTheCaller) {
+    const struct {
+        const char* name;
+        std::size_t conversions_per_office;
+        std::size_t memory_ceiling;
+        std::vector<bool> office_kept_after;  // whether the office stays after each conversion
+    } cases[] = {
+        {"after two conversions", 2, Options{}.office_memory_ceiling, {true, false, true}},
+        {"past its memory ceiling", 100, 1, {false, false, false}},
+    };
+    const fs::path input = receipt();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options;
+        options.conversions_per_office = c.conversions_per_office;
+        options.office_memory_ceiling = c.memory_ceiling;
+        Leafpress converter(options);
+        for (std::size_t i = 0; i < c.office_kept_after.size(); ++i) {
+            converter.convert(input, pdf("收據" + std::to_string(i)));
+            expect_receipt_pdf(pdf("收據" + std::to_string(i)));
+            EXPECT_EQ(converter.office_pid() > 0, c.office_kept_after[i]) << "conversion " << i;
+        }
+    }
+}
+
+// Sets an environment variable for the life of the object (the office helper inherits it).
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(LeafpressTest, ConvertsChineseFolderNamesInTheCLocaleAndLeavesTmpdirEmpty) {
+    const kestrune::testing::ScratchFolder tmp;
+    {
+        const ScopedVariable locale("LC_ALL", "POSIX");
+        const ScopedVariable temp("TMPDIR", tmp.path().string());
+        Leafpress converter;
+        fs::create_directories(folder_ / "子資料夾");
+        converter.convert(receipt(), folder_ / "子資料夾" / "收據.pdf");
+        expect_receipt_pdf(folder_ / "子資料夾" / "收據.pdf");
+    }
+    EXPECT_THAT(tmp.names(), ElementsAre());
+}
+
+// The office's lock files ("~lock.<name>#") in `folders`.
+std::vector<std::string> lock_files(const std::vector<fs::path>& folders) {
+    std::vector<std::string> locks;
+    for (const fs::path& folder : folders) {
+        std::error_code error;
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
+            if (entry->path().filename().string().find("~lock.") != std::string::npos) {
+                locks.push_back(entry->path().string());
+            }
+        }
+    }
+    return locks;
+}
+
+// The work folders of every office profile slot.
+std::vector<fs::path> work_folders() {
+    std::vector<fs::path> folders;
+    for (const std::string& name : kestrune::testing::folder_listing(profile_root())) {
+        folders.push_back(profile_root() / name / "work");
+    }
+    return folders;
+}
+
+TEST_F(LeafpressTest, TheOfficeWorksOnPrivateCopiesAndNeverTouchesTheCallersFolders) {
+    const fs::path input = receipt();
+    std::vector<std::string> locks_in_private_copies;
+    std::vector<std::string> locks_beside_the_documents;
+    Options options;
+    options.on_request_sent = [&](pid_t) {
+        // While the office has the document open, its lock file stands beside what it opened.
+        const auto give_up = std::chrono::steady_clock::now() + 60s;
+        while (locks_in_private_copies.empty() && std::chrono::steady_clock::now() < give_up) {
+            locks_in_private_copies = lock_files(work_folders());
+            locks_beside_the_documents = lock_files({folder_.path()});
+            std::this_thread::sleep_for(1ms);
+        }
+    };
+    Leafpress converter(options);
+    converter.convert(input, pdf("收據"));
+
+    EXPECT_THAT(locks_in_private_copies, Not(ElementsAre()));
+    EXPECT_THAT(locks_beside_the_documents, ElementsAre());
+    EXPECT_THAT(folder_.names(), ElementsAre("收據.docx", "收據.pdf"));
+    expect_receipt_pdf(pdf("收據"));
 }
 
 }  // namespace

@@ -6,6 +6,13 @@
 // first conversion pays the office's start-up. Every Leafpress has its own helper and its own
 // office profile: two instances never share an office, and may convert at the same moment.
 //
+// An office's memory grows a little with every document it converts. So that a program that runs
+// all year stays bounded, a warm office is ended after a number of conversions, or as soon as it
+// has grown past a memory ceiling, and the next call starts a fresh one (see Options).
+//
+// The office never sees the caller's folders: it converts private copies (no lock or temporary
+// files of its own appear beside the documents) and leaves nothing in TMPDIR.
+//
 // Thread rule: one instance may be used from several threads; its calls run one at a time.
 //
 // The helper renders the Windows fonts the documents name with free faces: "標楷體" with
@@ -15,6 +22,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +45,10 @@ struct Options {
     std::chrono::milliseconds conversion_timeout{120'000};
     // The helper program; empty: found beside the library (see above).
     std::filesystem::path helper;
+    // A warm office is ended after this many conversions (the next call starts a fresh one)...
+    std::size_t conversions_per_office = 100;
+    // ...or as soon as its resident memory exceeds this many bytes after a conversion.
+    std::size_t office_memory_ceiling = std::size_t{768} << 20;
     // Called with the helper's process id once the office has taken a request, while it
     // converts. Lets a test end the office in the middle of a conversion.
     std::function<void(pid_t)> on_request_sent;
@@ -56,7 +68,8 @@ class Leafpress {
 
     // Converts the Word file `input_docx` to a PDF at `output_pdf` (relative paths are taken
     // from the current folder; an existing file there is replaced). Returns only when the PDF is
-    // complete: it is written under a temporary name in the target folder, then renamed.
+    // complete: it is written under a temporary name in the target folder, flushed to the disk,
+    // then renamed (kestrune::PendingFile).
     // keep_active: keep the office warm for the next call; false ends it after this call.
     // Starts the office when none runs, and starts a new one when the last one died.
     //
