@@ -35,19 +35,26 @@ file(RELATIVE_PATH KESTRUNE_LIB_TO_HELPER /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRU
 # CTest runs, so a test binary never runs during the build. PROPERTIES go to every case (e.g.
 # FIXTURES_REQUIRED, for cases that share one expensive set-up step). RUNNER is a command that
 # starts a service for the test, runs the test inside it and stops it after (dbus-run-session --
-# for a session bus of its own; xvfb-run for an X server); the listing of the cases runs in it too.
+# for a session bus of its own; xvfb-run for an X server). Each case, and the listing of the
+# cases, runs as `env ENV... RUNNER... binary`.
 function(kestrune_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;PROPERTIES;RUNNER" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(T_RUNNER)
-    # The target's emulator is what gtest_discover_tests runs the binary with (CMake 3.25).
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${T_RUNNER}")
-  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     KESTRUNE_SOURCE_DIR="${KESTRUNE_SOURCE_ROOT}"
     KESTRUNE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     KESTRUNE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "${T_ENV}" ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
+  # The environment goes through env(1), not ctest's ENVIRONMENT property: a list inside
+  # gtest_discover_tests' PROPERTIES loses every variable but the first. The target's emulator
+  # is the command gtest_discover_tests runs the binary with (CMake 3.25).
+  set(launcher ${T_RUNNER})
+  if(T_ENV)
+    set(launcher env ${T_ENV} ${T_RUNNER})
+  endif()
+  if(launcher)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES}
+                       DISCOVERY_TIMEOUT 60)
 endfunction()
