@@ -4,6 +4,10 @@
 //                                         issues a receipt into the output folder
 //   kestrune-receipt --request FILE.json  issues one receipt from a request in JSON without a
 //                                         window and prints the paths of the .docx and the .pdf
+//   kestrune-receipt --settings           opens 賣方設定, the seller settings dialog, alone
+//
+// Without arguments, on the first start (no settings file, or no seller name in it) 賣方設定
+// opens before the window; closed without saving, the program ends without a window.
 //
 // Exit status: 0 done; 1 the receipt (or the window) failed; 2 bad arguments or a malformed
 // request (the message names the key at fault); 128 + the signal's number when SIGTERM, SIGINT
@@ -24,6 +28,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "host/desktop_session.h"
 #include "host/install_layout.h"
 #include "host/pause_points.h"
 #include "host/receipt_content.h"
@@ -33,7 +38,6 @@
 #include "host/request_json.h"
 #include "host/stop_signals.h"
 #include "host/window_module.h"
-#include "host/window_session.h"
 #include "kestrune/version.h"
 
 namespace {
@@ -44,6 +48,7 @@ using namespace kestrune::receipt;
 constexpr const char* kUsage =
     "usage: kestrune-receipt                      open the receipt window\n"
     "       kestrune-receipt --request FILE.json  issue one receipt without a window\n"
+    "       kestrune-receipt --settings           set the seller's details (賣方設定)\n"
     "       kestrune-receipt --help               show this text\n"
     "       kestrune-receipt --version            show the version\n";
 
@@ -109,8 +114,9 @@ bool has_display() {
     return false;
 }
 
-int open_window(int& argc, char** argv, const fs::path& program, ReceiptIssuer& issuer,
-                const Warn& warn) {
+// The receipt window, or with `settings_only` the seller settings dialog alone.
+int open_window(int& argc, char** argv, const fs::path& program, const Warn& warn,
+                bool settings_only) {
     if (!has_display()) {
         std::cerr << "kestrune-receipt: no display found (DISPLAY and WAYLAND_DISPLAY are unset);"
                      " the receipt window needs a desktop.\n"
@@ -127,12 +133,18 @@ int open_window(int& argc, char** argv, const fs::path& program, ReceiptIssuer& 
             QMetaObject::invokeMethod(
                 &application, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
         });
+        const DesktopSetup setup = desktop_setup(program, warn);
+        if (settings_only) {
+            run_settings_dialog(setup);
+            return 0;
+        }
         const auto gui = load_window_module(window_module_path(program));
         pause_point("window");
-        run_window_session(
-            gui,
-            [&issuer](const kestrune::channels::ReceiptRequest& request) { issuer.issue(request); },
-            warn);
+        if (!run_desktop_window(gui, setup)) {
+            std::cerr << "kestrune-receipt: 賣方設定 was closed without saving; the receipt window "
+                         "opens once the seller's details are saved"
+                      << std::endl;
+        }
     } catch (const std::exception& failure) {
         std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
         return 1;
@@ -148,11 +160,12 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const bool request_mode = arguments.size() == 2 && arguments[0] == "--request";
+    const bool settings_mode = arguments.size() == 1 && arguments[0] == "--settings";
     if (arguments.size() == 1 && arguments[0] == "--version") {
         std::cout << "kestrune-receipt " << kestrune::project_version << '\n';
         return 0;
     }
-    if (!arguments.empty() && !request_mode) {
+    if (!arguments.empty() && !request_mode && !settings_mode) {
         const bool help =
             arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");
         (help ? std::cout : std::cerr) << kUsage;
@@ -168,10 +181,10 @@ int main(int argc, char** argv) {
     }
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
-    ReceiptIssuer issuer(load_settings(settings_file, resource_folder(program), warn), warn);
     if (request_mode) {
+        ReceiptIssuer issuer(load_settings(settings_file, resource_folder(program), warn), warn);
         const StopSignals stop([](int) {});  // the receipt in hand is finished regardless
         return issue_request_file(fs::path(std::string(arguments[1])), issuer, stop);
     }
-    return open_window(argc, argv, program, issuer, warn);
+    return open_window(argc, argv, program, warn, settings_mode);
 }

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
@@ -11,7 +10,10 @@
 #include <cctype>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+
+#include "common/pending_file.h"
 
 namespace kestrune::receipt {
 
@@ -40,13 +42,9 @@ std::optional<std::string> stored_text(const QSettings& settings, const char* ke
     return read.trimmed().toStdString();
 }
 
-// Replaces `file` with `bytes` in one step (written beside it, then renamed over it).
+// Replaces `file` with `bytes` in one step; throws std::system_error naming the file.
 void replace_file_contents(const fs::path& file, const QByteArray& bytes) {
-    QSaveFile out(qt_path(file));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        throw std::runtime_error("cannot write " + file.string() + ": " +
-                                 out.errorString().toStdString());
-    }
+    kestrune::replace_file(file, std::string_view(bytes.constData(), bytes.size()));
 }
 
 QByteArray read_whole_file(const fs::path& file) {
