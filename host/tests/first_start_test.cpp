@@ -14,11 +14,11 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
-#include <deque>
 
 #include "Docweave/package/package.h"
 #include "host/desktop_session.h"
 #include "host/failure_text.h"
+#include "host/tests/answering_chooser.h"
 #include "host/tests/notification_recorder_support.h"
 #include "host/tests/receipt_test_support.h"
 #include "host/window_module.h"
@@ -28,21 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-class AnsweringChooser : public SettingsChooser {
-  public:
-    fs::path picture(QWidget*) override { return next(); }
-    fs::path word_template(QWidget*) override { return next(); }
-    fs::path folder(QWidget*, const fs::path&) override { return next(); }
-    std::deque<fs::path> answers;
-
-  private:
-    fs::path next() {
-        fs::path answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
 
 QWidget* shown(const char* name) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -105,7 +90,7 @@ TEST(FirstStart, TheSellerSetUpInTheDialogIsOnTheFirstReceipt) {
     setup.settings_file = settings_file_path();
     setup.resource_folder = testing::resource_folder();
     setup.warn = [&warnings](const std::string& warning) { warnings.push_back(warning); };
-    auto chooser = std::make_shared<AnsweringChooser>();
+    auto chooser = std::make_shared<testing::AnsweringChooser>();
     const fs::path exempt = stamp_picture(home / "我的發票章.png", "PNG", QColor("#c00000"));
     const fs::path owner = stamp_picture(home / "負責人.jpg", "JPEG", QColor("#0000c0"));
     const fs::path my_template = home / "我的範本.docx";

@@ -11,8 +11,11 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "common/testing/test_support.h"
 #include "host/failure_text.h"
 #include "host/tests/notification_recorder_support.h"
+#include "host/tests/sample_request.h"
+#include "host/window_receipts.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -118,6 +121,46 @@ TEST_F(Notifications, WithoutANotificationServiceNothingBreaksAndItIsSaidOnce) {
     NotificationRecorder recorder;
     notifier.issued(kReceipt, "王小明");
     EXPECT_EQ(recorder.received().size(), 1u);
+}
+
+// A window session's receipts follow the settings file as saved at each receipt, and each one
+// gives its notification. Faults found before the office keep this quick: the first receipt
+// goes to an output folder that is a file, the second, after the settings changed, lacks its
+// template.
+TEST_F(Notifications, WindowReceiptsFollowTheSettingsSavedMeanwhile) {
+    kestrune::testing::ScratchFolder temp;
+    const fs::path ini = temp / "config/receipt-window.ini";
+    kestrune::testing::write_file(temp / "檔案", "");
+    SettingsValues values;
+    values.seller.name = "好日子雜貨店";
+    values.output_folder = (temp / "檔案").string();
+    save_settings_values(ini, values);
+    NotificationRecorder recorder;
+    WindowReceipts receipts(
+        ini, fs::path(KESTRUNE_SOURCE_DIR) / "host/resources", [](const std::string&) {}, notifier);
+    const auto kind_of_failure = [&receipts] {
+        try {
+            receipts.issue(testing::sample_request());
+        } catch (const ReceiptFailure& failure) {
+            return failure.kind();
+        }
+        ADD_FAILURE() << "the receipt was issued";
+        return FailureKind::other;
+    };
+    EXPECT_EQ(kind_of_failure(), FailureKind::output_folder);
+    values.output_folder = (temp / "收據").string();
+    values.template_path = (temp / "沒有的範本.docx").string();
+    save_settings_values(ini, values);  // as 賣方設定 saves while the window is open
+    EXPECT_EQ(kind_of_failure(), FailureKind::template_missing);
+
+    const auto received = recorder.received();
+    ASSERT_EQ(received.size(), 2u);
+    for (const QJsonObject& shown : received) {
+        EXPECT_EQ(shown["summary"].toString(), "收據未開立");
+        EXPECT_THAT(shown["body"].toString().toStdString(), ::testing::HasSubstr("買受人 王小明"));
+    }
+    EXPECT_EQ(received[1]["body"].toString().toStdString(),
+              "買受人 王小明\n" + failure_text(FailureKind::template_missing));
 }
 
 }  // namespace

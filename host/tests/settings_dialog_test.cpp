@@ -16,10 +16,10 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 #include "common/testing/test_support.h"
 #include "host/receipt_fills.h"
+#include "host/tests/answering_chooser.h"
 #include "host/tests/template_fixture.h"
 #include "host/tests/uniform_number_cases.h"
 
@@ -39,24 +39,6 @@ QApplication& application() {
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
-
-// Answers the file dialogs with what the test put in, in order.
-class AnsweringChooser : public SettingsChooser {
-  public:
-    fs::path picture(QWidget*) override { return next(); }
-    fs::path word_template(QWidget*) override { return next(); }
-    fs::path folder(QWidget*, const fs::path&) override { return next(); }
-    std::deque<fs::path> answers;
-
-  private:
-    fs::path next() {
-        fs::path answer = answers.empty() ? fs::path() : answers.front();
-        if (!answers.empty()) {
-            answers.pop_front();
-        }
-        return answer;
-    }
-};
 
 class SettingsDialogTest : public ::testing::Test {
   protected:
@@ -117,7 +99,8 @@ class SettingsDialogTest : public ::testing::Test {
 
     ScratchFolder temp;
     fs::path ini = temp / "config/kestrune/receipt-window.ini";
-    std::shared_ptr<AnsweringChooser> chooser = std::make_shared<AnsweringChooser>();
+    std::shared_ptr<testing::AnsweringChooser> chooser =
+        std::make_shared<testing::AnsweringChooser>();
     std::unique_ptr<SettingsDialog> dialog;
 };
 
