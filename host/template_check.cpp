@@ -29,16 +29,18 @@ std::vector<std::string> missing_placeholders(const std::filesystem::path& docx)
     docweave::Docweave::Document document;
     document.set_word_version_path("template", docx.string());
     document.run_version("template", docx.parent_path().string() + "/");
-    // The listing gives the body paragraphs' accepted texts; the cells are read as filling
-    // reads them.
+    // The listing gives the paragraphs' accepted texts; the cells are read as filling reads
+    // them, over the same stories.
     std::vector<std::string> texts = document.show_all_text();
-    for (const docweave::wordml::Table& table : document.doc->body().tables()) {
-        for (const docweave::wordml::Row& row : table.rows()) {
-            for (const docweave::wordml::Cell& cell : row.cells()) {
-                texts.push_back(cell.text());
+    document.doc->for_each_story(document.fill_scope, [&texts](docweave::wordml::Story& story) {
+        for (const docweave::wordml::Table& table : story.tables()) {
+            for (const docweave::wordml::Row& row : table.rows()) {
+                for (const docweave::wordml::Cell& cell : row.cells()) {
+                    texts.push_back(cell.text());
+                }
             }
         }
-    }
+    });
     std::vector<std::string> missing;
     for (const std::string& placeholder : receipt_placeholders()) {
         const bool found = std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {

@@ -1,7 +1,8 @@
 // Whether a Word template can carry a receipt: which of the program's placeholders it lacks, read
-// the way filling reads a template (Docweave's execute_set): the accepted text of each body
-// paragraph, and the text of each cell of the body's own tables. A placeholder that stands
-// anywhere else (a header, a text box, a nested table) is not filled, so it counts as lacking.
+// the way filling reads a template (Docweave's execute_set over its default scope, the body):
+// the accepted text of each paragraph, and the text of each cell of the body's own tables. A
+// placeholder that stands anywhere else (a header, a nested table) is not filled, so it counts
+// as lacking.
 #pragma once
 
 #include <filesystem>
