@@ -30,18 +30,31 @@ file(RELATIVE_PATH KESTRUNE_LIB_TO_DATA /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE
 file(RELATIVE_PATH KESTRUNE_LIB_TO_HELPER /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE_HELPER_SUBDIR})
 
 # kestrune_test(NAME SOURCES file... LIBS target... [ENV VAR=value...]
-#               [PROPERTIES test-property value...])
+#               [PROPERTIES test-property value...] [RUNNER command...])
 # One GoogleTest executable, registered with CTest case by case. Cases are discovered when
 # CTest runs, so a test binary never runs during the build. PROPERTIES go to every case (e.g.
-# FIXTURES_REQUIRED, for cases that share one expensive set-up step).
+# FIXTURES_REQUIRED, for cases that share one expensive set-up step). RUNNER is a command that
+# starts a service for the test, runs the test inside it and stops it after (dbus-run-session --
+# for a session bus of its own; xvfb-run for an X server). Each case, and the listing of the
+# cases, runs as `env ENV... RUNNER... binary`.
 function(kestrune_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;PROPERTIES;RUNNER" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     KESTRUNE_SOURCE_DIR="${KESTRUNE_SOURCE_ROOT}"
     KESTRUNE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     KESTRUNE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "${T_ENV}" ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
+  # The environment goes through env(1), not ctest's ENVIRONMENT property: a list inside
+  # gtest_discover_tests' PROPERTIES loses every variable but the first. The target's emulator
+  # is the command gtest_discover_tests runs the binary with (CMake 3.25).
+  set(launcher ${T_RUNNER})
+  if(T_ENV)
+    set(launcher env ${T_ENV} ${T_RUNNER})
+  endif()
+  if(launcher)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES}
+                       DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -4,6 +4,13 @@
 //                                         issues a receipt into the output folder
 //   kestrune-receipt --request FILE.json  issues one receipt from a request in JSON without a
 //                                         window and prints the paths of the .docx and the .pdf
+//   kestrune-receipt --settings           opens 賣方設定, the seller settings dialog, alone
+//   kestrune-receipt --book               opens 收據簿, the receipt book of the output folder
+//   kestrune-receipt --export [--from D] [--to D] --out FILE.csv
+//                                         writes the receipts of those dates as CSV
+//
+// Without arguments, on the first start (no settings file, or no seller name in it) 賣方設定
+// opens before the window; closed without saving, the program ends without a window.
 //
 // Exit status: 0 done; 1 the receipt (or the window) failed; 2 bad arguments or a malformed
 // request (the message names the key at fault); 128 + the signal's number when SIGTERM, SIGINT
@@ -25,6 +32,7 @@
 #include <string_view>
 
 #include "host/book_commands.h"
+#include "host/desktop_session.h"
 #include "host/install_layout.h"
 #include "host/pause_points.h"
 #include "host/receipt_content.h"
@@ -35,7 +43,6 @@
 #include "host/request_json.h"
 #include "host/stop_signals.h"
 #include "host/window_module.h"
-#include "host/window_session.h"
 #include "kestrune/version.h"
 
 namespace {
@@ -49,6 +56,7 @@ constexpr const char* kUsage =
     "       kestrune-receipt --book               open the receipt book (收據簿)\n"
     "       kestrune-receipt --export [--from YYYY-MM-DD] [--to YYYY-MM-DD] --out FILE.csv\n"
     "                                             write the receipts as CSV without a window\n"
+    "       kestrune-receipt --settings           set the seller's details (賣方設定)\n"
     "       kestrune-receipt --help               show this text\n"
     "       kestrune-receipt --version            show the version\n";
 
@@ -121,9 +129,10 @@ bool has_display(const char* needs_it) {
     return false;
 }
 
-int open_window(int& argc, char** argv, const fs::path& program, ReceiptIssuer& issuer,
-                ReceiptPrinter& printer, const Warn& warn) {
-    if (!has_display("the receipt window")) {
+// The receipt window, or with `settings_only` the seller settings dialog alone.
+int open_window(int& argc, char** argv, const fs::path& program, const Warn& warn,
+                bool settings_only) {
+    if (!has_display(settings_only ? "賣方設定" : "the receipt window")) {
         return 1;
     }
     try {
@@ -134,14 +143,18 @@ int open_window(int& argc, char** argv, const fs::path& program, ReceiptIssuer& 
             QMetaObject::invokeMethod(
                 &application, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
         });
+        const DesktopSetup setup = desktop_setup(program, warn);
+        if (settings_only) {
+            run_settings_dialog(setup);
+            return 0;
+        }
         const auto gui = load_window_module(window_module_path(program));
         pause_point("window");
-        run_window_session(
-            gui,
-            [&](const kestrune::channels::ReceiptRequest& request) {
-                printer.after_issue(issuer.issue(request));
-            },
-            warn);
+        if (!run_desktop_window(gui, setup)) {
+            std::cerr << "kestrune-receipt: 賣方設定 was closed without saving; the receipt window "
+                         "opens once the seller's details are saved"
+                      << std::endl;
+        }
     } catch (const std::exception& failure) {
         std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
         return 1;
@@ -159,11 +172,12 @@ int main(int argc, char** argv) {
     const bool request_mode = arguments.size() == 2 && arguments[0] == "--request";
     const bool book_mode = arguments.size() == 1 && arguments[0] == "--book";
     const bool export_mode = !arguments.empty() && arguments[0] == "--export";
+    const bool settings_mode = arguments.size() == 1 && arguments[0] == "--settings";
     if (arguments.size() == 1 && arguments[0] == "--version") {
         std::cout << "kestrune-receipt " << kestrune::project_version << '\n';
         return 0;
     }
-    if (!arguments.empty() && !request_mode && !book_mode && !export_mode) {
+    if (!arguments.empty() && !request_mode && !book_mode && !export_mode && !settings_mode) {
         const bool help =
             arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");
         (help ? std::cout : std::cerr) << kUsage;
@@ -179,21 +193,24 @@ int main(int argc, char** argv) {
     }
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
-    const ReceiptSettings settings = load_settings(settings_file, resource_folder(program), warn);
-    if (export_mode) {
-        return run_export({arguments.begin() + 1, arguments.end()}, settings, warn, kUsage);
-    }
-    if (book_mode) {
+    if (export_mode || book_mode) {
+        const ReceiptSettings settings =
+            load_settings(settings_file, resource_folder(program), warn);
+        if (export_mode) {
+            return run_export({arguments.begin() + 1, arguments.end()}, settings, warn, kUsage);
+        }
         return has_display("the receipt book")
                    ? run_book_window(argc, argv, settings, settings_file, resource_folder(program),
                                      warn)
                    : 1;
     }
-    ReceiptIssuer issuer(settings, warn);
-    ReceiptPrinter printer(settings.print, warn);
     if (request_mode) {
+        const ReceiptSettings settings =
+            load_settings(settings_file, resource_folder(program), warn);
+        ReceiptIssuer issuer(settings, warn);
+        ReceiptPrinter printer(settings.print, warn);
         const StopSignals stop([](int) {});  // the receipt in hand is finished regardless
         return issue_request_file(fs::path(std::string(arguments[1])), issuer, printer, stop);
     }
-    return open_window(argc, argv, program, issuer, printer, warn);
+    return open_window(argc, argv, program, warn, settings_mode);
 }

@@ -14,7 +14,6 @@ PrintSettingsWidget::PrintSettingsWidget(const PrintSettings& settings, QWidget*
     : QWidget(parent), after_issue_(new QCheckBox("開立後列印")), printer_(new QComboBox) {
     setObjectName("print_settings");
     after_issue_->setObjectName("after_issue");
-    after_issue_->setChecked(settings.after_issue);
     after_issue_->setToolTip("每開立一張收據，就以 A5 橫向列印一份");
     printer_->setObjectName("printer");
     printer_->setMinimumContentsLength(24);
@@ -29,9 +28,15 @@ PrintSettingsWidget::PrintSettingsWidget(const PrintSettings& settings, QWidget*
     layout->addRow(after_issue_);
     layout->addRow("印表機", printer_row);
 
+    show_settings(settings);
+    connect(refresh, &QPushButton::clicked, this, &PrintSettingsWidget::refresh_printers);
+}
+
+void PrintSettingsWidget::show_settings(const PrintSettings& settings) {
+    after_issue_->setChecked(settings.after_issue);
+    printer_->clear();
     printer_->addItem(QString(), QString::fromStdString(settings.printer));
     refresh_printers();
-    connect(refresh, &QPushButton::clicked, this, &PrintSettingsWidget::refresh_printers);
 }
 
 PrintSettings PrintSettingsWidget::settings() const {

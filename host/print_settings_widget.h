@@ -24,6 +24,9 @@ class PrintSettingsWidget : public QWidget {
   public:
     explicit PrintSettingsWidget(const PrintSettings& settings, QWidget* parent = nullptr);
 
+    // Shows `settings` (the printer chosen kept in the list as described above).
+    void show_settings(const PrintSettings& settings);
+
     // The settings as the widget shows them now.
     PrintSettings settings() const;
 

@@ -24,10 +24,6 @@ constexpr double kAmountWidth = 89;
 constexpr double kCapitalWidth = 480;  // the line after its label "總計　"
 constexpr double kSellerWidth = 186;   // after the longest label "營業人名稱："
 
-// The stamp boxes, in inches.
-constexpr double kExemptStampWidth = 1.95, kExemptStampHeight = 0.95;
-constexpr double kOwnerSealWidth = 0.95, kOwnerSealHeight = 0.95;
-
 // Longest texts kept (code points); longer ones end in "…".
 constexpr std::size_t kMaxBuyer = 60;
 constexpr std::size_t kMaxBuyerNumber = 20;
@@ -65,12 +61,12 @@ TemplateFill fitted_fill(std::string placeholder, std::string text, double width
 }
 
 TemplateFill picture_fill(std::string placeholder, bool shown, const std::filesystem::path& picture,
-                          double width, double height) {
+                          StampBox box) {
     TemplateFill fill = text_fill(std::move(placeholder), "", 12, ParagraphAlignment::center);
     if (shown) {
         fill.picture = picture;
-        fill.picture_width_in = width;
-        fill.picture_height_in = height;
+        fill.picture_width_in = box.width_in;
+        fill.picture_height_in = box.height_in;
     }
     return fill;
 }
@@ -149,10 +145,9 @@ std::vector<TemplateFill> receipt_fills(const ReceiptContent& content,
                                 12, 8, ParagraphAlignment::left));
     add_seller(fills, settings.seller);
     fills.push_back(picture_fill("{{免用統一發票章}}", content.show_exempt_stamp,
-                                 settings.exempt_stamp_picture, kExemptStampWidth,
-                                 kExemptStampHeight));
+                                 settings.exempt_stamp_picture, kExemptStampBox));
     fills.push_back(picture_fill("{{負責人章}}", content.show_owner_seal,
-                                 settings.owner_seal_picture, kOwnerSealWidth, kOwnerSealHeight));
+                                 settings.owner_seal_picture, kOwnerSealBox));
     return fills;
 }
 

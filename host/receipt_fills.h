@@ -31,6 +31,15 @@ namespace kestrune::receipt {
 // The font every fill is written in (Latin and East Asian alike).
 inline constexpr const char* kReceiptFont = "標楷體";
 
+// The box a stamp picture is fitted into on the receipt (enlarged or shrunk, its proportions
+// kept), in inches: its printed size.
+struct StampBox {
+    double width_in;
+    double height_in;
+};
+inline constexpr StampBox kExemptStampBox{1.95, 0.95};  // {{免用統一發票章}}
+inline constexpr StampBox kOwnerSealBox{0.95, 0.95};    // {{負責人章}}
+
 struct TemplateFill {
     std::string placeholder;
     std::string text;

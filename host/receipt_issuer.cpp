@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "Docweave/package/error.h"
 #include "common/drive_path.h"
 #include "common/pending_file.h"
 #include "host/journal.h"
@@ -114,7 +115,7 @@ IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
     }
     try {
         if (folder_fault) {
-            throw ReceiptFailure(*folder_fault);
+            throw ReceiptFailure(FailureKind::request, *folder_fault);
         }
         IssuedReceipt issued = write_receipt(request, folder, received);
         issued.id = id;
@@ -128,7 +129,7 @@ IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
             journal(folder, received);
         }
         journal(folder, {{"id", id}, {"event", "failed"}, {"reason", failure.what()}});
-        throw ReceiptFailure(failure.what());
+        throw ReceiptFailure(failure_kind_of(failure), failure.what());
     }
 }
 
@@ -138,8 +139,9 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
     const ReceiptContent content = read_receipt_content(request);
     std::error_code error;
     if (!fs::is_regular_file(settings_.template_path, error)) {
-        throw ReceiptFailure("the receipt template " + settings_.template_path.string() +
-                             " does not exist");
+        throw ReceiptFailure(
+            FailureKind::template_missing,
+            "the receipt template " + settings_.template_path.string() + " does not exist");
     }
     const ReceiptFiles files = next_receipt_files(folder, content.date, content.buyer);
     received["docx"] = files.docx().string();
@@ -148,17 +150,21 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
     received = nullptr;
     pause_point("received");
 
-    document_.set_word_version_path(kTemplateName, settings_.template_path.string());
-    document_.run_version(kTemplateName, folder.string() + "/");
-    document_.delete_();
-    for (const TemplateFill& fill : receipt_fills(content, settings_)) {
-        if (fill.picture && !fs::is_regular_file(*fill.picture, error)) {
-            warn_("the stamp picture " + fill.picture->string() +
-                  " is missing; the receipt is issued without it");
+    try {
+        document_.set_word_version_path(kTemplateName, settings_.template_path.string());
+        document_.run_version(kTemplateName, folder.string() + "/");
+        document_.delete_();
+        for (const TemplateFill& fill : receipt_fills(content, settings_)) {
+            if (fill.picture && !fs::is_regular_file(*fill.picture, error)) {
+                warn_("the stamp picture " + fill.picture->string() +
+                      " is missing; the receipt is issued without it");
+            }
+            document_.set(fill.placeholder, fill.text, options_of(fill));
         }
-        document_.set(fill.placeholder, fill.text, options_of(fill));
+        document_.execute_set();
+    } catch (const docweave::DocweaveError& failure) {
+        throw ReceiptFailure(FailureKind::template_unreadable, failure.what());
     }
-    document_.execute_set();
 
     PendingFile docx(files.docx());
     PendingFile pdf(files.pdf());

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "Docweave/document.h"
+#include "host/failure_kind.h"
 #include "host/receipt_settings.h"
 #include "model/channels.h"
 
@@ -36,10 +37,19 @@ struct IssuedReceipt {
     std::filesystem::path pdf;
 };
 
-// A receipt that could not be issued; what() is the reason the journal records.
+// A receipt that could not be issued; what() is the reason the journal records, kind() what the
+// operator is told (host/failure_text.h).
 class ReceiptFailure : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    ReceiptFailure(FailureKind kind, const std::string& reason)
+        : std::runtime_error(reason), kind_(kind) {}
+    explicit ReceiptFailure(const std::string& reason)
+        : ReceiptFailure(FailureKind::other, reason) {}
+
+    FailureKind kind() const { return kind_; }
+
+  private:
+    FailureKind kind_;
 };
 
 class ReceiptIssuer {

@@ -23,8 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(kestrune_runtime_packages
   # linked libraries
-  libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libgmp10 libgmpxx4ldbl libicu72
-  libzip4 libdeflate0 libpugixml1v5 libssl3 libspdlog1.10 libfmt9 libsimdjson14 libcups2
+  libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libgmp10 libgmpxx4ldbl
+  libicu72 libzip4 libdeflate0 libpugixml1v5 libssl3 libspdlog1.10 libfmt9 libsimdjson14 libcups2
   # the office behind the PDF converter (either the one without GUI or the full one)
   "libreoffice-writer-nogui | libreoffice-writer"
   # the faces for "標楷體", "Microsoft JhengHei" and "Calibri"; opening the receipt folder
@@ -34,5 +34,9 @@ if(KESTRUNE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND kestrune_runtime_packages libasan8 libubsan1)
 endif()
 list(JOIN kestrune_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# Typing Chinese: Qt 6 has no XIM, so 注音 reaches the window only through an input-method
+# framework with a Qt 6 module. ibus brings its own (in libqt6gui6); fcitx5 needs its frontend.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-frontend-qt6")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-chewing | ibus-chewing, im-config")
 
 include(CPack)

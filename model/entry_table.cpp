@@ -72,6 +72,11 @@ void Entry_Table::add_table(int n, bool serial_number) {
                 label->setObjectName(column.name + QString::number(i + 1));
                 panekit::bind_label(label, text);
                 panekit::paint_colors(label, amount_fill, "white");
+                // The box beneath has the same fill; a label painting its own background would
+                // cover the box's border and run the rows together. The text keeps off the
+                // right border too.
+                label->setAutoFillBackground(false);
+                label->setContentsMargins(0, 0, look.border_width, 0);
                 label->setFont(panekit::font("Microsoft JhengHei", 15, true));
                 label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 // Anchored at its right-middle point (200, label_y): right-aligned text.

@@ -15,6 +15,7 @@ constexpr const char* file_manager = "xdg-open";
 #endif
 constexpr const char* default_product_page =
     "https://receipt.example.com:8443/免用統一發票收據軟體";
+constexpr const char* product_page_path = "/免用統一發票收據軟體";
 }  // namespace
 
 void DesktopLauncher::open_folder(const std::filesystem::path& folder) {
@@ -32,7 +33,18 @@ bool DesktopLauncher::open_url(const QUrl& address) {
 QUrl product_page_address() {
     const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kestrune",
                              "receipt-window");
-    return QUrl(settings.value("product_page/address", QString(default_product_page)).toString());
+    QUrl configured(
+        settings.value("product_page/address", QString(default_product_page)).toString());
+    if (!configured.isValid() || configured.host().isEmpty()) {
+        configured = QUrl(default_product_page);
+    }
+    // Only where the page is served comes from the setting; the page itself stays.
+    QUrl page;
+    page.setScheme(configured.scheme());
+    page.setHost(configured.host());
+    page.setPort(configured.port());
+    page.setPath(product_page_path);
+    return page;
 }
 
 }  // namespace kestrune::window

@@ -27,9 +27,11 @@ class DesktopLauncher final : public Launcher {
     bool open_url(const QUrl& address) override;
 };
 
-// The product web page, a setting: key "product_page/address" of the INI file
-// kestrune/receipt-window.ini in the user's configuration folder ($XDG_CONFIG_HOME or
-// ~/.config). Default "https://receipt.example.com:8443/免用統一發票收據軟體".
+// The product web page "/免用統一發票收據軟體" on the server that key "product_page/address" of the
+// INI file kestrune/receipt-window.ini in the user's configuration folder ($XDG_CONFIG_HOME or
+// ~/.config) names: only its scheme, host and port are taken, any path, query or fragment is
+// not. Default "https://receipt.example.com:8443/免用統一發票收據軟體"; an address without a host
+// gives the default.
 QUrl product_page_address();
 
 }  // namespace kestrune::window

@@ -4,9 +4,12 @@
 
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <iostream>
 #include <stdexcept>
+#include <variant>
+#include <vector>
 
 #include "Panekit/appearance.h"
 #include "Panekit/grid.h"
@@ -91,6 +94,7 @@ ReceiptWindow::ReceiptWindow(WindowSetup setup) : setup_(std::move(setup)) {
     button_event_005 = snagbook::try_except_log([this] { open_product_page(); });
     build_buttons();
     build_options();
+    set_tab_order();
 
     aa = snagbook::try_except_log([this] { refresh_pass(); });
     refresh_timer = new QTimer(app);
@@ -250,6 +254,30 @@ void ReceiptWindow::build_options() {
         auto* check_box = panekit::make_check_box(panels[3], options);
         check_box->setObjectName(box.name);
         panekit::place_in_grid(panels[3], check_box, GridCell(0, 0).padx({550, 5}).pady(box.pady));
+    }
+}
+
+void ReceiptWindow::set_tab_order() {
+    // The operator's way through a receipt: buyer, uniform number, then each item row across
+    // its typed cells, then the output button; the other controls after it.
+    std::vector<QWidget*> chain = {set_table->entry("買受人"), set_table->entry("統一編號")};
+    const std::size_t rows = entry_table->entry.at(entry_table->entry_name.front().name).size();
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (const panekit::ColumnDeclaration& column : entry_table->entry_name) {
+            const auto& cells = entry_table->entry.at(column.name);
+            if (row < cells.size()) {
+                if (auto* const* edit = std::get_if<QLineEdit*>(&cells[row])) {
+                    chain.push_back(*edit);
+                }
+            }
+        }
+    }
+    chain.push_back(set_button.button("輸出單據"));
+    for (const char* name : {"日期", "免用統一發票章", "負責人章", "問號", "日曆", "資料夾"}) {
+        chain.push_back(app->findChild<QWidget*>(name));
+    }
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
     }
 }
 

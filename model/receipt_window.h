@@ -90,6 +90,7 @@ class ReceiptWindow {
     void build_status_line();
     void build_buttons();
     void build_options();
+    void set_tab_order();
     void refresh_pass();
     void busy_display_step();
     void copy_picker_date();

@@ -1,7 +1,9 @@
 #include "Panekit/grid.h"
 
+#include <QStyle>
 #include <QWidget>
 #include <QWidgetItem>
+#include <algorithm>
 #include <stdexcept>
 
 namespace panekit {
@@ -12,6 +14,10 @@ constexpr const char* padding_property = "panekit_grid_padding";
 
 // A layout item that keeps outer padding around its widget: the grid sees the padded size, the
 // widget gets the cell minus the padding, aligned as its sticky text says.
+//
+// Padding is space around the widget, never part of it: along an axis where the widget does not
+// stretch, it keeps its own size hint. (QWidgetItem::setGeometry would size it by sizeHint(),
+// which here includes the padding, and so hand a padded button its padding as extra width.)
 class PaddedItem : public QWidgetItem {
   public:
     PaddedItem(QWidget* widget, QMargins padding) : QWidgetItem(widget), padding_(padding) {}
@@ -20,7 +26,18 @@ class PaddedItem : public QWidgetItem {
     QSize minimumSize() const override { return grow(QWidgetItem::minimumSize()); }
     QSize maximumSize() const override { return grow(QWidgetItem::maximumSize()); }
     void setGeometry(const QRect& rect) override {
-        QWidgetItem::setGeometry(rect.marginsRemoved(padding_));
+        const QRect inner = rect.marginsRemoved(padding_);
+        const Qt::Alignment aligned = alignment();
+        const QSize own = QWidgetItem::sizeHint();
+        QSize size = inner.size().boundedTo(QWidgetItem::maximumSize());
+        if (aligned & Qt::AlignHorizontal_Mask) {
+            size.setWidth(std::min(size.width(), own.width()));
+        }
+        if (aligned & Qt::AlignVertical_Mask) {
+            size.setHeight(std::min(size.height(), own.height()));
+        }
+        // Placed exactly, so the base class has nothing left to align or shrink.
+        QWidgetItem::setGeometry(QStyle::alignedRect(Qt::LeftToRight, aligned, size, inner));
     }
     QRect geometry() const override { return QWidgetItem::geometry().marginsAdded(padding_); }
 

@@ -31,6 +31,9 @@ void Set_Table::add_entry_name(const QString& label) {
     field->setObjectName(label);
     field->setFixedSize(field_width, field_height);
     place_in_grid(master_, field, GridCell(row, 1).pady(4).sticky("w"));
+    // Room the master has beyond the captions and fields goes to the right of the fields: were
+    // it shared with the caption column, the fields would be pushed past the master's edge.
+    grid_of(master_)->setColumnStretch(1, 1);
     fields_.emplace_back(label, field);
 }
 

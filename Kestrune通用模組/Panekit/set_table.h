@@ -1,6 +1,7 @@
 // Set_Table: a group of labelled single-line text fields inside a master widget, one row per
-// field in the order they were added: the caption at the left, the field at the right. Each
-// field's object name is its caption, so tests and callers can find it.
+// field in the order they were added: the caption at the left, the field right after the widest
+// caption; room the master has beyond that stays at the right of the fields. Each field's object
+// name is its caption, so tests and callers can find it.
 //
 // Ownership: the widgets belong to `master`; Set_Table only keeps pointers to them and must not
 // outlive `master`. Thread rule: GUI thread only.

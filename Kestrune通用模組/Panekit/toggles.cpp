@@ -1,6 +1,10 @@
 #include "Panekit/toggles.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <stdexcept>
 
 #include "Panekit/appearance.h"
@@ -66,14 +70,55 @@ void Switch::paintEvent(QPaintEvent*) {
     painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
+CheckBox::CheckBox(QWidget* master) : QCheckBox(master) {}
+
+QRect CheckBox::box_rect() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+}
+
+void CheckBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    QStyleOptionButton label = option;
+    label.rect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+    painter.drawControl(QStyle::CE_CheckBoxLabel, label);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = style()->subElementRect(QStyle::SE_CheckBoxFocusRect, &option, this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(box_rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool ticked = isChecked();
+    const QColor edge(ticked ? colors::accent : colors::field_border);
+    painter.setPen(QPen(edge, 1.5));
+    painter.setBrush(ticked ? QBrush(QColor(colors::accent)) : QBrush(Qt::NoBrush));
+    painter.drawRoundedRect(box, 3, 3);
+    if (ticked) {
+        const qreal w = box.width(), h = box.height();
+        QPainterPath tick;
+        tick.moveTo(box.left() + w * 0.22, box.top() + h * 0.52);
+        tick.lineTo(box.left() + w * 0.42, box.top() + h * 0.72);
+        tick.lineTo(box.left() + w * 0.78, box.top() + h * 0.30);
+        painter.setPen(QPen(QColor("white"), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(tick);
+    }
+}
+
 Switch* make_switch(QWidget* master, const ToggleOptions& options) {
     auto* control = new Switch(master);
     bind_toggle(control, options);
     return control;
 }
 
-QCheckBox* make_check_box(QWidget* master, const ToggleOptions& options) {
-    auto* control = new QCheckBox(master);
+CheckBox* make_check_box(QWidget* master, const ToggleOptions& options) {
+    auto* control = new CheckBox(master);
     bind_toggle(control, options);
     return control;
 }

@@ -39,10 +39,24 @@ class Switch : public QAbstractButton {
     void paintEvent(QPaintEvent* event) override;
 };
 
+// A check box whose box is drawn by the kit: an empty rounded square with the field border when
+// cleared, filled with the accent colour and a white tick when ticked, so the two states tell
+// apart at a glance on the dark panels. Caption, size and focus as the style draws them.
+class CheckBox : public QCheckBox {
+    Q_OBJECT
+  public:
+    explicit CheckBox(QWidget* master);
+    // Where the box is drawn, in the widget's coordinates.
+    QRect box_rect() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // Creates a switch in `master` bound as `options` say (not yet placed in a grid).
 Switch* make_switch(QWidget* master, const ToggleOptions& options);
 
 // Creates a check box in `master` bound as `options` say (not yet placed in a grid).
-QCheckBox* make_check_box(QWidget* master, const ToggleOptions& options);
+CheckBox* make_check_box(QWidget* master, const ToggleOptions& options);
 
 }  // namespace panekit

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QSettings>
+
 #include "common/testing/test_support.h"
 
 namespace kestrune::receipt {
@@ -131,7 +133,11 @@ TEST_F(ReceiptSettingsTest, WritesEveryKeyOnceSoUsersFindThem) {
     const auto warn = [this](const std::string& message) { warnings_.push_back(message); };
     write_settings_if_missing(ini_, warn);
     ASSERT_TRUE(fs::exists(ini_));
+    // The seller's name is left for the seller to give: it reads as the sample, with a warning.
     EXPECT_EQ(load(), default_settings(resources_));
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_THAT(warnings_[0], HasSubstr("seller/name"));
+    EXPECT_TRUE(needs_seller_setup(ini_));
     std::ifstream in(ini_);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     for (const char* key :
@@ -139,8 +145,9 @@ TEST_F(ReceiptSettingsTest, WritesEveryKeyOnceSoUsersFindThem) {
           "[template]", "[output]", "[product_page]", "[print]", "after_issue=false", "printer="}) {
         EXPECT_THAT(text, HasSubstr(key));
     }
-    EXPECT_THAT(text, HasSubstr("範例商行"));  // readable in an editor, not escaped
+    EXPECT_THAT(text, HasSubstr("範例路1號"));  // readable in an editor, not escaped
 
+    warnings_.clear();
     write_ini("[seller]\nname=我的店\n");
     write_settings_if_missing(ini_, warn);
     EXPECT_EQ(load().seller.name, "我的店");
@@ -165,6 +172,97 @@ TEST_F(ReceiptSettingsTest, SavesThePrintKeysAndKeepsEveryOtherKey) {
     EXPECT_FALSE(save_print_settings(ini_, {true, ""}, warn));
     ASSERT_EQ(warnings_.size(), 1u);
     EXPECT_THAT(warnings_[0], HasSubstr("print settings"));
+}
+
+TEST_F(ReceiptSettingsTest, SellerSetupIsNeededWithoutAFileOrASellerName) {
+    EXPECT_TRUE(needs_seller_setup(ini_));
+    fs::create_directories(ini_.parent_path());
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},
+        {"[seller]\nname=\n", true},
+        {"[seller]\nname=   \n", true},
+        {"[seller]\nuniform_number=12345675\n", true},
+        {"[seller]\nname=我的店\n", false},
+    };
+    for (const auto& [text, needed] : cases) {
+        write_ini(text);
+        EXPECT_EQ(needs_seller_setup(ini_), needed) << text;
+    }
+}
+
+TEST_F(ReceiptSettingsTest, SavedValuesReadBackAndOtherKeysStay) {
+    fs::create_directories(ini_.parent_path());
+    write_ini(
+        "[seller]\nname=舊名\n[product_page]\naddress=https://shop.example.org:9443\n"
+        "[extra]\nnote=留著\n");
+    SettingsValues values;
+    // Texts an INI file must quote: commas, semicolons, quotes, a leading #, backslashes.
+    values.seller = {"王大明商行; 分店 #2", "04595257", "臺北市, 中正區 \"範例\"路1號",
+                     "(02)2345-6789 \\ 轉 12"};
+    values.exempt_stamp = "免用統一發票章-1a2b3c4d.png";
+    values.owner_seal = "";
+    values.template_path = "/srv/範本/收據.docx";
+    values.output_folder = "/srv/收據";
+    save_settings_values(ini_, values);
+    EXPECT_EQ(read_settings_values(ini_), values);
+    const ReceiptSettings settings = load();
+    EXPECT_EQ(settings.seller, values.seller);
+    EXPECT_EQ(settings.template_path, fs::path("/srv/範本/收據.docx"));
+    EXPECT_EQ(settings.product_page, "https://shop.example.org:9443");
+    EXPECT_EQ(QSettings(QString::fromStdString(ini_.string()), QSettings::IniFormat)
+                  .value("extra/note")
+                  .toString(),
+              "留著");
+    EXPECT_FALSE(needs_seller_setup(ini_));
+    // Nothing but the settings file is left in its folder.
+    EXPECT_EQ(kestrune::testing::folder_listing(ini_.parent_path()),
+              std::vector<std::string>{"receipt-window.ini"});
+}
+
+TEST_F(ReceiptSettingsTest, SavingIntoANewFolderWritesEveryKey) {
+    SettingsValues values;
+    values.seller.name = "我的店";
+    save_settings_values(ini_, values);
+    EXPECT_EQ(read_settings_values(ini_), values);
+    EXPECT_EQ(load().product_page, default_settings(resources_).product_page);
+    EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(ReceiptSettingsTest, AFailedSaveLeavesTheFileAsItWas) {
+    fs::create_directories(ini_.parent_path());
+    write_ini("[seller]\nname=舊名\n");
+    SettingsValues values;
+    values.seller.name = "新名";
+    const fs::path blocked = temp_ / "blocked/receipt-window.ini";
+    fs::create_directories(blocked);  // a folder where the file should be
+    EXPECT_THROW(save_settings_values(blocked, values), std::runtime_error);
+    EXPECT_TRUE(fs::is_directory(blocked));
+    const fs::path under_a_file = ini_ / "receipt-window.ini";  // its folder is a file
+    EXPECT_THROW(save_settings_values(under_a_file, values), std::runtime_error);
+    EXPECT_EQ(read_settings_values(ini_).seller.name, "舊名");
+}
+
+TEST_F(ReceiptSettingsTest, PictureCopiesOutliveTheOriginalAndAreNamedByContent) {
+    const fs::path original = temp_ / "我的圖/章.PNG";
+    fs::create_directories(original.parent_path());
+    kestrune::testing::write_file(original, "first picture");
+    const std::string first = keep_picture_copy(ini_, original, "免用統一發票章");
+    EXPECT_THAT(first, ::testing::MatchesRegex("免用統一發票章-[0-9a-f]{8}\\.png"));
+    EXPECT_EQ(keep_picture_copy(ini_, original, "免用統一發票章"), first);  // same content
+    EXPECT_EQ(keep_picture_copy(ini_, ini_.parent_path() / first, "免用統一發票章"), first);
+    kestrune::testing::write_file(original, "second picture");
+    const std::string second = keep_picture_copy(ini_, original, "免用統一發票章");
+    EXPECT_NE(second, first);
+    fs::remove(original);
+    EXPECT_EQ(kestrune::testing::read_file(ini_.parent_path() / first), "first picture");
+    EXPECT_EQ(kestrune::testing::read_file(ini_.parent_path() / second), "second picture");
+    EXPECT_EQ(resolve_setting_path(ini_, second), ini_.parent_path() / second);
+
+    const std::string seal = keep_picture_copy(ini_, ini_.parent_path() / first, "負責人章");
+    remove_picture_copies(ini_, "免用統一發票章", second);
+    EXPECT_EQ(kestrune::testing::folder_listing(ini_.parent_path()),
+              (std::vector<std::string>{second, seal}));
+    EXPECT_THROW(keep_picture_copy(ini_, temp_ / "沒有.png", "負責人章"), std::runtime_error);
 }
 
 TEST(SettingsFilePath, IsInTheUsersConfigurationFolder) {

@@ -102,11 +102,12 @@ TEST_P(Dependency, IsNamedInDepends) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DebianPackage, Dependency,
-                         ::testing::Values("libqt6widgets6", "libgmp10", "libgmpxx4ldbl",
-                                           "libicu72", "libzip4", "libpugixml1v5", "libssl3",
-                                           "libdeflate0", "libspdlog1.10", "libsimdjson14",
-                                           "libcups2", "libreoffice-writer-nogui", "fonts-noto-cjk",
-                                           "fonts-arphic-ukai", "fonts-crosextra-carlito"),
+                         ::testing::Values("libqt6widgets6", "libqt6dbus6", "libgmp10",
+                                           "libgmpxx4ldbl", "libicu72", "libzip4", "libpugixml1v5",
+                                           "libssl3", "libdeflate0", "libspdlog1.10",
+                                           "libsimdjson14", "libcups2", "libreoffice-writer-nogui",
+                                           "fonts-noto-cjk", "fonts-arphic-ukai",
+                                           "fonts-crosextra-carlito"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name) {
@@ -116,12 +117,25 @@ INSTANTIATE_TEST_SUITE_P(DebianPackage, Dependency,
                          });
 
 TEST(DebianPackage, DependsOnlyOnPackagesDebianKnows) {
-    const std::vector<std::string> names = dependency_names(control_field("Depends"));
-    ASSERT_THAT(names, Not(SizeIs(0)));
-    for (const std::string& name : names) {
-        const ProgramResult known = run_program({"apt-cache", "show", "--no-all-versions", name});
-        EXPECT_EQ(known.status, 0) << "no Debian package is called \"" << name << "\"";
+    for (const char* field : {"Depends", "Recommends", "Suggests"}) {
+        const std::vector<std::string> names = dependency_names(control_field(field));
+        ASSERT_THAT(names, Not(SizeIs(0))) << field;
+        for (const std::string& name : names) {
+            const ProgramResult known =
+                run_program({"apt-cache", "show", "--no-all-versions", name});
+            EXPECT_EQ(known.status, 0)
+                << field << ": no Debian package is called \"" << name << "\"";
+        }
     }
+}
+
+// Typing Chinese needs an input-method framework with a Qt 6 module: fcitx5's frontend is
+// recommended, a Zhuyin engine for fcitx5 or ibus and im-config (to choose one) suggested.
+TEST(DebianPackage, RecommendsTheQt6InputMethodModule) {
+    EXPECT_THAT(dependency_names(control_field("Recommends")), Contains("fcitx5-frontend-qt6"));
+    const std::string suggests = control_field("Suggests");
+    EXPECT_THAT(suggests, HasSubstr("fcitx5-chewing | ibus-chewing"));
+    EXPECT_THAT(dependency_names(suggests), Contains("im-config"));
 }
 
 struct PackagedPart {
@@ -154,11 +168,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PackagedPart{"usr/lib/cmake/Docweave/DocweaveConfig.cmake"},
                       PackagedPart{"usr/lib/pkgconfig/sealwright.pc"}));
 
-// The value of `key` in the [Desktop Entry] group of a desktop file.
-std::string desktop_value(const fs::path& file, const std::string& key) {
+// The value of `key` in the group `group` of a desktop file.
+std::string desktop_value(const fs::path& file, const std::string& key,
+                          const std::string& group = "Desktop Entry") {
     std::istringstream lines(kestrune::testing::read_file(file));
+    bool in_group = false;
     for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with(key + "=")) {
+        if (line.starts_with("[")) {
+            in_group = line == "[" + group + "]";
+        } else if (in_group && line.starts_with(key + "=")) {
             return line.substr(key.size() + 1);
         }
     }
@@ -202,6 +220,10 @@ TEST(MenuEntry, CommandStartsTheProgramWithItsWindow) {
     ASSERT_TRUE(fs::is_regular_file(program)) << program;
 
     const ScratchFolder home;
+    // A seller set up, so the window opens at once (a first start shows 賣方設定 first).
+    fs::create_directories(home / "config/kestrune");
+    kestrune::testing::write_file(home / "config/kestrune/receipt-window.ini",
+                                  "[seller]\nname=好日子雜貨店\n");
     RunningCommand started(
         with_environment({"QT_QPA_PLATFORM=offscreen", "HOME=" + home.path().string(),
                           "XDG_CONFIG_HOME=" + (home / "config").string(),
@@ -219,6 +241,29 @@ TEST(MenuEntry, CommandStartsTheProgramWithItsWindow) {
     }
     ASSERT_TRUE(started.running()) << "the program ended at start: " << started.err();
     EXPECT_TRUE(maps_file(started.pid(), module)) << started.err();
+}
+
+// The menu entry's action 賣方設定 runs the program with --settings: the dialog alone, which
+// stays open until the operator (here a stop signal) closes it, without the receipt window.
+TEST(MenuEntry, ActionSettingsOpensTheSellerSettingsAlone) {
+    EXPECT_EQ(desktop_value(kDesktopFile, "Actions"), "settings;");
+    const std::string group = "Desktop Action settings";
+    EXPECT_EQ(desktop_value(kDesktopFile, "Name", group), "賣方設定");
+    const std::string exec = desktop_value(kDesktopFile, "Exec", group);
+    ASSERT_EQ(exec, "kestrune-receipt --settings");
+    const fs::path program = kRoot / "usr/bin/kestrune-receipt";
+
+    const ScratchFolder home;
+    RunningCommand started(
+        with_environment({"QT_QPA_PLATFORM=offscreen", "HOME=" + home.path().string(),
+                          "XDG_CONFIG_HOME=" + (home / "config").string(),
+                          "KESTRUNE_LOG_DIR=" + (home / "log").string(),
+                          "KESTRUNE_DRIVE_C=" + (home / "c").string()},
+                         {program.string(), "--settings"}));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(started.running()) << "the dialog did not stay open: " << started.err();
+    EXPECT_FALSE(maps_file(started.pid(), kRoot / "usr/lib/libGUI.so"));
+    EXPECT_TRUE(maps_file(started.pid(), kRoot / "usr/lib/libPanekit.so"));  // the dialog's look
 }
 
 }  // namespace

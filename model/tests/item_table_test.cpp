@@ -2,6 +2,7 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -53,6 +54,35 @@ TEST_F(ItemTable, SevenRowsMakeA246PixelFrameWithTheLastRowAt198) {
     ASSERT_NE(row_number, nullptr);
     EXPECT_EQ(row_number->pos(), QPoint(table->entry_x_init - 20, 198));
     EXPECT_EQ(row_number->text(), "7");
+}
+
+// Each amount box keeps its border visible all round, also while it shows an amount, so the
+// amount column reads as rows rather than one slab.
+TEST_F(ItemTable, AmountsLeaveTheirBoxBordersVisible) {
+    table->add_table(3);
+    frame.setFixedWidth(700);
+    for (int row = 1; row <= 3; ++row) {
+        testing::type_into(cell("商品數量" + QString::number(row)), "12345");
+        testing::type_into(cell("商品單價" + QString::number(row)), "6789");
+    }
+    table->update();
+    ASSERT_EQ(amount(2), "83810205 元");
+    const QImage image = frame.grab().toImage();
+    const QColor border("#53575a");
+    for (int row = 0; row < 3; ++row) {
+        const auto& box = std::get<panekit::ReadOnlyCell>(table->entry.at("商品總額")[row]);
+        const QRect edge = box.label->parentWidget()->geometry();
+        const QPoint middle = edge.center();
+        // The amount is right-aligned: the borders' left part lies clear of its text wherever
+        // the screen width puts the text vertically.
+        for (const QPoint at :
+             {QPoint(edge.right(), middle.y()), QPoint(edge.right() - 1, middle.y()),
+              QPoint(edge.left(), middle.y()), QPoint(edge.left() + 10, edge.top()),
+              QPoint(edge.left() + 10, edge.bottom())}) {
+            EXPECT_EQ(image.pixelColor(at).name(), border.name())
+                << "row " << row + 1 << " at " << at.x() << "," << at.y();
+        }
+    }
 }
 
 TEST_F(ItemTable, WithoutSerialNumbersTheCellsAreTheSame) {

@@ -67,15 +67,32 @@ TEST_F(Shortcuts, ErrorOnBothIsLoggedAndTheWindowGoesOn) {
     EXPECT_TRUE(window->app->isVisible());
 }
 
-TEST_F(Shortcuts, ProductPageComesFromTheSetting) {
-    settings().setValue("product_page/address",
-                        "https://shop.example.org:9443/免用統一發票收據軟體");
-    settings().sync();
-    click("問號");
+// The setting names the server (scheme, host, port); the page's path stays whatever the
+// address holds after the port.
+TEST_F(Shortcuts, ProductPageServerComesFromTheSettingAndThePathStays) {
+    struct Case {
+        const char* setting;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"https://shop.example.org:9443/免用統一發票收據軟體",
+         "https://shop.example.org:9443/免用統一發票收據軟體"},
+        {"https://shop.example.org:9443", "https://shop.example.org:9443/免用統一發票收據軟體"},
+        {"https://shop.example.org:9443/", "https://shop.example.org:9443/免用統一發票收據軟體"},
+        {"https://shop.example.org/other/page?x=1#top",
+         "https://shop.example.org/免用統一發票收據軟體"},
+        {"http://10.0.0.7:8080/舊的頁面", "https://10.0.0.7:8080/免用統一發票收據軟體"},
+        {"not an address", "https://receipt.example.com:8443/免用統一發票收據軟體"},
+    };
+    for (const Case& c : cases) {
+        settings().setValue("product_page/address", QString(c.setting));
+        settings().sync();
+        launcher->urls.clear();
+        click("問號");
+        ASSERT_EQ(launcher->urls.size(), 1u) << c.setting;
+        EXPECT_EQ(launcher->urls[0], QUrl(c.opened)) << c.setting;
+    }
     settings().remove("product_page/address");
-    ASSERT_EQ(launcher->urls.size(), 1u);
-    EXPECT_EQ(launcher->urls[0].host(), "shop.example.org");
-    EXPECT_EQ(launcher->urls[0].port(), 9443);
 }
 
 TEST_F(Shortcuts, FailingFileManagerIsReportedAndTheWindowGoesOn) {

@@ -1,8 +1,10 @@
 // The window as it opens: texts, controls, layout rules, missing pictures, the armed refresh,
 // and the standalone start.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "Panekit/toggles.h"
 #include "window_fixture.h"
@@ -62,6 +64,52 @@ TEST_F(StartUp, PanelsAndBandsSitInTheirCells) {
     const QRect box = find<QCheckBox>("免用統一發票章")->geometry();
     EXPECT_TRUE(label.contains(box.center()));
     EXPECT_GE(box.left(), label.left() + 550);
+}
+
+// Padding is space around a control, never part of it; the buyer fields end inside their panel.
+TEST_F(StartUp, ControlsKeepTheirOwnSizeInsideTheirPanels) {
+    open_window();
+    auto* output = find<QPushButton>("輸出單據");
+    EXPECT_EQ(output->width(), 140);
+    EXPECT_EQ(output->geometry().center().x(), window->panels[2]->geometry().center().x());
+    auto* date = find<panekit::Switch>("日期");
+    EXPECT_EQ(date->width(), date->sizeHint().width());
+    const QRect panel = window->panels[1]->rect();
+    for (const char* name : {"買受人", "統一編號"}) {
+        auto* field = find<QLineEdit>(name);
+        const QRect in_panel(field->mapTo(window->panels[1], QPoint(0, 0)), field->size());
+        EXPECT_TRUE(panel.contains(in_panel)) << name;
+        EXPECT_EQ(field->width(), 250) << name;
+    }
+}
+
+TEST_F(StartUp, TabRunsFromTheBuyerThroughEachRowToTheOutputButton) {
+    open_window();
+    window->app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->app));
+    find<QLineEdit>("買受人")->setFocus();
+    QStringList expected = {"買受人", "統一編號"};
+    for (int row = 1; row <= 7; ++row) {
+        for (const char* column : {"商品名稱", "商品數量", "商品單價"}) {
+            expected << column + QString::number(row);
+        }
+    }
+    expected << "輸出單據";
+    QStringList visited;
+    for (int step = 0; step < expected.size(); ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "after " << step << " tabs";
+        visited << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(StartUp, StampBoxesAreDrawnByTheKit) {
+    open_window();
+    // The kit's box fills with the accent colour when ticked (its own test shows the pixels).
+    EXPECT_NE(window->app->findChild<panekit::CheckBox*>("免用統一發票章"), nullptr);
+    EXPECT_NE(window->app->findChild<panekit::CheckBox*>("負責人章"), nullptr);
 }
 
 TEST_F(StartUp, HeaderShowsBothPicturesAndTheTitle) {

@@ -87,6 +87,41 @@ TEST(Grid, StickyStretchesOrPins) {
     EXPECT_EQ(pinned->geometry().right(), 299);
 }
 
+// Padding is space around a widget, never part of it: a widget that does not stretch keeps its
+// own size however wide its padded cell is, and sits inside the padding as its sticky text says.
+TEST(Grid, PaddingIsNeverGivenToANonStretchedWidget) {
+    application();
+    QWidget master;
+    auto* wide = new QLabel("wide", &master);
+    wide->setFixedSize(400, 20);
+    auto* centred = new QPushButton("輸出單據", &master);
+    centred->setMinimumWidth(140);
+    auto* left = new QLabel("日期", &master);
+    auto* right = new QPushButton("r", &master);
+    auto* below = new QLabel("v", &master);
+    place_in_grid(&master, wide, GridCell(0, 0));
+    place_in_grid(&master, centred, GridCell(1, 0).padx(50).pady(10));
+    place_in_grid(&master, left, GridCell(2, 0).padx({185, 0}).pady({40, 0}).sticky("w"));
+    place_in_grid(&master, right, GridCell(3, 0).padx({0, 30}).sticky("e"));
+    place_in_grid(&master, below, GridCell(4, 0).pady({50, 5}).sticky("sw"));
+    lay_out(master);
+
+    EXPECT_EQ(centred->width(), 140);  // its minimum width; the padded cell is 300 wide
+    EXPECT_EQ(centred->x(), 50 + (400 - 100 - centred->width()) / 2);
+    EXPECT_EQ(centred->height(), centred->sizeHint().height());
+
+    EXPECT_EQ(left->width(), left->sizeHint().width());
+    EXPECT_EQ(left->x(), 185);
+    EXPECT_EQ(left->y(), wide->height() + centred->height() + 20 + 40);
+
+    EXPECT_EQ(right->width(), right->sizeHint().width());
+    EXPECT_EQ(right->geometry().right(), 399 - 30);
+
+    EXPECT_EQ(below->size(), below->sizeHint());
+    EXPECT_EQ(below->x(), 0);
+    EXPECT_EQ(below->geometry().bottom(), master.height() - 1 - 5);
+}
+
 TEST(Grid, ColumnSpanCoversTheCells) {
     application();
     QWidget master;

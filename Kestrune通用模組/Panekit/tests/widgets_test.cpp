@@ -1,11 +1,14 @@
 // Set_Button, Set_Table, the toggles and label binding on real widgets.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
+#include "Panekit/appearance.h"
 #include "Panekit/callback_guard.h"
+#include "Panekit/grid.h"
 #include "Panekit/set_button.h"
 #include "Panekit/set_table.h"
 #include "Panekit/toggles.h"
@@ -92,6 +95,24 @@ TEST_F(Widgets, SetTableReadsFieldsByCaption) {
     EXPECT_THROW(table.add_entry_name("買受人"), std::invalid_argument);
 }
 
+// In a master wider than captions and fields need (the buyer inset is 395 pixels), the fields
+// start right after the widest caption and end inside the master.
+TEST_F(Widgets, SetTableFieldsStayInsideAWideMaster) {
+    master.setFixedSize(395, 100);
+    Set_Table table(&master);
+    table.add_entry_name("買受人");
+    table.add_entry_name("統一編號");
+    master.show();
+    master.layout()->activate();
+    const int captions = grid_of(&master)->itemAtPosition(1, 0)->sizeHint().width();
+    for (const char* caption : {"買受人", "統一編號"}) {
+        const QRect field = table.entry(caption)->geometry();
+        EXPECT_EQ(field.left(), captions) << caption;
+        EXPECT_LE(field.right(), master.width() - 1) << caption;
+        EXPECT_EQ(field.width(), 250) << caption;
+    }
+}
+
 TEST_F(Widgets, ToggleStoresItsValueBeforeCallingTheHandler) {
     ObservableText value;  // neither on nor off
     QString seen;
@@ -109,6 +130,39 @@ TEST_F(Widgets, ToggleStoresItsValueBeforeCallingTheHandler) {
     value.set("on");  // from code: the box follows, the handler is not called
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(seen, "off");
+}
+
+// How many pixels of the check box's box are drawn in the accent colour.
+int accent_pixels(CheckBox* box) {
+    const QImage image = box->grab().toImage();
+    const QRect area = box->box_rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += image.pixelColor(x, y) == QColor(colors::accent) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A ticked box is told from an empty one at a glance: filled with the accent colour.
+TEST_F(Widgets, TickedCheckBoxIsDrawnInTheAccentColour) {
+    set_dark_blue_appearance();
+    ObservableText value;
+    ToggleOptions options;
+    options.text = "免用統一發票章";
+    options.variable = &value;
+    options.bg_color = colors::panel;
+    CheckBox* box = make_check_box(&master, options);
+    box->adjustSize();
+    const QRect area = box->box_rect();
+    ASSERT_GE(area.width(), 10);
+    EXPECT_EQ(accent_pixels(box), 0);
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_GT(accent_pixels(box), area.width() * area.height() / 3);
+    value.set("off");
+    EXPECT_EQ(accent_pixels(box), 0);
 }
 
 TEST_F(Widgets, SwitchStartsFromItsVariable) {

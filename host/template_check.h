@@ -1,0 +1,22 @@
+// Whether a Word template can carry a receipt: which of the program's placeholders it lacks, read
+// the way filling reads a template (Docweave's execute_set over its default scope, the body):
+// the accepted text of each paragraph, and the text of each cell of the body's own tables. A
+// placeholder that stands anywhere else (a header, a nested table) is not filled, so it counts
+// as lacking.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kestrune::receipt {
+
+// Every placeholder a receipt fills (host/receipt_fills.h), once each, in the order of filling.
+std::vector<std::string> receipt_placeholders();
+
+// The receipt placeholders `docx` lacks, in the order of receipt_placeholders(); empty when it
+// holds them all. Throws docweave::DocweaveError naming the file when it cannot be opened as a
+// Word document.
+std::vector<std::string> missing_placeholders(const std::filesystem::path& docx);
+
+}  // namespace kestrune::receipt
