@@ -29,11 +29,19 @@ file(RELATIVE_PATH KESTRUNE_BIN_TO_DATA /p/${CMAKE_INSTALL_BINDIR} /p/${KESTRUNE
 file(RELATIVE_PATH KESTRUNE_LIB_TO_DATA /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE_DATA_SUBDIR})
 file(RELATIVE_PATH KESTRUNE_LIB_TO_HELPER /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE_HELPER_SUBDIR})
 
+# The tests' runtime folder (XDG_RUNTIME_DIR): the office service that tests start lives there,
+# never in the developer's session, and the test leafpress_service_stop ends it after the last
+# test (Kestrune通用模組/Leafpress/CMakeLists.txt).
+set(KESTRUNE_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${KESTRUNE_TEST_RUNTIME_DIR})
+file(CHMOD ${KESTRUNE_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # kestrune_test(NAME SOURCES file... LIBS target... [ENV VAR=value...]
 #               [PROPERTIES test-property value...])
 # One GoogleTest executable, registered with CTest case by case. Cases are discovered when
 # CTest runs, so a test binary never runs during the build. PROPERTIES go to every case (e.g.
-# FIXTURES_REQUIRED, for cases that share one expensive set-up step).
+# FIXTURES_REQUIRED, for cases that share one expensive set-up step). Every case runs with the
+# tests' runtime folder and requires the fixture that stops the tests' office service.
 function(kestrune_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -42,6 +50,23 @@ function(kestrune_test name)
     KESTRUNE_SOURCE_DIR="${KESTRUNE_SOURCE_ROOT}"
     KESTRUNE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     KESTRUNE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "${T_ENV}" ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
+  set(fixtures leafpress_service)
+  list(FIND T_PROPERTIES FIXTURES_REQUIRED at)
+  if(NOT at EQUAL -1)
+    math(EXPR value_at "${at} + 1")
+    list(GET T_PROPERTIES ${value_at} required)
+    list(APPEND fixtures ${required})
+    list(REMOVE_AT T_PROPERTIES ${value_at} ${at})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES}
+                       DISCOVERY_TIMEOUT 60)
+  # The environment and the fixtures are lists, which gtest_discover_tests does not pass on whole
+  # (only their first word would arrive): they are set on the discovered cases afterwards, by a
+  # script CTest runs after the discovery's own (the variable <name>_TESTS holds the cases).
+  set(environment XDG_RUNTIME_DIR=${KESTRUNE_TEST_RUNTIME_DIR} ${T_ENV})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${script} "set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+                       "  ENVIRONMENT [==[${environment}]==]\n"
+                       "  FIXTURES_REQUIRED [==[${fixtures}]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
