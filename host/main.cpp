@@ -4,14 +4,18 @@
 //                                         issues a receipt into the output folder
 //   kestrune-receipt --request FILE.json  issues one receipt from a request in JSON without a
 //                                         window and prints the paths of the .docx and the .pdf
+//   kestrune-receipt --request FILE...    issues a receipt per file, one outcome line each
+//   kestrune-receipt --requests -         issues a receipt per line of standard input (JSON lines)
 //
-// Exit status: 0 done; 1 the receipt (or the window) failed; 2 bad arguments or a malformed
-// request (the message names the key at fault); 128 + the signal's number when SIGTERM, SIGINT
-// or SIGHUP came before the receipt began.
+// Exit status: 0 done; 1 the receipt (or the window, or one of several requests) failed; 2 bad
+// arguments or a malformed request (the message names the key at fault); 128 + the signal's
+// number when SIGTERM, SIGINT or SIGHUP came before the receipt began. Several requests: see
+// host/request_runs.h.
 //
 // SIGTERM, SIGINT and SIGHUP (logout, shutdown, Ctrl-C) stop the program without damage: a
-// receipt in hand is finished first. Without a window the program then ends; with one, the
-// window is closed as if the operator closed it, and the requests it sent are issued first.
+// receipt in hand is finished first. Without a window the program then ends (with several
+// requests, before the next one); with one, the window is closed as if the operator closed it,
+// and the requests it sent are issued first.
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 #include <QApplication>
@@ -19,18 +23,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string_view>
 
 #include "host/install_layout.h"
 #include "host/pause_points.h"
-#include "host/receipt_content.h"
 #include "host/receipt_issuer.h"
 #include "host/receipt_settings.h"
-#include "host/request_error.h"
-#include "host/request_json.h"
+#include "host/request_runs.h"
 #include "host/stop_signals.h"
 #include "host/window_module.h"
 #include "host/window_session.h"
@@ -44,60 +44,10 @@ using namespace kestrune::receipt;
 constexpr const char* kUsage =
     "usage: kestrune-receipt                      open the receipt window\n"
     "       kestrune-receipt --request FILE.json  issue one receipt without a window\n"
+    "       kestrune-receipt --request FILE...    issue a receipt per file, one outcome line each\n"
+    "       kestrune-receipt --requests -         issue a receipt per line of standard input\n"
     "       kestrune-receipt --help               show this text\n"
     "       kestrune-receipt --version            show the version\n";
-
-// Sends what the engine prints on standard output to standard error while alive, so that
-// standard output carries only the paths a script reads.
-class EngineChatterToStderr {
-  public:
-    EngineChatterToStderr() : saved_(std::cout.rdbuf(std::cerr.rdbuf())) {}
-    ~EngineChatterToStderr() { std::cout.rdbuf(saved_); }
-    EngineChatterToStderr(const EngineChatterToStderr&) = delete;
-    EngineChatterToStderr& operator=(const EngineChatterToStderr&) = delete;
-
-  private:
-    std::streambuf* saved_;
-};
-
-int issue_request_file(const fs::path& file, ReceiptIssuer& issuer, const StopSignals& stop) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::cerr << "kestrune-receipt: cannot read the request " << file << std::endl;
-        return 2;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    kestrune::channels::ReceiptRequest request;
-    try {
-        request = parse_request_json(text.str());
-        read_receipt_content(request);  // refused here, before anything is written
-    } catch (const RequestError& error) {
-        std::cerr << "kestrune-receipt: malformed request " << file << ": " << error.what()
-                  << std::endl;
-        return 2;
-    } catch (const std::invalid_argument& error) {
-        std::cerr << "kestrune-receipt: malformed request " << file << ": " << error.what()
-                  << std::endl;
-        return 2;
-    }
-    if (const int signal = stop.received(); signal != 0) {
-        std::cerr << "kestrune-receipt: stopped by signal " << signal
-                  << " before the receipt began; nothing was issued" << std::endl;
-        return 128 + signal;
-    }
-    IssuedReceipt issued;
-    try {
-        const EngineChatterToStderr quiet;
-        issued = issuer.issue(request);
-    } catch (const ReceiptFailure& failure) {
-        std::cerr << "kestrune-receipt: the receipt was not issued: " << failure.what()
-                  << std::endl;
-        return 1;
-    }
-    std::cout << issued.docx.string() << '\n' << issued.pdf.string() << std::endl;
-    return 0;
-}
 
 bool has_display() {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -147,12 +97,14 @@ int main(int argc, char** argv) {
     const Warn warn = [](const std::string& message) { spdlog::warn("{}", message); };
 
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const bool request_mode = arguments.size() == 2 && arguments[0] == "--request";
+    const bool request_mode = arguments.size() >= 2 && arguments[0] == "--request";
+    const bool lines_mode =
+        arguments.size() == 2 && arguments[0] == "--requests" && arguments[1] == "-";
     if (arguments.size() == 1 && arguments[0] == "--version") {
         std::cout << "kestrune-receipt " << kestrune::project_version << '\n';
         return 0;
     }
-    if (!arguments.empty() && !request_mode) {
+    if (!arguments.empty() && !request_mode && !lines_mode) {
         const bool help =
             arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");
         (help ? std::cout : std::cerr) << kUsage;
@@ -169,9 +121,14 @@ int main(int argc, char** argv) {
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
     ReceiptIssuer issuer(load_settings(settings_file, resource_folder(program), warn), warn);
-    if (request_mode) {
+    if (request_mode || lines_mode) {
         const StopSignals stop([](int) {});  // the receipt in hand is finished regardless
-        return issue_request_file(fs::path(std::string(arguments[1])), issuer, stop);
+        if (lines_mode) {
+            return issue_request_lines(issuer, stop);
+        }
+        const std::vector<fs::path> files(arguments.begin() + 1, arguments.end());
+        return files.size() == 1 ? issue_request_file(files.front(), issuer, stop)
+                                 : issue_request_files(files, issuer, stop);
     }
     return open_window(argc, argv, program, issuer, warn);
 }
