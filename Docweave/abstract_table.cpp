@@ -16,10 +16,12 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Docweave/document.h"
 #include "Docweave/package/error.h"
 #include "Docweave/wordml/picture.h"
+#include "Docweave/wordml/xml_text.h"
 #include "common/drive_path.h"
 
 namespace docweave {
@@ -83,6 +85,11 @@ void Docweave::Document::_add_table(const AbstractTable& t) {
     if (t.rows < 1 || t.cols < 3)
         throw DocweaveError("_add_table: the table needs at least 1 row and 3 columns (asked " +
                             std::to_string(t.rows) + " by " + std::to_string(t.cols) + ")");
+    for (const auto& [field, text] :
+         {std::pair{"abstract", &t.abstract}, {"PAPN", &t.PAPN}, {"title", &t.title}})
+        if (const auto fault = wordml::find_xml_text_fault(text->text(), true))
+            throw DocweaveError("_add_table: the " + std::string(field) + " holds " +
+                                fault->description() + "; nothing was added");
     auto body = document.body();
     auto table = body.add_table(static_cast<std::size_t>(t.rows), static_cast<std::size_t>(t.cols));
 

@@ -38,6 +38,7 @@
 #include "Docweave/ordered_map.h"
 #include "Docweave/replace_setting.h"
 #include "Docweave/text_form.h"
+#include "Docweave/wordml/story.h"
 #include "Docweave/wordml/word_document.h"
 
 namespace leafpress {
@@ -65,9 +66,11 @@ struct AbstractTable {
 
 class Docweave::Document {
   public:
-    // The page-break marker of the accepted text, and the run reader's own marker.
+    // The page-break marker of the accepted text, the run reader's own marker, and the marker
+    // of a remark in a cell's value.
     static constexpr std::string_view kPageMarker = "$$$page$$$";
     static constexpr std::string_view kRunPageMarker = "$$$AAAA$$$";
+    static constexpr std::string_view kRemarkMarker = "__remark__";
 
     // Empty registry and queue, a new converter; no document open.
     Document();
@@ -85,6 +88,11 @@ class Docweave::Document {
     std::optional<wordml::WordDocument> doc;                     // the document being filled
     std::optional<std::string> name;                             // base name of the last output
     std::optional<InsertionOrderedMap<CheckRecord>> check_dict;  // last show_execute_set
+    // What execute_set and the listings visit besides the body: nothing by default;
+    // wordml::StoryScope::everywhere() takes headers, footers, footnotes, endnotes and text
+    // boxes too, with the same rules and settings. Parts outside the scope are never read, and
+    // parts not changed go back byte for byte.
+    wordml::StoryScope fill_scope;
 
     // ---- template registry and queue (document.cpp) ----
 
@@ -110,20 +118,37 @@ class Docweave::Document {
 
     // ---- settings executor (execute_set.cpp) ----
 
-    // Applies the queue to the body paragraphs, then to the cells of the body's tables, of the
-    // open document; leaves the queue as it is. Picture failures print
+    // Applies the queue to the open document: for each story of fill_scope (the body; then, as
+    // the scope asks, each header, footer, footnote and endnote, each story followed by its text
+    // boxes), its own paragraphs, then the cells of its own tables; leaves the queue as it is.
+    // First refuses, with a DocweaveError naming the placeholder and the character and before
+    // anything is changed, a queued value or font name that no document can carry: one that is
+    // not UTF-8, or holds U+0000-U+0008, U+000C, U+000E-U+001F, U+FFFE or U+FFFF (U+000B, Word's
+    // manual line break in copied text, becomes a line break like "\n"). Picture failures print
     // "execute_set設定照片錯誤 --> " + the failure text and the walk goes on; any other failure
-    // propagates at once, leaving what was already rewritten.
+    // propagates at once, leaving what was already rewritten (a paragraph whose formatting
+    // failed is still written whole, formatted up to the failing run).
     //
-    // Body pass: a paragraph's starting text is its accepted text (get_accepted_text); each
-    // queued placeholder found in it is applied, in queue order, to the text as rebuilt so far:
-    // the paragraph is cleared (its w:pPr stays) and gets one run per piece of the new text cut
-    // at "$$$page$$$", each piece but the last ending with a page break, each run and the
-    // paragraph formatted by _format_body_run. Table pass: the same on the cells of the body's own
-    // tables (the cell's text, its paragraphs joined by "\n"), rebuilt with Cell::set_text, then
-    // _split_remark and _format_cell_run on its runs, _insert_picture when image_path is given,
-    // and _format_cell_paragraph. The later placeholder's formatting is the one that stays.
-    // Tables nested in cells, headers and footers are not visited.
+    // Paragraph pass: a paragraph's starting text is its accepted text (get_accepted_text);
+    // each queued placeholder found in it is applied, in queue order, to the text as rebuilt so
+    // far, and the paragraph is written anew (its w:pPr stays): one run per stretch of the new
+    // text, cut at "$$$page$$$" (each piece but the last ending with a page break), each run and
+    // the paragraph formatted by _format_body_run. Table pass: the same on the cells (the
+    // cell's text, its paragraphs joined by "\n"), written anew as one paragraph (or one on
+    // each side of a nested table), then
+    // _split_remark and _format_cell_run on its runs, _insert_picture when image_path is
+    // given, and _format_cell_paragraph. The later placeholder's formatting is the one that
+    // stays. Tables nested in cells are not visited.
+    //
+    // Nothing but the replaced placeholders is lost (wordml/inline_content.h): whatever the
+    // text does not show keeps its place in the text, carried through the replacements (what
+    // stood inside a replaced placeholder goes to the end of its value): drawings and text boxes
+    // (their text is theirs, not the paragraph's), fields, symbols, tabs and breaks the accepted
+    // text leaves out, note and comment references, bookmarks, comment ranges, equations and
+    // XML comments stay as they were; hyperlinks, smart tags, custom XML, content controls and
+    // simple fields stay around the text they covered; a cell's nested tables stay in it, with
+    // the cell's text around them as it was. Objects keep their run's properties, the settings'
+    // fonts, size and colour written over them. Tracked changes are accepted.
     //
     // What a user filling a template expects, where the walk leaves a choice:
     // - Every occurrence of a placeholder in the paragraph or cell is replaced, left to right,
@@ -146,8 +171,8 @@ class Docweave::Document {
     // A page break (w:br of type page) at the end of the run.
     void _add_page_break(wordml::Run& run);
     // Splits a cell run at "__remark__": the run keeps the text in front of the first marker,
-    // and a new run appended to the paragraph holds the rest (the remark; further markers
-    // dropped, their text kept) in the remark size, the fonts and the colour of S.
+    // and a new run right after it holds the rest (the remark; further markers dropped, their
+    // text kept) in the remark size, the fonts and the colour of S.
     void _split_remark(wordml::Paragraph& paragraph, wordml::Run& run, const ReplaceSetting& S);
     // Fonts, size and colour of a rebuilt cell's run.
     void _format_cell_run(wordml::Run& run, const ReplaceSetting& S);
@@ -175,14 +200,16 @@ class Docweave::Document {
 
     // ---- accepted-text readers (accepted_text.cpp); they use no field ----
 
-    // The paragraph's text with tracked changes accepted and each page break as "$$$page$$$".
-    // When the paragraph's markup mentions no deletion, insertion or break ("w:del", "w:ins",
-    // "w:br" as plain substrings, with the paragraph's own prefix for the main namespace), its
-    // plain text (Paragraph::text) is returned; otherwise, for every run at any depth, its page
-    // breaks become the marker and its non-empty w:t texts are kept, all else dropped.
+    // The paragraph's text with tracked changes accepted and each page break as "$$$page$$$",
+    // read from the runs a reader sees (its own and those in hyperlinks, smart tags, custom
+    // XML, content controls, simple fields, bidirectional containers, tracked insertions and
+    // moves; not those of tracked deletions and moves away, nor the text of drawings and text
+    // boxes). When those hold no tracked change (w:ins, w:del, w:moveTo, w:moveFrom) and no
+    // break (w:br), found as elements, it is their plain text (Paragraph::text: tabs as "\t",
+    // w:cr as "\n" ...); otherwise only their non-empty w:t texts and page-break markers.
     static std::string get_accepted_text(const wordml::Paragraph& p);
-    // Like get_accepted_text without page breaks: plain text unless the markup mentions a
-    // deletion or insertion, else every non-empty w:t text at any depth.
+    // Like get_accepted_text without page breaks: the plain text unless the runs a reader sees
+    // hold a tracked change, else their non-empty w:t texts.
     static std::string _get_accepted_text(const wordml::Paragraph& p);
     // Reads the markup text of one element (normally a paragraph): for each of its own runs,
     // "$$$AAAA$$$" when the run's first w:br is a page break, then the run's first w:t text.
@@ -191,17 +218,20 @@ class Docweave::Document {
 
     // ---- listings (listings.cpp) ----
 
-    // Writes each body paragraph's accepted text back into it (one plain run; tracked changes
-    // accepted, page breaks become "$$$page$$$" text), then records in check_dict, per queued
+    // Writes each paragraph's accepted text back into it (runs without properties; tracked
+    // changes accepted, page breaks become "$$$page$$$" text, everything that is not text kept
+    // at its place, as execute_set keeps it), then records in check_dict, per queued
     // placeholder, the paragraphs where it still stands unreplaced: every paragraph holding it
     // when its replacement does not contain it; otherwise the paragraph's last occurrence that
     // is neither inside its own replacement nor inside a longer queued placeholder's decides.
     // With `specify_range`, a placeholder is listed from the first paragraph holding its
     // replacement on, and nothing from the first paragraph holding "【符號說明】" on. The empty
     // placeholder is never listed (it marks no spot). check_dict is replaced first, also when
-    // no template is open and the call throws.
+    // no template is open and the call throws. The paragraphs are the own paragraphs of the
+    // stories of fill_scope, in execute_set's order (not those in tables).
     void show_execute_set(bool specify_range = false);
-    // Writes each body paragraph's accepted text back into it and returns those texts in order.
+    // Writes each paragraph's accepted text back into it, as show_execute_set does, and returns
+    // those texts in order.
     std::vector<std::string> show_all_text();
 
     // ---- output (output.cpp) ----

@@ -1,13 +1,20 @@
-// execute_set: the body pass over the body's own paragraphs, then the table pass over the cells
-// of the body's own tables. Each paragraph or cell is read once (its starting text); the
-// placeholders found there are applied one after another to the text as rebuilt so far, and the
-// paragraph or cell is rebuilt for each with that placeholder's settings, so the later
-// placeholder's formatting is the one that stays. A paragraph holding no placeholder is read
-// and left alone, which keeps the walk linear in the size of the document.
+// execute_set: for each story of the fill scope (the body alone by default), the paragraph pass
+// over the story's own paragraphs, then the table pass over the cells of its own tables. Each
+// paragraph or cell is read once (its starting text); the placeholders found there are applied
+// one after another to the text as rebuilt so far, and the paragraph or cell is written anew for
+// each with that placeholder's settings, so the later placeholder's formatting is the one that
+// stays. What is not text (objects, marks, hyperlinks and other containers, nested tables) is
+// carried through the replacements at its place in the text (wordml/inline_content.h). A
+// paragraph holding no placeholder is read and left alone, which keeps the walk linear in the
+// size of the document.
+#include <optional>
 #include <unordered_set>
 
+#include "Docweave/accepted_reading.h"
 #include "Docweave/document.h"
+#include "Docweave/package/error.h"
 #include "Docweave/text_split.h"
+#include "Docweave/wordml/xml_text.h"
 
 namespace docweave {
 
@@ -28,64 +35,92 @@ PlaceholderScan scan_of(const InsertionOrderedMap<ReplaceSetting>& queue) {
     return PlaceholderScan(std::move(placeholders));
 }
 
+// Refuses a queue holding a value or font name that no document can carry, naming the
+// placeholder and the character, before anything is changed.
+void check_queue(const InsertionOrderedMap<ReplaceSetting>& queue) {
+    for (const auto& [key, setting] : queue) {
+        const std::string& placeholder = key;  // lambdas capture variables, not bindings
+        const auto check = [&](std::string_view text, std::string_view what, bool line_breaks) {
+            if (const auto fault = wordml::find_xml_text_fault(text, line_breaks))
+                throw DocweaveError("execute_set: the " + std::string(what) + " of \"" +
+                                    placeholder + "\" holds " + fault->description() +
+                                    "; nothing was changed");
+        };
+        check(setting.replacement, "value", true);
+        check(setting.latin_font, "font name \"英文字型\"", false);
+        check(setting.east_asian_font, "font name \"中文字型\"", false);
+    }
+}
+
 }  // namespace
 
 void Docweave::Document::execute_set() {
-    auto body = open_document("execute_set").body();
+    auto& document = open_document("execute_set");
+    check_queue(replace_value);
     const auto scan = scan_of(replace_value);
     std::vector<bool> in_starting;
 
-    for (auto paragraph : body.paragraphs()) {
-        const std::string starting = get_accepted_text(paragraph);
-        scan.find_in(starting, in_starting);
-        std::string current = starting;
+    const auto fill_paragraph = [&](wordml::Paragraph paragraph) {
+        const auto starting = accepted_text_of(paragraph);
+        scan.find_in(starting.text, in_starting);
+        std::optional<wordml::InlineContent> content;
         std::size_t index = 0;
-        for (const auto& [placeholder, setting] : replace_value) {
-            if (!applies(in_starting[index++], placeholder, current))
+        for (const auto& [placeholder, queued] : replace_value) {
+            const ReplaceSetting& setting = queued;  // lambdas capture variables, not bindings
+            if (!applies(in_starting[index++], placeholder,
+                         content ? content->text : starting.text))
                 continue;
-            current = replace_every(current, placeholder, setting.replacement);
-            paragraph.clear();
-            const auto pieces = split_at(current, kPageMarker);
-            for (std::size_t i = 0; i < pieces.size(); ++i) {
-                auto run = paragraph.add_run(pieces[i]);
-                _format_body_run(paragraph, run, setting);
-                if (i + 1 < pieces.size())
-                    _add_page_break(run);
-            }
+            if (!content)
+                content = paragraph.content(starting.reading, kPageMarker);
+            content->text =
+                replace_every(content->text, placeholder, setting.replacement, content->offsets);
+            paragraph.write(
+                *content,
+                {.page_marker = kPageMarker,
+                 .on_run = [&](wordml::Run& run) { _format_body_run(paragraph, run, setting); },
+                 .on_page_break = [&](wordml::Run& run) { _add_page_break(run); }});
         }
-    }
+    };
 
     // A merged cell is listed once for every grid position it covers; it is filled on its first
     // visit only, so a value that holds a queued placeholder is not applied again on the next.
     std::unordered_set<pugi::xml_node_struct*> visited;
-    for (const auto& table : body.tables()) {
-        for (const auto& row : table.rows()) {
-            for (auto cell : row.cells()) {
-                if (!visited.insert(cell.node().internal_object()).second)
-                    continue;
-                const std::string starting = cell.text();
-                scan.find_in(starting, in_starting);
-                std::string current = starting;
-                std::size_t index = 0;
-                for (const auto& [placeholder, setting] : replace_value) {
-                    if (!applies(in_starting[index++], placeholder, current))
-                        continue;
-                    current = replace_every(current, placeholder, setting.replacement);
-                    cell.set_text(current);
-                    for (auto paragraph : cell.paragraphs()) {
-                        for (auto run : paragraph.runs()) {
-                            _split_remark(paragraph, run, setting);
-                            _format_cell_run(run, setting);
-                        }
-                        if (setting.image_path)
-                            _insert_picture(paragraph, setting);
-                    }
-                    for (auto paragraph : cell.paragraphs())
-                        _format_cell_paragraph(paragraph, setting);
+    const auto fill_cell = [&](wordml::Cell cell) {
+        if (!visited.insert(cell.node().internal_object()).second)
+            return;
+        const std::string starting = cell.text();
+        scan.find_in(starting, in_starting);
+        std::optional<wordml::InlineContent> content;
+        std::size_t index = 0;
+        for (const auto& [placeholder, setting] : replace_value) {
+            if (!applies(in_starting[index++], placeholder, content ? content->text : starting))
+                continue;
+            if (!content)
+                content = cell.content();
+            content->text =
+                replace_every(content->text, placeholder, setting.replacement, content->offsets);
+            cell.write(*content, kRemarkMarker);
+            for (auto paragraph : cell.paragraphs()) {
+                for (auto run : paragraph.visible_runs()) {
+                    _split_remark(paragraph, run, setting);
+                    _format_cell_run(run, setting);
                 }
+                if (setting.image_path)
+                    _insert_picture(paragraph, setting);
             }
+            for (auto paragraph : cell.paragraphs())
+                _format_cell_paragraph(paragraph, setting);
         }
-    }
+    };
+
+    document.for_each_story(fill_scope, [&](wordml::Story& story) {
+        for (auto paragraph : story.paragraphs())
+            fill_paragraph(paragraph);
+        for (const auto& table : story.tables())
+            for (const auto& row : table.rows())
+                for (auto cell : row.cells())
+                    fill_cell(cell);
+    });
 }
 
 }  // namespace docweave

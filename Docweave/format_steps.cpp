@@ -15,7 +15,6 @@ namespace docweave {
 
 namespace {
 
-constexpr std::string_view kRemarkMarker = "__remark__";
 constexpr std::string_view kPictureFailure = "execute_set設定照片錯誤 --> ";
 
 wordml::Length points(double value, std::string_view key) {
@@ -58,7 +57,7 @@ void Docweave::Document::_split_remark(wordml::Paragraph& paragraph, wordml::Run
     for (std::size_t i = 1; i < parts.size(); ++i)
         remark_text += parts[i];
     run.set_text(parts[0]);
-    auto remark = paragraph.add_run(remark_text);
+    auto remark = paragraph.add_run_after(run, remark_text);
     remark.set_size(S.remark.font_size);
     remark.set_latin_font(S.latin_font);
     remark.set_east_asian_font(S.east_asian_font);

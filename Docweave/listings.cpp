@@ -1,8 +1,9 @@
-// The listings. Both first write each body paragraph's accepted text back into it (tracked
-// changes accepted, page breaks as "$$$page$$$" text), so what they report is what the
-// paragraph now holds.
+// The listings. Both first write each paragraph's accepted text back into it (tracked changes
+// accepted, page breaks as "$$$page$$$" text, everything that is not text kept at its place),
+// so what they report is what the paragraph now reads.
 #include <cstddef>
 
+#include "Docweave/accepted_reading.h"
 #include "Docweave/document.h"
 
 namespace docweave {
@@ -79,30 +80,34 @@ bool still_stands(std::string_view text, const Listed& entry) {
     return save;
 }
 
-void write_back_accepted_text(wordml::Paragraph& paragraph) {
-    paragraph.set_text(Docweave::Document::get_accepted_text(paragraph));
+// Writes the paragraph anew from its accepted text, in runs without properties; returns that
+// text.
+std::string write_back_accepted_text(wordml::Paragraph& paragraph) {
+    auto accepted = accepted_text_of(paragraph);
+    auto content = paragraph.content(accepted.reading, Docweave::Document::kPageMarker);
+    paragraph.write(content, {});
+    return std::move(accepted.text);
 }
 
 }  // namespace
 
 std::vector<std::string> Docweave::Document::show_all_text() {
-    auto body = open_document("show_all_text").body();
+    auto& document = open_document("show_all_text");
     std::vector<std::string> texts;
-    for (auto paragraph : body.paragraphs()) {
-        write_back_accepted_text(paragraph);
-        texts.push_back(paragraph.text());
-    }
+    document.for_each_story(fill_scope, [&](wordml::Story& story) {
+        for (auto paragraph : story.paragraphs())
+            texts.push_back(write_back_accepted_text(paragraph));
+    });
     return texts;
 }
 
 void Docweave::Document::show_execute_set(bool specify_range) {
     check_dict.emplace();
-    auto body = open_document("show_execute_set").body();
+    auto& document = open_document("show_execute_set");
     auto listed = listed_placeholders(replace_value, specify_range);
     bool stopped = false;
-    for (auto paragraph : body.paragraphs()) {
-        write_back_accepted_text(paragraph);
-        const std::string text = paragraph.text();
+    const auto list = [&](wordml::Paragraph paragraph) {
+        const std::string text = write_back_accepted_text(paragraph);
         for (auto& entry : listed) {
             if (specify_range) {
                 if (text.find(entry.replacement) != std::string::npos)
@@ -118,7 +123,11 @@ void Docweave::Document::show_execute_set(bool specify_range) {
             else
                 check_dict->put(std::string(entry.placeholder), CheckRecord{{text}});
         }
-    }
+    };
+    document.for_each_story(fill_scope, [&](wordml::Story& story) {
+        for (auto paragraph : story.paragraphs())
+            list(paragraph);
+    });
 }
 
 }  // namespace docweave

@@ -33,16 +33,26 @@ void PlaceholderScan::find_in(std::string_view text, std::vector<bool>& present)
 }
 
 std::string replace_every(std::string_view text, std::string_view placeholder,
-                          std::string_view value) {
+                          std::string_view value, std::span<std::size_t> offsets) {
     std::string out;
     out.reserve(text.size() + value.size());
     std::size_t from = 0;
+    std::size_t next = 0;  // the first offset not moved yet
+    // Offsets up to `end` in the text copied from `from` on keep their distance to it.
+    const auto keep_up_to = [&](std::size_t end) {
+        for (; next < offsets.size() && offsets[next] <= end; ++next)
+            offsets[next] = out.size() + (offsets[next] - from);
+    };
     for (auto at = text.find(placeholder); at != std::string_view::npos;
          at = text.find(placeholder, from)) {
+        keep_up_to(at);
         out.append(text, from, at - from);
         out.append(value);
         from = at + placeholder.size();
+        for (; next < offsets.size() && offsets[next] < from; ++next)
+            offsets[next] = out.size();
     }
+    keep_up_to(text.size());
     out.append(text, from);
     return out;
 }

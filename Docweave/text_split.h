@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,9 +38,11 @@ class PlaceholderScan {
 // `text` with every occurrence of `placeholder` replaced by `value`, found left to right in
 // `text` alone: the text between and behind the occurrences is kept, and an inserted value is
 // never searched again, so a value holding its own placeholder cannot loop. One pass over
-// `text`. REQUIRES: `placeholder` is not empty.
+// `text`. Each of `offsets` (places in `text`, ascending) moves with the text around it: one
+// up to an occurrence's start stays in front of the value, one inside an occurrence goes to the
+// end of the value. REQUIRES: `placeholder` is not empty.
 std::string replace_every(std::string_view text, std::string_view placeholder,
-                          std::string_view value);
+                          std::string_view value, std::span<std::size_t> offsets = {});
 
 // `text` cut at every `marker`: k markers give k + 1 pieces, empty pieces included, markers
 // removed. The pieces view `text`. REQUIRES: `marker` is not empty.

@@ -10,7 +10,6 @@
 //
 // Usage: bench_receipt_year [RECEIPTS] [RESOURCE_FOLDER]
 //        (default: 2000 receipts, the source tree's host/resources)
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "bench/receipt_bench_support.h"
+#include "common/testing/test_support.h"
 #include "host/receipt_issuer.h"
 #include "host/receipt_settings.h"
 
@@ -33,25 +33,13 @@ using Clock = std::chrono::steady_clock;
 
 // The resident memory in MiB of this process's child "leafpress-office", or 0 when none runs.
 double office_resident_mib() {
-    const std::string parent = std::to_string(::getpid());
-    DIR* proc = ::opendir("/proc");
-    double mib = 0;
-    while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string pid, name, state, ppid;
-        if (stat >> pid >> name >> state >> ppid && ppid == parent &&
-            name.starts_with("(leafpress-offi")) {
-            std::ifstream statm("/proc/" + pid + "/statm");
-            double total_pages = 0, resident_pages = 0;
-            statm >> total_pages >> resident_pages;
-            mib = resident_pages * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
-            break;
-        }
+    const int office = kestrune::testing::child_process(::getpid(), "leafpress-offi");
+    std::ifstream statm("/proc/" + std::to_string(office) + "/statm");
+    double total_pages = 0, resident_pages = 0;
+    if (office < 0 || !(statm >> total_pages >> resident_pages)) {
+        return 0;
     }
-    if (proc != nullptr) {
-        ::closedir(proc);
-    }
-    return mib;
+    return resident_pages * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "docx_walk.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include "Docweave/package/error.h"
 #include "Docweave/package/package.h"
 #include "Docweave/queue_json.h"
+#include "Docweave/wordml/xml_names.h"
 
 namespace kestrune_fuzz {
 
@@ -50,14 +54,29 @@ Document& document() {
     return *instance;
 }
 
-// Parts the walk has no reason to write (anything but the main part, its relationships, the
-// content types and the pictures) must come out as they went in.
-void check_untouched_parts_kept(const fs::path& opened, const fs::path& saved) {
+std::string folder_of(const std::string& part) {
+    return part.substr(0, part.rfind('/') + 1);
+}
+
+// Parts the walk has no reason to write (anything but the parts of the stories it filled, their
+// relationships, the content types and the pictures beside them) must come out as they went in.
+void check_untouched_parts_kept(const fs::path& opened, const fs::path& saved,
+                                const std::vector<std::string>& story_parts) {
+    const auto may_write = [&](const std::string& name) {
+        if (name == "[Content_Types].xml")
+            return true;
+        for (const auto& part : story_parts) {
+            const auto file = part.substr(folder_of(part).size());
+            if (name == part || name == folder_of(part) + "_rels/" + file + ".rels" ||
+                name.starts_with(folder_of(part) + "media/"))
+                return true;
+        }
+        return false;
+    };
     const auto before = docweave::Package::open(opened);
     const auto after = docweave::Package::open(saved);
     for (const auto& name : before.part_names()) {
-        if (name == "word/document.xml" || name == "word/_rels/document.xml.rels" ||
-            name == "[Content_Types].xml" || name.starts_with("word/media/"))
+        if (may_write(name))
             continue;
         std::string bytes;
         try {
@@ -66,6 +85,65 @@ void check_untouched_parts_kept(const fs::path& opened, const fs::path& saved) {
             continue;  // a corrupt part the walk never read
         }
         if (!after.has_part(name) || after.read_part(name) != bytes)
+            std::abort();
+    }
+}
+
+// What a fill must never lose, counted in a tree: the elements below (outside tracked deletions
+// and moves away, which accepting drops, and outside paragraph properties), XML comments and
+// processing instructions.
+constexpr std::string_view kKept[] = {"bookmarkStart",
+                                      "bookmarkEnd",
+                                      "commentRangeStart",
+                                      "commentRangeEnd",
+                                      "commentReference",
+                                      "footnoteReference",
+                                      "endnoteReference",
+                                      "hyperlink",
+                                      "smartTag",
+                                      "customXml",
+                                      "sdt",
+                                      "fldSimple",
+                                      "fldChar",
+                                      "instrText",
+                                      "drawing",
+                                      "pict",
+                                      "object",
+                                      "sym",
+                                      "tab",
+                                      "br",
+                                      "txbxContent",
+                                      "tbl"};
+
+std::map<std::string, std::size_t> kept_counts(pugi::xml_node root) {
+    namespace xml = docweave::wordml::xml;
+    std::map<std::string, std::size_t> counts;
+    auto visit = [&](auto&& self, pugi::xml_node parent) -> void {
+        for (auto node = parent.first_child(); node; node = node.next_sibling()) {
+            if (node.type() == pugi::node_comment || node.type() == pugi::node_pi) {
+                ++counts[node.type() == pugi::node_pi ? "<?pi?>" : "<!--comment-->"];
+                continue;
+            }
+            // Paragraph properties are not content (a rebuilt cell's paragraphs lose theirs).
+            if (node.type() != pugi::node_element || xml::is(node, xml::kW, "del") ||
+                xml::is(node, xml::kW, "moveFrom") || xml::is(node, xml::kW, "pPr"))
+                continue;
+            for (const auto local : kKept)
+                if (xml::is(node, xml::kW, local))
+                    ++counts[std::string(local)];
+            self(self, node);
+        }
+    };
+    visit(visit, root);
+    return counts;
+}
+
+// Every kept thing of `before` is still there `after` a fill (pictures and breaks may be added).
+void check_nothing_lost(const std::map<std::string, std::size_t>& before,
+                        const std::map<std::string, std::size_t>& after) {
+    for (const auto& [name, count] : before) {
+        const auto found = after.find(name);
+        if (found == after.end() || found->second < count)
             std::abort();
     }
 }
@@ -94,10 +172,21 @@ void walk_docx(const fs::path& file) {
     auto& d = document();
     d.doc.reset();  // a failed open keeps the previous document
     d.set_word_version_path("fuzz", file.string());
+    // Half the inputs are filled everywhere (headers, footers, notes, text boxes), half in the
+    // body alone, whose other parts must then stay as they are.
+    std::error_code size_error;
+    d.fill_scope = fs::file_size(file, size_error) % 2 == 1
+                       ? docweave::wordml::StoryScope::everywhere()
+                       : docweave::wordml::StoryScope{};
     const fs::path saved = scratch_folder() / "saved.docx";
+    std::vector<std::string> story_parts;
     try {
         d.run_version("fuzz", scratch_folder().string() + "/");
+        story_parts = d.doc->story_part_names(d.fill_scope);
+        const auto main_tree = d.doc->body().node().root();
+        const auto before = kept_counts(main_tree);
         d.execute_set();
+        check_nothing_lost(before, kept_counts(main_tree));
         d.show_execute_set(true);
         (void)d.show_all_text();
         d._add_table({.abstract = "摘要\n第二行",
@@ -110,7 +199,7 @@ void walk_docx(const fs::path& file) {
     }
     auto again = docweave::wordml::WordDocument::open(saved);  // must open: it was saved
     (void)again.body();
-    check_untouched_parts_kept(file, saved);
+    check_untouched_parts_kept(file, saved, story_parts);
 }
 
 }  // namespace kestrune_fuzz

@@ -16,7 +16,11 @@ namespace docweave {
 namespace {
 
 constexpr std::string_view kContentTypesName = "[Content_Types].xml";
-constexpr std::string_view kMainDocumentName = "word/document.xml";
+// An OLE compound file (what Office writes a password-protected document as, and the older
+// binary formats) starts with these bytes; a protected package holds these two streams, whose
+// names the directory stores in UTF-16LE.
+constexpr std::string_view kCompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+constexpr std::u16string_view kEncryptionStreams[] = {u"EncryptionInfo", u"EncryptedPackage"};
 constexpr std::uint16_t kFlagUtf8Name = 0x0800;
 // libdeflate level 9 comes within 0.1% of zlib's best compression (what libzip and desktop
 // producers use) at about two thirds of its time; level 6 is twice as fast again but 7% larger.
@@ -54,6 +58,31 @@ std::shared_ptr<const std::string> read_whole_file(const std::filesystem::path& 
     return bytes;
 }
 
+bool holds_utf16le(std::string_view bytes, std::u16string_view name) {
+    std::string encoded;
+    for (const char16_t unit : name) {
+        encoded += static_cast<char>(unit & 0xFF);
+        encoded += static_cast<char>(unit >> 8);
+    }
+    return bytes.find(encoded) != std::string_view::npos;
+}
+
+// Why a file that is not a zip cannot be read, where the reason is not the zip's: an
+// encrypted package or an older binary Office file. nullopt for anything else.
+std::optional<std::string> compound_file_reason(std::string_view bytes) {
+    if (!bytes.starts_with(kCompoundFileSignature))
+        return std::nullopt;
+    bool encrypted = true;
+    for (const auto name : kEncryptionStreams)
+        encrypted = encrypted && holds_utf16le(bytes, name);
+    if (encrypted)
+        return "the document is encrypted with a password, so it cannot be read; open it in "
+               "Word, remove the password (File > Info > Protect Document > Encrypt with "
+               "Password, then clear the password) and save it, then use that file";
+    return "it is an OLE compound file (such as a Word 97-2003 .doc), not a .docx package; "
+           "open it in Word and save it with \"Save As\" as \"Word Document (*.docx)\"";
+}
+
 bool is_ascii(std::string_view text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -69,6 +98,9 @@ Package Package::open(const std::filesystem::path& file) {
     Package package;
     package.source_ = file;
     package.archive_ = read_whole_file(file);
+    if (const auto reason = compound_file_reason(*package.archive_)) {
+        throw DocweaveError("cannot open " + quoted(file) + ": " + *reason);
+    }
     ZipArchive archive;
     try {
         archive = read_zip(*package.archive_, {kMaxPartSize, kMaxTotalSize});
@@ -90,11 +122,6 @@ Package Package::open(const std::filesystem::path& file) {
     }
     for (std::size_t i = 0; i < package.parts_.size(); ++i) {
         package.index_.emplace(package.parts_[i].entry.name, i);
-    }
-    if (!package.has_part(kMainDocumentName)) {
-        throw DocweaveError("cannot open " + quoted(file) +
-                            ": not a word-processing document (no part \"" +
-                            std::string(kMainDocumentName) + "\")");
     }
     return package;
 }

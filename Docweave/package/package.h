@@ -16,14 +16,17 @@
 //   failed save leaves no partial file and the old target untouched. The package holds all its
 //   bytes in memory, so saving over the file it was opened from works.
 // - Hostile input gives a DocweaveError, never a crash, hang or unbounded memory: a file that is
-//   not a zip or is truncated, a zip without word/document.xml, encrypted entries, compression
+//   not a zip or is truncated (a document encrypted with a password, which Office stores as an
+//   OLE compound file, and an older binary Office file each say what they are), encrypted
+//   entries, compression
 //   other than stored/deflate, part names that are absolute or contain "..", duplicate names,
 //   and parts whose declared or actual inflated size exceeds kMaxPartSize (or, all parts
 //   together, kMaxTotalSize). Inflating stops at the declared size; the header is never trusted
 //   alone (the data must also inflate to exactly that size with the stated CRC).
 //
-// open() checks that word/document.xml is present, since every package this engine opens is a
-// word-processing document. Part names are compared exactly as stored in the zip (case matters).
+// The package knows nothing of what its parts mean: which part is the main document is the
+// WordprocessingML layer's question (wordml/document_parts.h). Part names are compared exactly
+// as stored in the zip (case matters).
 //
 // Thread rule: not thread-safe; one owner at a time. Copies are independent packages (they share
 // the immutable bytes of the opened file).

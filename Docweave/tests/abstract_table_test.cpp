@@ -239,11 +239,13 @@ TEST_P(AbstractTableRowsTest, FewerThanFourRowsFailLeavingThePartTableWithoutPag
 
 INSTANTIATE_TEST_SUITE_P(OneToThree, AbstractTableRowsTest, ::testing::Values(1L, 2L, 3L));
 
+// As do texts no document can carry (a control character, bytes that are not UTF-8).
 TEST_F(AbstractTableTest, ImpossibleGridsAndNoOpenDocumentFailBeforeAppending) {
     EXPECT_THROW(document._add_table(), DocweaveError);  // nothing open yet
     open(testing::grid_template());
     for (const AbstractTable& table :
-         {AbstractTable{.rows = 0}, AbstractTable{.rows = -1}, AbstractTable{.cols = 2}}) {
+         {AbstractTable{.rows = 0}, AbstractTable{.rows = -1}, AbstractTable{.cols = 2},
+          AbstractTable{.abstract = "摘要\x01"}, AbstractTable{.title = "\xFF"}}) {
         EXPECT_THROW(add(table), DocweaveError);
     }
     EXPECT_EQ(saved_body(), "<w:body>" + kTemplateParagraph + kSection + "</w:body>");

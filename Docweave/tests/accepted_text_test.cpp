@@ -77,7 +77,49 @@ INSTANTIATE_TEST_SUITE_P(
              "</w:ins></w:p>",
              "$$$page$$$x", "x"},
         Case{"unprefixed_type_attribute_is_no_page_break",
-             "<w:p><w:r><w:t>a</w:t><w:br type='page'/></w:r></w:p>", "a", "a\n"}));
+             "<w:p><w:r><w:t>a</w:t><w:br type='page'/></w:r></w:p>", "a", "a\n"},
+        // What a reader sees: runs in smart tags, custom XML, content controls, moves, bidi
+        // containers and simple fields are read; moves away and text boxes are not.
+        Case{"smart_tag_date",
+             "<w:p><w:smartTag w:uri='urn:schemas-microsoft-com:office:smarttags' "
+             "w:element='chsdate'><w:smartTagPr><w:attr w:name='Year' w:val='2024'/>"
+             "</w:smartTagPr><w:r><w:t>2024年5月1日</w:t></w:r></w:smartTag><w:r><w:t>簽</w:t>"
+             "</w:r></w:p>",
+             "2024年5月1日簽", "2024年5月1日簽"},
+        Case{"custom_xml_sentence",
+             "<w:p><w:customXml w:element='sentence'><w:r><w:t>整句。</w:t></w:r></w:customXml>"
+             "</w:p>",
+             "整句。", "整句。"},
+        Case{"inline_content_control",
+             "<w:p><w:r><w:t>名稱：</w:t></w:r><w:sdt><w:sdtPr><w:alias w:val='名稱'/></w:sdtPr>"
+             "<w:sdtContent><w:r><w:t>【名稱】</w:t></w:r></w:sdtContent></w:sdt></w:p>",
+             "名稱：【名稱】", "名稱：【名稱】"},
+        Case{"move_to_accepted_move_from_dropped",
+             "<w:p><w:moveFrom w:id='1' w:author='a'><w:r><w:t>old</w:t></w:r></w:moveFrom>"
+             "<w:r><w:t>a</w:t></w:r><w:moveTo w:id='2' w:author='a'><w:r><w:t>moved</w:t>"
+             "</w:r></w:moveTo></w:p>",
+             "amoved", "amoved"},
+        Case{"bidi_containers_and_simple_field",
+             "<w:p><w:dir w:val='rtl'><w:r><w:t>ab</w:t></w:r></w:dir><w:bdo w:val='ltr'><w:r>"
+             "<w:t>c</w:t></w:r></w:bdo><w:fldSimple w:instr=' PAGE '><w:r><w:t>3</w:t></w:r>"
+             "</w:fldSimple></w:p>",
+             "abc3", "abc3"},
+        Case{"text_box_text_is_the_boxs_not_the_paragraphs",
+             "<w:p><w:r><w:t>外</w:t></w:r><w:r><w:pict><v:shape "
+             "xmlns:v='urn:schemas-microsoft-com:vml'><v:textbox><w:txbxContent><w:p><w:r><w:t>"
+             "內</w:t><w:br/></w:r><w:ins w:id='1' w:author='a'/></w:p></w:txbxContent>"
+             "</v:textbox></v:shape></w:pict><w:tab/></w:r></w:p>",
+             "外\t", "外\t"},
+        // A field's code holds "w:ins" as text only ("w:instrText"): the tab stays.
+        Case{"field_with_tabs_is_no_tracked_change",
+             "<w:p><w:r><w:t>第一章</w:t></w:r><w:r><w:tab/></w:r><w:r><w:fldChar "
+             "w:fldCharType='begin'/></w:r><w:r><w:instrText xml:space='preserve'> PAGEREF "
+             "_Toc1 \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType='separate'/></w:r>"
+             "<w:r><w:t>3</w:t></w:r><w:r><w:fldChar w:fldCharType='end'/></w:r></w:p>",
+             "第一章\t3", "第一章\t3"},
+        Case{"text_that_mentions_revisions_is_text",
+             "<w:p><w:r><w:t>w:del w:ins w:br</w:t><w:tab/></w:r></w:p>", "w:del w:ins w:br\t",
+             "w:del w:ins w:br\t"}));
 
 TEST(AcceptedText, LibreOfficeDocument) {
     auto document = WordDocument::open(data_file("libreoffice_features.docx"));
@@ -105,10 +147,9 @@ TEST(AcceptedText, AnyPrefixForTheMainNamespace) {
     EXPECT_EQ(Document::get_accepted_text(paragraphs[1]), "C$$$page$$$");
 }
 
-// The plain-text test reads the namespace declarations the paragraph's markup gets from its
-// ancestors exactly as the markup writes them: names as well as values, and of a declaration
-// repeated on one element (not well-formed XML, but the parser lets it through) only the first.
-// Taking the parsing path drops a tab, so the two outcomes differ.
+// The reading is decided by elements, never by texts: namespace declarations that merely hold
+// "w:del" or declare a prefix "del" or "ins" (on the paragraph's ancestors, repeated or not)
+// leave a plain paragraph plain, its tab kept.
 struct AncestorDeclarationCase {
     const char* name;
     std::string document;  // word/document.xml with one paragraph "a", tab, "b"
@@ -129,7 +170,7 @@ std::string tab_document(const std::string& prefix, const std::string& root_decl
 
 class AncestorDeclaration : public ::testing::TestWithParam<AncestorDeclarationCase> {};
 
-TEST_P(AncestorDeclaration, CountsAsTheMarkupWritesIt) {
+TEST_P(AncestorDeclaration, NeverDecidesTheReading) {
     ScratchFolder dir;
     write_docx(dir / "in.docx", GetParam().document);
     auto document = WordDocument::open(dir / "in.docx");
@@ -146,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
         AncestorDeclarationCase{"repeated_on_the_body_only_the_first_counts",
                                 tab_document("w", "", "xmlns:v='urn:v' xmlns:v='w:ins'"), "a\tb"},
         AncestorDeclarationCase{"needle_in_a_root_declarations_name",
-                                tab_document("s", "xmlns:del='urn:d'", ""), "ab"},
+                                tab_document("s", "xmlns:del='urn:d'", ""), "a\tb"},
         AncestorDeclarationCase{"needle_in_a_body_declarations_name",
-                                tab_document("s", "", "xmlns:ins='urn:i'"), "ab"}),
+                                tab_document("s", "", "xmlns:ins='urn:i'"), "a\tb"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RunCase {

@@ -32,41 +32,58 @@ std::string styles_with_table_grid() {
            "</w:styles>";
 }
 
+namespace {
+constexpr const char* kContentTypePrefix =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+constexpr const char* kRelationshipPrefix =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+}  // namespace
+
 void write_docx(const std::filesystem::path& file, const std::string& document,
-                const std::map<std::string, std::string>& parts) {
+                const std::map<std::string, std::string>& parts, const DocxLayout& layout) {
+    const auto slash = layout.main_part.rfind('/');
+    const std::string folder = layout.main_part.substr(0, slash + 1);
+    const std::string main_file = layout.main_part.substr(slash + 1);
+    std::string overrides = "<Override PartName=\"/" + layout.main_part + "\" ContentType=\"" +
+                            kContentTypePrefix + "document.main+xml\"/>";
+    overrides += "<Override PartName=\"/word/styles.xml\" ContentType=\"" +
+                 std::string(kContentTypePrefix) + "styles+xml\"/>";
+    std::string relationships =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    if (parts.contains("word/styles.xml"))
+        relationships += "<Relationship Id=\"rId1\" Type=\"" + std::string(kRelationshipPrefix) +
+                         "styles\" Target=\"styles.xml\"/>";
+    int id = 10;
+    for (const auto& [type, target] : layout.relationships) {
+        const bool external = type == "hyperlink";
+        relationships += "<Relationship Id=\"rId" + std::to_string(id++) + "\" Type=\"" +
+                         kRelationshipPrefix + type + "\" Target=\"" + target + "\"" +
+                         (external ? " TargetMode=\"External\"" : "") + "/>";
+        if (type == "header" || type == "footer" || type == "footnotes" || type == "endnotes")
+            overrides += "<Override PartName=\"/" + folder + target + "\" ContentType=\"" +
+                         kContentTypePrefix + type + "+xml\"/>";
+    }
+    relationships += "</Relationships>";
+
     std::map<std::string, std::string> all = parts;
     all.try_emplace("[Content_Types].xml",
                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                     "<Default Extension=\"rels\" "
                     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                    "<Override PartName=\"/word/document.xml\" "
-                    "ContentType=\"application/"
-                    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                    "<Override PartName=\"/word/styles.xml\" "
-                    "ContentType=\"application/"
-                    "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
-                    "</Types>");
+                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+                        overrides + "</Types>");
     all.try_emplace("_rels/.rels",
                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                     "<Relationships "
                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                    "<Relationship Id=\"rId1\" "
-                    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                    "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
-    std::string relationships =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    if (parts.contains("word/styles.xml"))
-        relationships +=
-            "<Relationship Id=\"rId1\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-            "Target=\"styles.xml\"/>";
-    relationships += "</Relationships>";
-    all.try_emplace("word/_rels/document.xml.rels", relationships);
+                    "<Relationship Id=\"rId1\" Type=\"" +
+                        std::string(kRelationshipPrefix) + "officeDocument\" Target=\"" +
+                        layout.main_part + "\"/></Relationships>");
+    all.try_emplace(folder + "_rels/" + main_file + ".rels", relationships);
     if (!document.empty())
-        all.try_emplace("word/document.xml", document);
+        all.try_emplace(layout.main_part, document);
 
     std::filesystem::remove(file);
     int error = 0;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Docweave/wordml/word_document.h"
 #include "common/testing/test_support.h"
@@ -20,11 +22,22 @@ std::string document_xml(const std::string& body);
 // A styles part holding a table style named "Table Grid" (id "TableGrid") and a paragraph style.
 std::string styles_with_table_grid();
 
-// Writes a minimal package: [Content_Types].xml, _rels/.rels, word/document.xml,
-// word/_rels/document.xml.rels (with a styles relationship when `parts` has word/styles.xml)
-// and every extra part given. An empty `document` leaves word/document.xml out.
+// Where write_docx puts the main part, and what else the main part relates to.
+struct DocxLayout {
+    std::string main_part = "word/document.xml";  // named in _rels/.rels
+    // Further relationships of the main part, {type ("header", "footer", "footnotes",
+    // "endnotes", "hyperlink" ...), target relative to the main part's folder}, with the ids
+    // rId10, rId11 ... in order. Header, footer and notes parts also get their content types.
+    std::vector<std::pair<std::string, std::string>> relationships = {};
+};
+
+// Writes a minimal package: [Content_Types].xml, _rels/.rels, the main part
+// (word/document.xml unless `layout` says otherwise), its relationships (with a styles
+// relationship when `parts` has word/styles.xml) and every extra part given. An empty
+// `document` leaves the main part out.
 void write_docx(const std::filesystem::path& file, const std::string& document,
-                const std::map<std::string, std::string>& parts = {});
+                const std::map<std::string, std::string>& parts = {},
+                const DocxLayout& layout = {});
 
 // Every entry of a zip, name -> inflated bytes.
 std::map<std::string, std::string> read_zip(const std::filesystem::path& file);

@@ -124,11 +124,12 @@ TEST_F(BodyPass, line_feeds_of_values_become_line_breaks_and_survive_a_later_pla
     EXPECT_EQ(all[kLineFeedThenSecond].text(), "三\n四與五");
 }
 
-TEST_F(BodyPass, template_line_breaks_and_tabs_go_where_the_accepted_text_has_none) {
+TEST_F(BodyPass, template_line_breaks_and_tabs_stay_where_the_accepted_text_has_none) {
     document->set("【戊】", "E");
     auto filled = fill();
     const auto all = paragraphs(filled);
-    EXPECT_EQ(all[kLineBreakAndTab].text(), "上下E尾");
+    EXPECT_EQ(Document::get_accepted_text(all[kLineBreakAndTab]), "上下E尾");
+    EXPECT_EQ(all[kLineBreakAndTab].text(), "上\n下E\t尾") << "kept at their places";
     EXPECT_EQ(all[kUntouchedTab].text(), "不變\t文字") << "a paragraph without placeholder stays";
 }
 

@@ -41,4 +41,28 @@ bool has_line_break(const wordml::Run& run);
 void write_paragraph_document(const std::filesystem::path& file,
                               const std::vector<std::string>& texts);
 
+// A template such as people really have, written from literal markup: its main part is
+// word/document2.xml (as Word for the web names it), and placeholders stand in and around what a
+// fill must keep. Body paragraphs, in order (kRich...): a smart tag date "【日期】"; a custom
+// XML sentence "整句【甲】。"; a content control "【名稱】"; "框外【甲】" with a text box (VML)
+// holding "框內【乙】"; a table-of-contents line "第【甲】章", tab, PAGE field "1"; "見", a
+// hyperlink "網站", "【甲】" and a bookmark; "註【甲】" with a footnote and an endnote
+// reference. Then a table whose one cell holds "外【甲】", a nested table "內【乙】" and an empty
+// paragraph. The header reads "頁首【甲】", the footer "頁尾【乙】", footnote 1 "腳註【乙】",
+// endnote 1 "尾註【乙】" (each notes part with Word's two separators). Parts: word/document2.xml,
+// word/header1.xml, word/footer1.xml, word/footnotes.xml, word/endnotes.xml, word/styles.xml.
+enum RichParagraph {
+    kRichDate = 0,
+    kRichSentence = 1,
+    kRichControl = 2,
+    kRichTextBox = 3,
+    kRichField = 4,
+    kRichLink = 5,
+    kRichNotes = 6,
+};
+void write_rich_document(const std::filesystem::path& file);
+// The queue that fills it: 【日期】 "2024年5月1日", 【甲】 "甲值", 【乙】 "乙值", 【名稱】
+// "王小明".
+void queue_rich_values(Docweave::Document& document);
+
 }  // namespace docweave::test

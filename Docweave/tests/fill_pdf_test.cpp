@@ -29,6 +29,23 @@ std::string read_all(const std::filesystem::path& file) {
     return text.str();
 }
 
+// The text of the PDF a real `soffice --headless` makes of `docx` (beside it).
+std::string pdf_text_of(const ScratchFolder& folder, const std::filesystem::path& docx) {
+    const auto profile = folder / "profile";
+    leafpress::seed_profile(profile,
+                            leafpress::office_product_version("/usr/lib/libreoffice/program"));
+    const std::string convert = "soffice -env:UserInstallation=" + leafpress::file_url(profile) +
+                                " --headless --convert-to pdf --outdir '" + folder.path().string() +
+                                "' '" + docx.string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(run(convert), 0);
+    auto pdf = docx;
+    pdf.replace_extension(".pdf");
+    auto text_file = docx;
+    text_file.replace_extension(".txt");
+    EXPECT_EQ(run("pdftotext '" + pdf.string() + "' '" + text_file.string() + "'"), 0);
+    return read_all(text_file);
+}
+
 TEST(FilledTemplateInLibreOffice, pdf_shows_the_replaced_values) {
     ScratchFolder folder;
     auto document = open_document(fixture("fill-body.docx"));
@@ -39,17 +56,7 @@ TEST(FilledTemplateInLibreOffice, pdf_shows_the_replaced_values) {
     document->execute_set();
     document->doc->save(folder / "filled.docx");
 
-    const auto profile = folder / "profile";
-    leafpress::seed_profile(profile,
-                            leafpress::office_product_version("/usr/lib/libreoffice/program"));
-    const std::string convert = "soffice -env:UserInstallation=" + leafpress::file_url(profile) +
-                                " --headless --convert-to pdf --outdir '" + folder.path().string() +
-                                "' '" + (folder / "filled.docx").string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(run(convert), 0);
-    ASSERT_EQ(run("pdftotext '" + (folder / "filled.pdf").string() + "' '" +
-                  (folder / "filled.txt").string() + "'"),
-              0);
-    const std::string text = read_all(folder / "filled.txt");
+    const std::string text = pdf_text_of(folder, folder / "filled.docx");
     EXPECT_THAT(text, HasSubstr("買受人：王小明。"));
     EXPECT_THAT(text, HasSubstr("甲方代表與【乙】"));
     EXPECT_THAT(text, HasSubstr("分頁前第一頁末"));
@@ -60,6 +67,29 @@ TEST(FilledTemplateInLibreOffice, pdf_shows_the_replaced_values) {
     ASSERT_NE(second, std::string::npos);
     EXPECT_NE(text.substr(first, second - first).find('\f'), std::string::npos)
         << "the marker became a page break";
+}
+
+// A template whose main part is word/document2.xml, filled everywhere: the office shows the
+// values in the body, the header, the footer, the notes and the text box, and every piece of
+// text the fill had to keep (smart tag, custom XML, content control, field, hyperlink, nested
+// table).
+TEST(FilledTemplateInLibreOffice, pdf_shows_values_everywhere_and_the_kept_content) {
+    ScratchFolder folder;
+    write_rich_document(folder / "rich.docx");
+    auto document = open_document(folder / "rich.docx");
+    queue_rich_values(*document);
+    document->fill_scope = wordml::StoryScope::everywhere();
+    document->execute_set();
+    document->doc->save(folder / "filled.docx");
+
+    // The office spaces Latin digits apart from Chinese characters: compare without blanks.
+    std::string text = pdf_text_of(folder, folder / "filled.docx");
+    std::erase(text, ' ');
+    for (const char* expected : {"日期：2024年5月1日", "整句甲值。", "王小明", "框外甲值",
+                                 "框內乙值", "第甲值章", "見網站甲值", "註甲值", "外甲值",
+                                 "內【乙】", "頁首甲值", "頁尾乙值", "腳註乙值", "尾註乙值"})
+        EXPECT_THAT(text, HasSubstr(expected)) << text;
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("【甲】")));
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Docweave/tests/docx_fixture.h"
 #include "Docweave/tests/fill_fixture.h"
 
 namespace docweave::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Runs the built tool with `arguments`.
 kestrune::testing::ProgramResult run_tool(std::vector<std::string> arguments) {
@@ -123,6 +125,54 @@ TEST(FillTool, writes_the_pdf_into_a_chinese_folder_in_any_locale) {
         EXPECT_THAT(kestrune::testing::folder_listing(out),
                     ::testing::ElementsAre("收據.docx", "收據.pdf"));
     }
+}
+
+TEST(FillTool, everywhere_reaches_headers_footers_notes_and_text_boxes_for_fill_check_and_text) {
+    ScratchFolder folder;
+    const auto rich = (folder / "rich.docx").string(), out = (folder / "filled.docx").string();
+    write_rich_document(rich);
+    write_file(folder / "queue.json",
+               R"([{"old": "【甲】", "new": "甲值"}, {"old": "【乙】", "new": "乙值"}])");
+    const auto queue = (folder / "queue.json").string();
+
+    auto result = run_tool({"fill", rich, "--queue", queue, "--out", out, "--everywhere"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto saved = testing::read_zip(out);
+    EXPECT_THAT(saved.at("word/header1.xml"), HasSubstr("頁首甲值"));
+    EXPECT_THAT(saved.at("word/footer1.xml"), HasSubstr("頁尾乙值"));
+    EXPECT_THAT(saved.at("word/footnotes.xml"), HasSubstr("腳註乙值"));
+    EXPECT_THAT(saved.at("word/document2.xml"), HasSubstr("框內乙值"));
+
+    result = run_tool({"text", out, "--everywhere"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("\n框內乙值\n頁首甲值\n頁尾乙值\n腳註乙值\n尾註乙值\n"));
+    result = run_tool({"text", rich});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("日期：【日期】\n整句【甲】。\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr("頁首")));
+
+    result = run_tool({"check", rich, "--queue", queue, "--everywhere"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(nlohmann::json::parse(result.out)["【乙】"]["text"],
+              nlohmann::json::array({"框內【乙】", "頁尾【乙】", "腳註【乙】", "尾註【乙】"}));
+}
+
+TEST(FillTool, a_value_no_document_can_carry_fails_and_a_vertical_tab_breaks_the_line) {
+    ScratchFolder folder;
+    const auto out = folder / "filled.docx";
+    write_file(folder / "queue.json", R"([{"old": "【甲】", "new": "A\u0001B"}])");
+    auto result = run_tool({"fill", fixture("fill-body.docx").string(), "--queue",
+                            (folder / "queue.json").string(), "--out", out.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("\"【甲】\" holds U+0001"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    write_file(folder / "queue.json", R"([{"old": "【甲】", "new": "A\u000bB"}])");
+    result = run_tool({"fill", fixture("fill-body.docx").string(), "--queue",
+                       (folder / "queue.json").string(), "--out", out.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto filled = wordml::WordDocument::open(out);
+    EXPECT_EQ(paragraphs(filled)[1].text(), "A\nB與【乙】");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -85,6 +86,65 @@ std::string deep_chain(int depth) {
                         kPlaceholderBody);
 }
 
+// An OLE compound file (version 3) as Office writes a password-protected document: the header,
+// a FAT sector and a directory sector naming the root entry and `streams`. The streams' data
+// is left out: a file is refused on its signature and names alone.
+std::string compound_file(const std::vector<std::u16string>& streams) {
+    constexpr std::size_t kSector = 512;
+    std::string bytes(3 * kSector, '\0');
+    const auto put = [&](std::size_t at, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    bytes.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    put(0x18, 0x003E, 2);  // minor version
+    put(0x1A, 0x0003, 2);  // major version 3: 512-byte sectors
+    put(0x1C, 0xFFFE, 2);  // little-endian
+    put(0x1E, 9, 2);       // sector shift
+    put(0x20, 6, 2);       // mini sector shift
+    put(0x2C, 1, 4);       // one FAT sector
+    put(0x30, 1, 4);       // the directory starts at sector 1
+    put(0x38, 4096, 4);    // mini stream cutoff
+    put(0x3C, 0xFFFFFFFE, 4);
+    put(0x44, 0xFFFFFFFE, 4);
+    put(0x4C, 0, 4);  // the FAT is sector 0
+    for (std::size_t i = 1; i < 109; ++i)
+        put(0x4C + 4 * i, 0xFFFFFFFF, 4);
+    put(kSector, 0xFFFFFFFD, 4);      // sector 0: FAT
+    put(kSector + 4, 0xFFFFFFFE, 4);  // sector 1: the directory, one sector long
+    for (std::size_t i = 2; i < kSector / 4; ++i)
+        put(kSector + 4 * i, 0xFFFFFFFF, 4);
+    std::vector<std::u16string> names = {u"Root Entry"};
+    names.insert(names.end(), streams.begin(), streams.end());
+    for (std::size_t entry = 0; entry < names.size() && entry < 4; ++entry) {
+        const std::size_t at = 2 * kSector + 128 * entry;
+        for (std::size_t i = 0; i < names[entry].size(); ++i)
+            put(at + 2 * i, names[entry][i], 2);
+        put(at + 64, static_cast<std::uint32_t>(2 * (names[entry].size() + 1)), 2);
+        bytes[at + 66] = entry == 0 ? 5 : 2;  // root storage, stream
+        put(at + 68, 0xFFFFFFFF, 4);          // no siblings
+        put(at + 72, entry + 1 < names.size() ? entry + 1 : 0xFFFFFFFF, 4);
+        put(at + 76, entry == 0 && names.size() > 1 ? 1 : 0xFFFFFFFF, 4);
+    }
+    return bytes;
+}
+
+// A package in ISO/IEC 29500 Strict: its main part and relationships in the purl.oclc.org
+// namespaces.
+std::string strict_package() {
+    ScratchFolder scratch;
+    write_docx(scratch / "t.docx",
+               "<?xml version='1.0' encoding='UTF-8'?><w:document "
+               "xmlns:w='http://purl.oclc.org/ooxml/wordprocessingml/main'><w:body><w:p><w:r>"
+               "<w:t>【甲】</w:t></w:r></w:p></w:body></w:document>",
+               {{"_rels/.rels",
+                 "<?xml version='1.0' encoding='UTF-8'?><Relationships "
+                 "xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+                 "<Relationship Id='rId1' Type='http://purl.oclc.org/ooxml/officeDocument/"
+                 "relationships/officeDocument' Target='word/document.xml'/></Relationships>"}});
+    return read_file(scratch / "t.docx");
+}
+
 struct HostileCase {
     const char* name;
     std::function<std::string()> file_bytes;
@@ -112,6 +172,19 @@ const HostileCase kCases[] = {
          return read_file(scratch / "t.docx");
      },
      "word/document.xml"},
+    {"strict_open_xml", strict_package, "Strict Open XML"},
+    {"encrypted_with_a_password",
+     [] {
+         return compound_file({u"EncryptionInfo", u"EncryptedPackage",
+                               u"\x06"
+                               u"DataSpaces"});
+     },
+     "encrypted with a password"},
+    {"word_97_binary",
+     [] {
+         return compound_file({u"WordDocument", u"1Table"});
+     },
+     "Word 97-2003"},
     {"external_entity",
      [] {
          return zip_bytes(doctype_document(

@@ -90,13 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"crlf_is_one_break", "a\r\nb", "<w:t>a</w:t><w:br/><w:t>b</w:t>"},
                       WriteCase{"escaped", "<&>", "<w:t>&lt;&amp;&gt;</w:t>"}));
 
-TEST(Paragraph, TextIncludesHyperlinkRunsButNotTrackedInsertions) {
+TEST(Paragraph, TextReadsTheRunsAReaderSeesButRunsAreItsOwn) {
     Fixture f(
         "<w:p><w:r><w:t>Visit </w:t></w:r><w:hyperlink r:id='rId9'><w:r><w:t>site</w:t></w:r>"
         "</w:hyperlink><w:ins w:id='1' w:author='a'><w:r><w:t>new</w:t></w:r></w:ins>"
+        "<w:del w:id='2' w:author='a'><w:r><w:delText>old</w:delText></w:r></w:del>"
         "<w:r><w:t> now</w:t></w:r></w:p>");
-    EXPECT_EQ(f.paragraph().text(), "Visit site now");
+    EXPECT_EQ(f.paragraph().text(), "Visit sitenew now");
     EXPECT_EQ(f.paragraph().runs().size(), 2u);
+    EXPECT_EQ(f.paragraph().visible_runs().size(), 4u);
 }
 
 TEST(Paragraph, ClearKeepsParagraphPropertiesOnly) {

@@ -21,7 +21,8 @@ struct QueueArguments {
     std::string_view queue_path;
     std::optional<std::string_view> out_path;
     bool range = false;
-    bool pdf = false;  // fill: also OUT.pdf
+    bool pdf = false;         // fill: also OUT.pdf
+    bool everywhere = false;  // headers, footers, notes and text boxes too
 };
 
 // TEMPLATE followed by the options in any order; nullopt (after a usage line on stderr) when
@@ -41,6 +42,8 @@ std::optional<QueueArguments> read_arguments(VerbArguments arguments, bool is_fi
             out.pdf = true;
         } else if (!is_fill && word == "--range") {
             out.range = true;
+        } else if (word == "--everywhere") {
+            out.everywhere = true;
         } else if (!have_template && !word.starts_with("--")) {
             out.template_path = word;
             have_template = true;
@@ -70,6 +73,8 @@ void open_with_queue(Docweave::Document& document, const QueueArguments& argumen
     const auto queue = parse_queue_json(read_file(arguments.queue_path));
     document.set_word_version_path("template", std::string(arguments.template_path));
     document.run_version("template");
+    if (arguments.everywhere)
+        document.fill_scope = wordml::StoryScope::everywhere();
     for (const auto& entry : queue)
         document.set(entry.old_text, entry.new_text, entry.options);
 }
@@ -78,7 +83,8 @@ void open_with_queue(Docweave::Document& document, const QueueArguments& argumen
 
 int run_fill(VerbArguments arguments) {
     const auto parsed = read_arguments(
-        arguments, true, "fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx [--pdf]");
+        arguments, true,
+        "fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx [--pdf] [--everywhere]");
     if (!parsed)
         return 2;
     Docweave::Document document;
@@ -96,8 +102,8 @@ int run_fill(VerbArguments arguments) {
 }
 
 int run_check(VerbArguments arguments) {
-    const auto parsed =
-        read_arguments(arguments, false, "check TEMPLATE.docx --queue QUEUE.json [--range]");
+    const auto parsed = read_arguments(
+        arguments, false, "check TEMPLATE.docx --queue QUEUE.json [--range] [--everywhere]");
     if (!parsed)
         return 2;
     Docweave::Document document;

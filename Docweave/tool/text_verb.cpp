@@ -1,4 +1,5 @@
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "Docweave/docweave.h"
@@ -8,16 +9,30 @@
 namespace docweave::tool {
 
 int run_text(VerbArguments arguments) {
-    if (arguments.size() != 1) {
-        std::cerr << "usage: docweave text FILE.docx\n";
+    std::optional<std::string_view> file;
+    wordml::StoryScope scope;
+    for (const auto word : arguments) {
+        if (word == "--everywhere") {
+            scope = wordml::StoryScope::everywhere();
+        } else if (!file && !word.starts_with("--")) {
+            file = word;
+        } else {
+            file.reset();
+            break;
+        }
+    }
+    if (!file) {
+        std::cerr << "usage: docweave text FILE.docx [--everywhere]\n";
         return 2;
     }
-    auto document = wordml::WordDocument::open(kestrune::map_drive_path(arguments[0]));
+    auto document = wordml::WordDocument::open(kestrune::map_drive_path(*file));
     std::string out;
-    for (const auto& paragraph : document.body().paragraphs()) {
-        out += Docweave::Document::get_accepted_text(paragraph);
-        out += '\n';
-    }
+    document.for_each_story(scope, [&](wordml::Story& story) {
+        for (const auto& paragraph : story.paragraphs()) {
+            out += Docweave::Document::get_accepted_text(paragraph);
+            out += '\n';
+        }
+    });
     std::cout << out << std::flush;
     return 0;
 }

@@ -23,17 +23,22 @@ struct Verb {
 
 std::span<const Verb> verbs();
 
-// docweave text FILE.docx: the accepted text of every body paragraph, one per line.
+// docweave text FILE.docx [--everywhere]: the accepted text of every body paragraph, one per
+// line; with --everywhere also those of the headers, footers, footnotes, endnotes and text
+// boxes, in Document::execute_set's order.
 int run_text(VerbArguments arguments);
 
-// docweave fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx: opens TEMPLATE, queues the
-// JSON queue (Docweave/queue_json.h), runs execute_set and saves OUT (atomically: a failure
-// leaves no OUT). Picture failures print their line on standard output and the fill goes on.
+// docweave fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx [--everywhere]: opens TEMPLATE,
+// queues the JSON queue (Docweave/queue_json.h), runs execute_set (over the whole fill scope
+// with --everywhere: headers, footers, footnotes, endnotes and text boxes too) and saves OUT
+// (atomically: a failure leaves no OUT). Picture failures print their line on standard output
+// and the fill goes on.
 // With --pdf, OUT.docx goes through Document::output, which also writes OUT.pdf beside it and
 // prints "[完成！] OUT.pdf"; a converter failure then leaves OUT.docx without OUT.pdf.
 int run_fill(VerbArguments arguments);
-// docweave check TEMPLATE.docx --queue QUEUE.json [--range]: show_execute_set (with the range
-// when --range) and prints check_dict as JSON on standard output.
+// docweave check TEMPLATE.docx --queue QUEUE.json [--range] [--everywhere]: show_execute_set
+// (with the range when --range, over the whole fill scope with --everywhere) and prints
+// check_dict as JSON on standard output.
 int run_check(VerbArguments arguments);
 
 // docweave table DOC.docx --abstract TEXT --papn N --title T [--image FILE] [--rows N]

@@ -26,22 +26,8 @@ long long text_width_twips(pugi::xml_node body) {
 
 }  // namespace
 
-std::vector<Paragraph> Body::paragraphs() const {
-    std::vector<Paragraph> out;
-    for (auto node : xml::children(node_, xml::kW, "p"))
-        out.emplace_back(parts_, node);
-    return out;
-}
-
-std::vector<Table> Body::tables() const {
-    std::vector<Table> out;
-    for (auto node : xml::children(node_, xml::kW, "tbl"))
-        out.emplace_back(parts_, node);
-    return out;
-}
-
 pugi::xml_node Body::append_block(std::string_view local) {
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     pugi::xml_node last;
     for (auto node = node_.last_child(); node; node = node.previous_sibling())
         if (node.type() == pugi::node_element) {

@@ -1,4 +1,5 @@
-// The document body (w:body): its own paragraphs and tables, and appending at its end.
+// The document body (w:body): the main story (its own paragraphs and tables, story.h), and
+// appending at its end.
 //
 // "Own" means direct children of w:body: paragraphs inside tables, text boxes, content
 // controls, headers and footers are not listed. Appending puts new content before the body's
@@ -11,20 +12,16 @@
 #include <pugixml.hpp>
 
 #include "Docweave/wordml/paragraph.h"
+#include "Docweave/wordml/story.h"
 #include "Docweave/wordml/table.h"
 
 namespace docweave::wordml {
 
 class DocumentParts;
 
-class Body {
+class Body : public Story {
   public:
-    Body(DocumentParts* parts, pugi::xml_node node) : parts_(parts), node_(node) {}
-
-    pugi::xml_node node() const { return node_; }
-
-    std::vector<Paragraph> paragraphs() const;
-    std::vector<Table> tables() const;
+    Body(DocumentParts* parts, pugi::xml_node node) : Story(parts, node) {}
 
     // Appends an empty paragraph.
     Paragraph add_paragraph();
@@ -37,9 +34,6 @@ class Body {
 
   private:
     pugi::xml_node append_block(std::string_view local);  // before w:sectPr
-
-    DocumentParts* parts_;
-    pugi::xml_node node_;
 };
 
 }  // namespace docweave::wordml

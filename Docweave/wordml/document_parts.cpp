@@ -6,6 +6,7 @@
 
 #include "Docweave/package/error.h"
 #include "Docweave/wordml/measure.h"
+#include "Docweave/wordml/story.h"
 #include "Docweave/wordml/xml_names.h"
 #include "common/utf8_check.h"
 
@@ -14,11 +15,26 @@ namespace docweave::wordml {
 namespace {
 
 constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
+constexpr std::string_view kPackageRelationshipsPart = "_rels/.rels";
+constexpr std::string_view kDefaultMainPart = "word/document.xml";
+// The main namespace of ISO/IEC 29500 Strict, which this layer does not read.
+constexpr std::string_view kStrictMain = "http://purl.oclc.org/ooxml/wordprocessingml/main";
 constexpr std::string_view kEmptyRelationships =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>";
 constexpr std::string_view kImageRelationship =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+// The story parts, by the tail of their relationship type and their root element.
+struct StoryPartKind {
+    bool StoryScope::*wanted;
+    std::string_view relationship;
+    std::string_view root;
+};
+constexpr StoryPartKind kStoryParts[] = {{&StoryScope::headers, "header", "hdr"},
+                                         {&StoryScope::footers, "footer", "ftr"},
+                                         {&StoryScope::footnotes, "footnotes", "footnotes"},
+                                         {&StoryScope::endnotes, "endnotes", "endnotes"}};
 
 std::string folder_of(std::string_view part) {
     const auto slash = part.rfind('/');
@@ -50,20 +66,26 @@ std::string resolve_target(std::string_view source_folder, std::string_view targ
     return out;
 }
 
-// Target of the first relationship of the root of `relationships` whose type ends in
-// "/" + type_tail and that stays inside the package.
-std::optional<std::string> find_relationship(pugi::xml_node relationships,
-                                             std::string_view type_tail) {
+// Targets of the relationships of the root of `relationships` whose type ends in
+// "/" + type_tail and that stay inside the package, in order, each resolved against
+// `source_folder`; targets that leave the package are passed over.
+std::vector<std::string> relationship_targets(pugi::xml_node relationships,
+                                              std::string_view type_tail,
+                                              std::string_view source_folder) {
+    std::vector<std::string> targets;
     for (auto relationship :
          xml::children(relationships, xml::kPackageRelationships, "Relationship")) {
         const std::string_view type = relationship.attribute("Type").value();
         if (std::string_view(relationship.attribute("TargetMode").value()) == "External")
             continue;
         if (type.size() > type_tail.size() && type.ends_with(type_tail) &&
-            type[type.size() - type_tail.size() - 1] == '/')
-            return relationship.attribute("Target").value();
+            type[type.size() - type_tail.size() - 1] == '/') {
+            auto target = resolve_target(source_folder, relationship.attribute("Target").value());
+            if (!target.empty())
+                targets.push_back(std::move(target));
+        }
     }
-    return std::nullopt;
+    return targets;
 }
 
 // Whether XML text starts like UTF-16: a byte-order mark, or "<" as a 16-bit unit.
@@ -71,6 +93,13 @@ bool is_utf16(std::string_view text) {
     return text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff") ||
            text.starts_with(std::string_view("<\0", 2)) ||
            text.starts_with(std::string_view("\0<", 2));
+}
+
+// "word/_rels/document.xml.rels" for "word/document.xml".
+std::string relationships_part_name(std::string_view part) {
+    const auto slash = part.rfind('/');
+    const auto file = slash == std::string_view::npos ? part : part.substr(slash + 1);
+    return folder_of(part) + "_rels/" + std::string(file) + ".rels";
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -86,31 +115,43 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
     std::unique_ptr<DocumentParts> parts(new DocumentParts);
     parts->source_ = file;
     parts->package_ = Package::open(file);
-    const std::string where = " of " + file.string();
+    const auto& package = *parts->package_;
 
-    parts->main_name_ = "word/document.xml";
-    if (parts->package_->has_part("_rels/.rels")) {
+    // The main part is the office document the package relationships name.
+    std::string main_name(kDefaultMainPart);
+    std::optional<std::string> named;
+    if (package.has_part(kPackageRelationshipsPart)) {
         pugi::xml_document package_relationships;
-        xml::parse(package_relationships, parts->package_->read_part("_rels/.rels"),
-                   "_rels/.rels" + where);
-        if (auto target =
-                find_relationship(package_relationships.document_element(), "officeDocument")) {
-            auto name = resolve_target("", *target);
-            if (!name.empty() && parts->package_->has_part(name))
-                parts->main_name_ = std::move(name);
+        xml::parse(package_relationships, package.read_part(kPackageRelationshipsPart),
+                   std::string(kPackageRelationshipsPart) + " of " + file.string());
+        const auto targets =
+            relationship_targets(package_relationships.document_element(), "officeDocument", "");
+        if (!targets.empty()) {
+            named = targets.front();
+            if (package.has_part(*named))
+                main_name = *named;
         }
     }
+    if (!package.has_part(main_name)) {
+        throw DocweaveError("cannot open \"" + file.string() +
+                            "\": not a word-processing document (" +
+                            (named ? "_rels/.rels names the main document \"" + *named +
+                                         "\", which the package does not hold"
+                                   : "no part \"" + std::string(kDefaultMainPart) +
+                                         "\" and no main document named in _rels/.rels") +
+                            ")");
+    }
 
-    const std::string what = parts->main_name_ + where;
-    parts->main_text_ = parts->package_->read_part(parts->main_name_);
-    // The XML parser takes bytes as they come; bytes that are not UTF-8 would pass into every
-    // saved file, which Word then refuses to open. (UTF-16, which OOXML also allows, is left
-    // to the parser.)
-    if (!is_utf16(parts->main_text_) && !kestrune::is_valid_utf8(parts->main_text_))
-        throw DocweaveError(what + " is not valid UTF-8 text");
-    xml::parse_in_place(parts->main_, parts->main_text_, what);
-    parts->main_namespaces_.note_parsed_text(parts->main_text_);
-    const auto root = parts->main_.document_element();
+    const auto& main = parts->read_part(main_name);
+    const std::string what = main_name + " of " + file.string();
+    const auto root = main.tree.document_element();
+    if (xml::namespace_of(root) == kStrictMain)
+        throw DocweaveError(what +
+                            " is a Strict Open XML document (ISO/IEC 29500 Strict), which "
+                            "Docweave does not read; save it as a regular .docx: in Word, "
+                            "\"Save As\" with the type \"Word Document (*.docx)\" (not "
+                            "\"Strict Open XML Document\"), or in LibreOffice \"Save As\" "
+                            "\"Word 2007-365 (.docx)\"");
     if (!xml::is(root, xml::kW, "document"))
         throw DocweaveError(what + " is not a WordprocessingML document: its root element is <" +
                             root.name() + ">");
@@ -120,21 +161,83 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
     return parts;
 }
 
-std::string DocumentParts::relationships_part_name() const {
-    const auto slash = main_name_.rfind('/');
-    const std::string file = slash == std::string::npos ? main_name_ : main_name_.substr(slash + 1);
-    return folder_of(main_name_) + "_rels/" + file + ".rels";
+DocumentParts::XmlPart& DocumentParts::read_part(const std::string& name) {
+    for (auto& part : parts_)
+        if (part->name == name)
+            return *part;
+    auto part = std::make_unique<XmlPart>();
+    part->name = name;
+    const std::string what = name + " of " + source_.string();
+    part->text = package_->read_part(name);
+    // The XML parser takes bytes as they come; bytes that are not UTF-8 would pass into every
+    // saved file, which Word then refuses to open. (UTF-16, which OOXML also allows, is left
+    // to the parser.)
+    if (!is_utf16(part->text) && !kestrune::is_valid_utf8(part->text))
+        throw DocweaveError(what + " is not valid UTF-8 text");
+    xml::parse_in_place(part->tree, part->text, what);
+    part->namespaces.note_parsed_text(part->text);
+    if (drawing_ids_known_)
+        note_drawing_ids(*part);
+    parts_.push_back(std::move(part));
+    return *parts_.back();
 }
 
-pugi::xml_document& DocumentParts::relationships() {
-    if (!relationships_) {
-        relationships_ = std::make_unique<pugi::xml_document>();
-        const auto name = relationships_part_name();
+DocumentParts::XmlPart& DocumentParts::part_of(pugi::xml_node node) {
+    const auto root = node.root();
+    for (auto& part : parts_)
+        if (static_cast<const pugi::xml_node&>(part->tree) == root)
+            return *part;
+    return *parts_.front();
+}
+
+std::vector<std::string> DocumentParts::related_parts(std::string_view type_tail) {
+    std::vector<std::string> names;
+    for (auto& name : relationship_targets(relationships(*parts_.front()).document_element(),
+                                           type_tail, folder_of(main_part_name()))) {
+        // A relationship to a part the package does not hold names nothing to read.
+        if (package_->has_part(name) && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::vector<std::string> DocumentParts::story_part_names(const StoryScope& scope) {
+    std::vector<std::string> names = {main_part_name()};
+    for (const auto& kind : kStoryParts) {
+        if (!(scope.*kind.wanted))
+            continue;
+        for (auto& name : related_parts(kind.relationship))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::vector<pugi::xml_node> DocumentParts::story_roots(const StoryScope& scope) {
+    std::vector<pugi::xml_node> roots;
+    for (const auto& kind : kStoryParts) {
+        if (!(scope.*kind.wanted))
+            continue;
+        for (const auto& name : related_parts(kind.relationship)) {
+            const auto root = read_part(name).tree.document_element();
+            if (!xml::is(root, xml::kW, kind.root))
+                throw DocweaveError(name + " of " + source_.string() + " is not a " +
+                                    std::string(kind.relationship) +
+                                    " part: its root element is <" + root.name() + ">");
+            roots.push_back(root);
+        }
+    }
+    return roots;
+}
+
+pugi::xml_document& DocumentParts::relationships(XmlPart& part) {
+    if (!part.relationships) {
+        part.relationships = std::make_unique<pugi::xml_document>();
+        const auto name = relationships_part_name(part.name);
         const std::string text =
             package_->has_part(name) ? package_->read_part(name) : std::string(kEmptyRelationships);
-        xml::parse(*relationships_, text, name + " of " + source_.string());
+        xml::parse(*part.relationships, text, name + " of " + source_.string());
     }
-    return *relationships_;
+    return *part.relationships;
 }
 
 pugi::xml_document& DocumentParts::content_types() {
@@ -147,10 +250,11 @@ pugi::xml_document& DocumentParts::content_types() {
 }
 
 std::optional<std::string> DocumentParts::table_style_id(std::string_view name) {
-    const auto target = find_relationship(relationships().document_element(), "styles");
-    const std::string part = target ? resolve_target(folder_of(main_name_), *target)
-                                    : folder_of(main_name_) + "styles.xml";
-    if (part.empty() || !package_->has_part(part))
+    const auto folder = folder_of(main_part_name());
+    const auto targets =
+        relationship_targets(relationships(*parts_.front()).document_element(), "styles", folder);
+    const std::string part = targets.empty() ? folder + "styles.xml" : targets.front();
+    if (!package_->has_part(part))
         return std::nullopt;
     pugi::xml_document styles;
     xml::parse(styles, package_->read_part(part), part + " of " + source_.string());
@@ -163,8 +267,9 @@ std::optional<std::string> DocumentParts::table_style_id(std::string_view name) 
     return std::nullopt;
 }
 
-std::string DocumentParts::add_image(const PictureFile& picture) {
-    if (auto known = image_ids_.find(picture.bytes); known != image_ids_.end())
+std::string DocumentParts::add_image(const PictureFile& picture, pugi::xml_node node) {
+    auto& part = part_of(node);
+    if (auto known = part.image_ids.find(picture.bytes); known != part.image_ids.end())
         return known->second;
 
     // Content type first: it is the only step that can fail on a sound package (a missing or
@@ -188,21 +293,21 @@ std::string DocumentParts::add_image(const PictureFile& picture) {
     }
 
     // imageN with an N no media part uses yet, whatever its extension, as Word numbers them.
+    const auto folder = folder_of(part.name);
     const auto names = package_->part_names();
     std::string target;
     for (unsigned n = 1;; ++n) {
         const std::string stem = "media/image" + std::to_string(n) + ".";
-        const bool used = std::ranges::any_of(names, [&](const std::string& name) {
-            return name.starts_with(folder_of(main_name_) + stem);
-        });
+        const bool used = std::ranges::any_of(
+            names, [&](const std::string& name) { return name.starts_with(folder + stem); });
         if (!used) {
             target = stem + std::string(picture.extension);
             break;
         }
     }
-    package_->write_part(folder_of(main_name_) + target, picture.bytes);
+    package_->write_part(folder + target, picture.bytes);
 
-    auto relationships_root = relationships().document_element();
+    auto relationships_root = relationships(part).document_element();
     std::string id;
     for (unsigned n = 1;; ++n) {
         id = "rId" + std::to_string(n);
@@ -216,30 +321,43 @@ std::string DocumentParts::add_image(const PictureFile& picture) {
     relationship.append_attribute("Id").set_value(id.c_str());
     relationship.append_attribute("Type").set_value(std::string(kImageRelationship).c_str());
     relationship.append_attribute("Target").set_value(target.c_str());
-    relationships_changed_ = true;
+    part.relationships_changed = true;
 
-    image_ids_.emplace(picture.bytes, id);
+    part.image_ids.emplace(picture.bytes, id);
     return id;
 }
 
+void DocumentParts::note_drawing_ids(const XmlPart& part) {
+    for (auto properties : xml::descendants(part.tree, xml::kWp, "docPr"))
+        if (auto id = parse_whole(properties.attribute("id").value()); id && *id > 0)
+            last_drawing_id_ = std::max<unsigned>(last_drawing_id_, static_cast<unsigned>(*id));
+}
+
 unsigned DocumentParts::next_drawing_id() {
-    if (last_drawing_id_ == 0) {
-        for (auto properties : xml::descendants(main_, xml::kWp, "docPr"))
-            if (auto id = parse_whole(properties.attribute("id").value()); id && *id > 0)
-                last_drawing_id_ = std::max<unsigned>(last_drawing_id_, static_cast<unsigned>(*id));
+    if (!drawing_ids_known_) {
+        for (const auto& part : parts_)
+            note_drawing_ids(*part);
+        drawing_ids_known_ = true;
     }
     return ++last_drawing_id_;
 }
 
 void DocumentParts::save(const std::filesystem::path& file) {
-    if (main_changed_) {
-        package_->write_part(main_name_, xml::to_string(main_));
-        main_changed_ = false;
+    for (auto& part : parts_) {
+        if (part->changed) {
+            package_->write_part(part->name, xml::to_string(part->tree));
+            part->changed = false;
+        }
+        if (part->relationships_changed) {
+            package_->write_part(relationships_part_name(part->name),
+                                 xml::to_string(*part->relationships));
+            part->relationships_changed = false;
+        }
     }
-    if (relationships_changed_)
-        package_->write_part(relationships_part_name(), xml::to_string(*relationships_));
-    if (content_types_changed_)
+    if (content_types_changed_) {
         package_->write_part(kContentTypesPart, xml::to_string(*content_types_));
+        content_types_changed_ = false;
+    }
     package_->save(file);
 }
 

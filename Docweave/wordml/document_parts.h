@@ -1,15 +1,21 @@
-// The layer's state behind a WordDocument: the package, the parsed main document part and the
-// parts the layer may change (relationships, content types), loaded when first needed.
+// The layer's state behind a WordDocument: the package, the parsed main document part, the
+// story parts (headers, footers, notes) once asked for, and the parts the layer may change
+// besides (relationships, content types), loaded when first needed.
 //
 // Handles (Paragraph, Run, Table ...) keep a pointer to it; it lives on the heap, owned by its
 // WordDocument, so moving the WordDocument leaves the handles valid. Callers of the layer do
 // not use this class directly.
 //
-// Saving: the main part is serialised and written back only when it was changed (every writer
-// of the layer calls mark_changed(); so does raw access through WordDocument::main_part()); the
-// relationships and content types only when the layer added to them. Every other part goes
-// back byte for byte. Serialising a large main part costs as much as parsing it, so an
-// unchanged document is never serialised.
+// The main part is the one the package relationships (_rels/.rels) name as the office
+// document ("word/document2.xml" from Word for the web, "word/document.xml" from most others);
+// a package whose relationships name none is read from "word/document.xml".
+//
+// Saving: an XML part is serialised and written back only when it was changed (every writer
+// of the layer calls mark_changed() with the node it changes; so does raw access through
+// WordDocument::main_part()); a part's relationships and the content types only when the layer
+// added to them. Every other part goes back byte for byte, story parts that were read but not
+// changed included. Serialising a large main part costs as much as parsing it, so an unchanged
+// document is never serialised. Comments and processing instructions are kept in the trees.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -27,59 +34,83 @@
 
 namespace docweave::wordml {
 
+// Which story parts a walk takes beyond the body (see story.h for the stories themselves).
+struct StoryScope;
+
 class DocumentParts {
   public:
-    // Opens the package and parses its main document part (found through the package
-    // relationships, "word/document.xml" when they name none). Throws DocweaveError naming the
-    // file when it is not a .docx, the main part is missing or malformed, or it has no w:body.
+    // Opens the package and parses its main document part. Throws DocweaveError naming the
+    // file when it is not a .docx (a password-protected file and a Strict Open XML document
+    // each say so), the main part is missing or malformed, or it has no w:body.
     static std::unique_ptr<DocumentParts> open(const std::filesystem::path& file);
 
     const std::filesystem::path& source() const { return source_; }
-    const std::string& main_part_name() const { return main_name_; }
+    const std::string& main_part_name() const { return parts_.front()->name; }
     // Raw access to the main tree: its user may change declarations anywhere, so the lookups
     // of the layer stop using the table of the root's declarations.
     pugi::xml_document& main() {
-        main_namespaces_.withdraw();
-        return main_;
+        parts_.front()->namespaces.withdraw();
+        return parts_.front()->tree;
     }
     pugi::xml_node body() const { return body_; }
-    // Records that the main part's tree was changed, so save() writes it.
-    void mark_changed() { main_changed_ = true; }
+    // Records that the tree holding `node` was changed, so save() writes its part.
+    void mark_changed(pugi::xml_node node) { part_of(node).changed = true; }
+    void mark_main_changed() { parts_.front()->changed = true; }
+
+    // The roots of the story parts `scope` takes, read when first asked for: every header
+    // (w:hdr), then every footer (w:ftr), as the main part's relationships name them, then the
+    // footnotes (w:footnotes) and endnotes (w:endnotes) parts. Throws DocweaveError naming the
+    // part when one is missing, is not UTF-8, is malformed or has the wrong root.
+    std::vector<pugi::xml_node> story_roots(const StoryScope& scope);
+    // The names of the main part and of the story parts `scope` takes, in that order.
+    std::vector<std::string> story_part_names(const StoryScope& scope);
 
     // The id of the style of type "table" whose w:name is `name`; nullopt when the document
     // has no such style (or no styles part).
     std::optional<std::string> table_style_id(std::string_view name);
 
-    // Adds the picture as a media part of the main document (or finds the one holding the
-    // same bytes) and returns the id of the main part's relationship to it.
-    std::string add_image(const PictureFile& picture);
-    // A drawing object id (wp:docPr/@id) not used in the main part yet.
+    // Adds the picture as a media part beside the part holding `node` (or finds the one its
+    // relationships already point at for the same bytes) and returns the id of that part's
+    // relationship to it.
+    std::string add_image(const PictureFile& picture, pugi::xml_node node);
+    // A drawing object id (wp:docPr/@id) not used in any part read yet.
     unsigned next_drawing_id();
 
     // Writes the package to `file` atomically (see Package::save).
     void save(const std::filesystem::path& file);
 
   private:
+    // One parsed XML part and what the layer changed of it.
+    struct XmlPart {
+        std::string name;
+        std::string text;  // buffer the tree was parsed in place from
+        pugi::xml_document tree;
+        xml::RootNamespaces namespaces{tree};  // declared after tree: goes first
+        bool changed = false;
+        std::unique_ptr<pugi::xml_document> relationships;
+        bool relationships_changed = false;
+        std::map<std::string, std::string> image_ids;  // picture bytes -> relationship id
+    };
+
     DocumentParts() = default;
-    pugi::xml_document& relationships();
+    // Parses the part `name` (which the package holds) and keeps it.
+    XmlPart& read_part(const std::string& name);
+    XmlPart& part_of(pugi::xml_node node);
+    pugi::xml_document& relationships(XmlPart& part);
     pugi::xml_document& content_types();
-    std::string relationships_part_name() const;
+    // Names of the parts the main part's relationships of type `type_tail` name, in order.
+    std::vector<std::string> related_parts(std::string_view type_tail);
+    void note_drawing_ids(const XmlPart& part);
 
     std::filesystem::path source_;
-    std::optional<Package> package_;  // set by open()
-    std::string main_name_;
-    std::string main_text_;  // buffer the main tree was parsed in place from
-    pugi::xml_document main_;
-    xml::RootNamespaces main_namespaces_{main_};  // declared after main_: goes first
-    bool main_changed_ = false;
+    std::optional<Package> package_;               // set by open()
+    std::vector<std::unique_ptr<XmlPart>> parts_;  // the main part first
     pugi::xml_node body_;
 
-    std::unique_ptr<pugi::xml_document> relationships_;
     std::unique_ptr<pugi::xml_document> content_types_;
-    bool relationships_changed_ = false;
     bool content_types_changed_ = false;
-    std::map<std::string, std::string> image_ids_;  // picture bytes -> relationship id
-    unsigned last_drawing_id_ = 0;                  // 0 until the main part was scanned
+    bool drawing_ids_known_ = false;
+    unsigned last_drawing_id_ = 0;
 };
 
 }  // namespace docweave::wordml

@@ -57,8 +57,8 @@ void Run::add_picture(const std::filesystem::path& file, std::optional<Length> w
     if (cx <= 0 || cy <= 0)
         throw DocweaveError("picture " + file.string() + ": width and height must be positive");
 
-    parts_->mark_changed();
-    const std::string relationship = parts_->add_image(picture);
+    parts_->mark_changed(node_);
+    const std::string relationship = parts_->add_image(picture, node_);
     const std::string id = std::to_string(parts_->next_drawing_id());
     const std::string ext_x = std::to_string(cx), ext_y = std::to_string(cy);
 

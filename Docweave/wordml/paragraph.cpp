@@ -4,6 +4,7 @@
 #include "Docweave/wordml/measure.h"
 #include "Docweave/wordml/schema_order.h"
 #include "Docweave/wordml/xml_names.h"
+#include "Docweave/wordml/xml_text.h"
 
 namespace docweave::wordml {
 
@@ -14,35 +15,54 @@ std::vector<Run> Paragraph::runs() const {
     return out;
 }
 
-std::string Paragraph::text() const {
-    std::string out;
-    for (auto node : node_.children()) {
-        if (xml::is(node, xml::kW, "r")) {
-            out += Run(parts_, node).text();
-        } else if (xml::is(node, xml::kW, "hyperlink")) {
-            for (auto run : xml::children(node, xml::kW, "r"))
-                out += Run(parts_, run).text();
-        }
-    }
+std::vector<Run> Paragraph::visible_runs() const {
+    std::vector<Run> out;
+    for (auto node : wordml::visible_runs(node_))
+        out.emplace_back(parts_, node);
     return out;
 }
 
+std::string Paragraph::text() const {
+    return plain_text(node_);
+}
+
+InlineContent Paragraph::content(TextReading reading, std::string_view page_marker) const {
+    return InlineContent::of_paragraph(node_, reading, page_marker);
+}
+
+void Paragraph::write(InlineContent& content, const InlineWrite& how) {
+    content.write_paragraph(parts_, node_, how);
+}
+
 void Paragraph::set_text(std::string_view text) {
+    check_xml_text(text, "run text", true);
     clear();
     add_run(text);
 }
 
 void Paragraph::clear() {
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     xml::remove_children_except(node_, xml::kW, "pPr");
 }
 
 Run Paragraph::add_run(std::string_view text) {
-    parts_->mark_changed();
+    check_xml_text(text, "run text", true);
+    parts_->mark_changed(node_);
     Run run(parts_, xml::append(node_, xml::kW, "r"));
     if (!text.empty())
         run.set_text(text);
     return run;
+}
+
+Run Paragraph::add_run_after(const Run& run, std::string_view text) {
+    check_xml_text(text, "run text", true);
+    parts_->mark_changed(node_);
+    auto parent = run.node().parent();
+    Run added(parts_, parent.insert_child_after(xml::element_name(parent, xml::kW, "r").c_str(),
+                                                run.node()));
+    if (!text.empty())
+        added.set_text(text);
+    return added;
 }
 
 pugi::xml_node Paragraph::properties() {
@@ -57,7 +77,7 @@ std::optional<ParagraphAlignment> Paragraph::alignment() const {
 }
 
 void Paragraph::set_alignment(ParagraphAlignment value) {
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     auto jc = xml::ensure_child(properties(), xml::kW, "jc", order::kParagraphProperties);
     xml::set_attribute(jc, xml::kW, "val", to_markup(value));
 }
@@ -71,7 +91,7 @@ std::optional<Length> Paragraph::left_indent() const {
 }
 
 void Paragraph::set_left_indent(Length indent) {
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     auto ind = xml::ensure_child(properties(), xml::kW, "ind", order::kParagraphProperties);
     xml::set_attribute(ind, xml::kW, "left", std::to_string(indent.to_twips()));
     xml::remove_attribute(ind, xml::kW, "start");
@@ -85,7 +105,7 @@ std::optional<Length> Paragraph::exact_line_spacing() const {
 }
 
 void Paragraph::set_exact_line_spacing(Length spacing) {
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     auto element = xml::ensure_child(properties(), xml::kW, "spacing", order::kParagraphProperties);
     xml::set_attribute(element, xml::kW, "line", std::to_string(spacing.to_twips()));
     xml::set_attribute(element, xml::kW, "lineRule", "exact");

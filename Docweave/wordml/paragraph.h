@@ -2,7 +2,7 @@
 //
 // A light handle like Run: copy freely; valid while the document lives and the element is in
 // it. "Runs" are the paragraph's own w:r children; runs inside hyperlinks, tracked insertions or
-// other wrappers are not among them, but hyperlink runs do count for text().
+// other wrappers are not among them, but they do count for text() and visible_runs().
 #pragma once
 
 #include <optional>
@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "Docweave/wordml/formatting.h"
+#include "Docweave/wordml/inline_content.h"
 #include "Docweave/wordml/length.h"
 #include "Docweave/wordml/run.h"
 
@@ -29,16 +30,28 @@ class Paragraph {
 
     // The paragraph's own runs, in order.
     std::vector<Run> runs() const;
-    // Plain text: the texts (Run::text) of its own runs and of the runs of its hyperlinks, in
-    // order. Tracked insertions, deletions and fields wrapped in other elements are not read
-    // here: that is what the accepted-text reader is for.
+    // The runs a reader sees (inline_content.h): its own and those inside hyperlinks, smart
+    // tags, custom XML, content controls, simple fields, bidirectional containers and tracked
+    // insertions and moves, in order; not those of tracked deletions, drawings or text boxes.
+    std::vector<Run> visible_runs() const;
+    // Plain text: the plain reading (inline_content.h) of the runs a reader sees, so with
+    // tracked changes accepted; a page break gives nothing.
     std::string text() const;
+    // The paragraph's content in `reading` (page breaks as `page_marker` in the accepted one),
+    // to be changed and written back with write().
+    InlineContent content(TextReading reading, std::string_view page_marker = "") const;
+    // Writes `content` in place of everything the paragraph holds but its w:pPr
+    // (InlineContent::write_paragraph).
+    void write(InlineContent& content, const InlineWrite& how);
     // Clears the paragraph and puts in one run holding `text` (see Run::set_text).
     void set_text(std::string_view text);
     // Removes all content (runs, hyperlinks, tracked changes, bookmarks ...) but keeps w:pPr.
     void clear();
     // Appends a new run at the end of the paragraph, holding `text` (may be empty).
     Run add_run(std::string_view text = "");
+    // Puts a new run holding `text` right after `run`, in the same parent (the paragraph or a
+    // container in it). REQUIRES: `run` is in this paragraph.
+    Run add_run_after(const Run& run, std::string_view text = "");
 
     // w:pPr/w:jc; nullopt when the paragraph inherits its alignment.
     std::optional<ParagraphAlignment> alignment() const;

@@ -2,9 +2,11 @@
 
 #include "Docweave/package/error.h"
 #include "Docweave/wordml/document_parts.h"
+#include "Docweave/wordml/inline_content.h"
 #include "Docweave/wordml/measure.h"
 #include "Docweave/wordml/schema_order.h"
 #include "Docweave/wordml/xml_names.h"
+#include "Docweave/wordml/xml_text.h"
 
 namespace docweave::wordml {
 
@@ -13,14 +15,6 @@ namespace {
 // Word's largest font size, 1638 points, in half-points.
 constexpr long long kMaxHalfPoints = 3276;
 
-std::string element_text(pugi::xml_node element) {
-    std::string out;
-    for (auto node : element.children())
-        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-            out += node.value();
-    return out;
-}
-
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -28,36 +22,19 @@ bool is_blank(char c) {
 }  // namespace
 
 std::string Run::text() const {
-    std::string out;
-    for (auto node : node_.children()) {
-        if (node.type() != pugi::node_element || xml::namespace_of(node) != xml::kW)
-            continue;
-        const auto local = xml::local_name(node.name());
-        if (local == "t") {
-            out += element_text(node);
-        } else if (local == "tab" || local == "ptab") {
-            out += '\t';
-        } else if (local == "cr") {
-            out += '\n';
-        } else if (local == "br") {
-            const auto type = xml::attribute_value(node, xml::kW, "type");
-            if (type.empty() || type == "textWrapping")
-                out += '\n';
-        } else if (local == "noBreakHyphen") {
-            out += '-';
-        }
-    }
-    return out;
+    return plain_run_text(node_);
 }
 
 void Run::set_text(std::string_view text) {
-    parts_->mark_changed();
+    check_xml_text(text, "run text", true);
+    parts_->mark_changed(node_);
     xml::remove_children_except(node_, xml::kW, "rPr");
     add_text(text);
 }
 
 void Run::add_text(std::string_view text) {
-    parts_->mark_changed();
+    check_xml_text(text, "run text", true);
+    parts_->mark_changed(node_);
     std::string pending;
     const auto flush = [&] {
         if (pending.empty())
@@ -73,7 +50,7 @@ void Run::add_text(std::string_view text) {
         if (c == '\t') {
             flush();
             xml::append(node_, xml::kW, "tab");
-        } else if (c == '\n' || c == '\r') {
+        } else if (c == '\n' || c == '\r' || c == '\v') {
             flush();
             add_break(BreakType::line);
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
@@ -86,7 +63,7 @@ void Run::add_text(std::string_view text) {
 }
 
 void Run::add_break(BreakType type) {
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     auto br = xml::append(node_, xml::kW, "br");
     if (type == BreakType::page)
         xml::set_attribute(br, xml::kW, "type", "page");
@@ -121,7 +98,8 @@ std::optional<std::string> Run::latin_font() const {
 
 // A theme font attribute wins over the explicit name in Word, so setting a name drops it.
 void Run::set_latin_font(std::string_view name) {
-    parts_->mark_changed();
+    check_xml_text(name, "font name");
+    parts_->mark_changed(node_);
     auto element = fonts();
     xml::set_attribute(element, xml::kW, "ascii", name);
     xml::set_attribute(element, xml::kW, "hAnsi", name);
@@ -134,7 +112,8 @@ std::optional<std::string> Run::east_asian_font() const {
 }
 
 void Run::set_east_asian_font(std::string_view name) {
-    parts_->mark_changed();
+    check_xml_text(name, "font name");
+    parts_->mark_changed(node_);
     auto element = fonts();
     xml::set_attribute(element, xml::kW, "eastAsia", name);
     xml::remove_attribute(element, xml::kW, "eastAsiaTheme");
@@ -153,7 +132,7 @@ void Run::set_size(Length size) {
     if (half_points < 1 || half_points > kMaxHalfPoints)
         throw DocweaveError("font size " + std::to_string(size.pt()) +
                             " pt is outside 0.5 to 1638 points");
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     auto sz = xml::ensure_child(properties(), xml::kW, "sz", order::kRunProperties);
     xml::set_attribute(sz, xml::kW, "val", std::to_string(half_points));
 }
@@ -163,7 +142,7 @@ std::optional<RgbColor> Run::color() const {
 }
 
 void Run::set_color(RgbColor color) {
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     auto element = xml::ensure_child(properties(), xml::kW, "color", order::kRunProperties);
     xml::set_attribute(element, xml::kW, "val", color.hex());
     for (auto theme : {"themeColor", "themeTint", "themeShade"})

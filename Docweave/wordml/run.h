@@ -27,12 +27,15 @@ class Run {
 
     pugi::xml_node node() const { return node_; }
 
-    // The run's text: w:t texts, w:tab and w:ptab as "\t", w:cr and line breaks (w:br without a
-    // type, or of type textWrapping) as "\n", w:noBreakHyphen as "-". Page and column breaks,
-    // deleted text (w:delText), field codes and drawings give nothing.
+    // The run's text in the plain reading (inline_content.h): w:t texts, w:tab and w:ptab as
+    // "\t", w:cr and line breaks (w:br without a type, or of type textWrapping) as "\n",
+    // w:noBreakHyphen as "-". Page and column breaks, deleted text (w:delText), field codes and
+    // drawings give nothing.
     std::string text() const;
-    // Replaces everything but w:rPr with `text`: "\t" becomes w:tab, "\n", "\r" and "\r\n" a
-    // w:br, the rest w:t elements (xml:space="preserve" where blanks would otherwise be lost).
+    // Replaces everything but w:rPr with `text`: "\t" becomes w:tab, "\n", "\r", "\r\n" and
+    // "\v" (U+000B, Word's manual line break in copied text) a w:br, the rest w:t elements
+    // (xml:space="preserve" where blanks would otherwise be lost). Throws DocweaveError, changing
+    // nothing, when `text` is not UTF-8 or holds a character XML cannot carry (xml_text.h).
     void set_text(std::string_view text);
     // Appends `text` (converted as set_text does) after the run's content.
     void add_text(std::string_view text);
@@ -41,10 +44,12 @@ class Run {
 
     // w:rFonts/@w:ascii (the font Word shows as the run's Latin font); nullopt when unset.
     std::optional<std::string> latin_font() const;
-    // Sets w:ascii and w:hAnsi, the two attributes that name the font for Latin text.
+    // Sets w:ascii and w:hAnsi, the two attributes that name the font for Latin text. Throws
+    // DocweaveError, changing nothing, when `name` holds what XML cannot carry.
     void set_latin_font(std::string_view name);
     // w:rFonts/@w:eastAsia; nullopt when unset.
     std::optional<std::string> east_asian_font() const;
+    // Throws like set_latin_font.
     void set_east_asian_font(std::string_view name);
 
     // w:sz (half-points); nullopt when the run inherits its size.

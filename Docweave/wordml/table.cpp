@@ -7,6 +7,7 @@
 #include "Docweave/wordml/measure.h"
 #include "Docweave/wordml/schema_order.h"
 #include "Docweave/wordml/xml_names.h"
+#include "Docweave/wordml/xml_text.h"
 
 namespace docweave::wordml {
 
@@ -132,8 +133,17 @@ std::string Cell::text() const {
     return out;
 }
 
+InlineContent Cell::content() const {
+    return InlineContent::of_cell(node_);
+}
+
+void Cell::write(InlineContent& content, std::string_view keep_whole) {
+    content.write_cell(parts_, node_, keep_whole);
+}
+
 void Cell::set_text(std::string_view text) {
-    parts_->mark_changed();
+    check_xml_text(text, "run text", true);
+    parts_->mark_changed(node_);
     xml::remove_children_except(node_, xml::kW, "tcPr");
     Paragraph(parts_, xml::append(node_, xml::kW, "p")).add_run(text);
 }
@@ -148,7 +158,7 @@ std::optional<VerticalAlignment> Cell::vertical_alignment() const {
 }
 
 void Cell::set_vertical_alignment(VerticalAlignment value) {
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     auto element = xml::ensure_child(properties(), xml::kW, "vAlign", order::kCellProperties);
     xml::set_attribute(element, xml::kW, "val", to_markup(value));
 }
@@ -161,7 +171,7 @@ std::optional<Length> Cell::width() const {
 }
 
 void Cell::set_width(Length width) {
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     write_width(node_, width.to_twips());
     if (grid_span() != 1)
         return;
@@ -192,7 +202,7 @@ Cell Cell::merge(const Cell& other) {
                 "merge: a cell in the range is part of a vertical merge; only cells of one row "
                 "that are not merged across rows can be merged");
 
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     auto kept = cells[first];
     for (auto i = first + 1; i <= last; ++i) {
         const auto swallowed = cells[i];
@@ -237,7 +247,7 @@ std::optional<Length> Row::height() const {
 }
 
 void Row::set_height(Length height, HeightRule rule) {
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     auto properties = xml::child(node_, xml::kW, "trPr");
     if (!properties) {
         const auto exceptions = xml::child(node_, xml::kW, "tblPrEx");
@@ -288,7 +298,7 @@ void Table::set_style(std::string_view style_name) {
     if (!id)
         throw DocweaveError("the document has no table style named \"" + std::string(style_name) +
                             "\"");
-    parts_->mark_changed();
+    parts_->mark_changed(node_);
     auto properties = xml::child(node_, xml::kW, "tblPr");
     if (!properties)
         properties = xml::prepend(node_, xml::kW, "tblPr");

@@ -38,8 +38,16 @@ class Cell {
     std::vector<Paragraph> paragraphs() const;
     // The paragraphs' plain texts joined with "\n".
     std::string text() const;
+    // The cell's content (InlineContent::of_cell): text() with the cell's other blocks and
+    // everything in its paragraphs that is not text anchored in it, to be changed and written
+    // back with write().
+    InlineContent content() const;
+    // Writes `content` in place of everything the cell holds but its w:tcPr
+    // (InlineContent::write_cell); no anchor splits an occurrence of `keep_whole`.
+    void write(InlineContent& content, std::string_view keep_whole = "");
     // Removes all content but w:tcPr and puts in one paragraph holding one run with `text`
-    // (a "\n" becoming a line break inside that run).
+    // (a "\n" becoming a line break inside that run). Throws like Run::set_text, changing
+    // nothing.
     void set_text(std::string_view text);
 
     // w:tcPr/w:vAlign; nullopt when unset.

@@ -265,10 +265,6 @@ void RootNamespaces::note_parsed_text(std::string_view parsed_text) {
     scope_known_ = true;
 }
 
-const RootNamespaces* root_namespaces(pugi::xml_node node) {
-    return table_of(node.root());
-}
-
 std::string to_string(const pugi::xml_node& node) {
     StringWriter writer;
     node.print(writer, "", pugi::format_raw | pugi::format_no_declaration);

@@ -37,9 +37,11 @@ inline constexpr std::string_view kContentTypes =
     "http://schemas.openxmlformats.org/package/2006/content-types";
 
 // Parse flags of every part and markup text: keep whitespace-only text (a w:t of one blank is
-// content) and the XML declaration, so untouched markup writes back as it was read.
-inline constexpr unsigned kParseFlags =
-    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_doctype;
+// content), the XML declaration, comments and processing instructions, so untouched markup
+// writes back as it was read.
+inline constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata |
+                                        pugi::parse_declaration | pugi::parse_doctype |
+                                        pugi::parse_comments | pugi::parse_pi;
 
 // Parses `text` into `doc` (in place: `text` must outlive `doc` and is modified). `what` names
 // the source in messages ("word/document.xml of /x/a.docx"). Throws DocweaveError on malformed
@@ -107,9 +109,6 @@ class RootNamespaces {
     mutable std::optional<std::string_view> last_uri_;
     mutable std::vector<std::pair<std::string_view, std::string_view>> declarations_;
 };
-
-// The table of the tree holding `node`, or null when it has none.
-const RootNamespaces* root_namespaces(pugi::xml_node node);
 
 // Writes a node or document exactly as held: no indentation, no added declaration.
 std::string to_string(const pugi::xml_node& node);

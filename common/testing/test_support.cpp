@@ -134,6 +134,21 @@ ProgramResult run_program(const std::vector<std::string>& argv, std::string_view
     return BackgroundProgram(argv, input).wait();
 }
 
+int child_process(int parent, std::string_view name) {
+    const std::string parent_text = std::to_string(parent);
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::ifstream stat(entry->path() / "stat");
+        std::string pid, command, state, ppid;
+        if (stat >> pid >> command >> state >> ppid && ppid == parent_text &&
+            command.starts_with("(" + std::string(name))) {
+            return std::stoi(pid);
+        }
+    }
+    return -1;
+}
+
 std::string output_of(const std::vector<std::string>& argv, std::string_view input) {
     ProgramResult result = run_program(argv, input);
     if (result.status != 0)

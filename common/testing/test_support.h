@@ -78,6 +78,10 @@ class BackgroundProgram {
     std::optional<ProgramResult> ended_;
 };
 
+// The process id of a child of `parent` whose command name starts with `name` ("leafpress-offi":
+// the kernel keeps 15 characters), or -1 when there is none.
+int child_process(int parent, std::string_view name);
+
 // run_program for a program that must succeed: its standard output, or an exception carrying its
 // exit status and standard error.
 std::string output_of(const std::vector<std::string>& argv, std::string_view input = {});

@@ -3,7 +3,6 @@
 // missing template. For each: the failed receipt is journalled (or, where the journal itself
 // cannot be written, its entry goes to the log), leaves no files, the busy event is cleared, and
 // the next request succeeds once the fault is gone.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -86,21 +85,7 @@ class TmpfsMount {
 
 // The process id of our child "leafpress-office" (the converter's helper), or -1.
 pid_t office_helper() {
-    const std::string parent = std::to_string(::getpid());
-    DIR* proc = ::opendir("/proc");
-    pid_t found = -1;
-    while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string pid, name, state, ppid;
-        if (stat >> pid >> name >> state >> ppid && ppid == parent &&
-            name.starts_with("(leafpress-offi")) {
-            found = std::stoi(pid);
-            break;
-        }
-    }
-    if (proc)
-        ::closedir(proc);
-    return found;
+    return kestrune::testing::child_process(::getpid(), "leafpress-offi");
 }
 
 // Kills the first office helper it sees. The helper starts only inside a conversion (the

@@ -2,7 +2,6 @@
 // stop signals at every step of a receipt, several programs at once, TMPDIR watched. Real
 // processes (build/bin/kestrune-receipt), a real office, real signals; each step is reached
 // deterministically with KESTRUNE_PAUSE_AT (host/pause_points.h), never with a guessed delay.
-#include <dirent.h>
 #include <signal.h>
 
 #include <gmock/gmock.h>
@@ -111,25 +110,6 @@ std::set<std::string> receipt_names(const fs::path& folder) {
         }
     }
     return names;
-}
-
-// The process id of `parent`'s child whose name starts with `name`, or -1.
-pid_t child_of(pid_t parent, const std::string& name) {
-    DIR* proc = ::opendir("/proc");
-    pid_t found = -1;
-    while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string pid, command, state, ppid;
-        if (stat >> pid >> command >> state >> ppid && ppid == std::to_string(parent) &&
-            command.starts_with("(" + name)) {
-            found = std::stoi(pid);
-            break;
-        }
-    }
-    if (proc != nullptr) {
-        ::closedir(proc);
-    }
-    return found;
 }
 
 // The environment word that makes the program stop at `step`.
@@ -275,7 +255,7 @@ TEST(ReceiptSurvival, NoRunLeavesTemporaryFilesEvenWhenItAndItsOfficeAreKilled) 
     BackgroundProgram killed =
         started_and_stopped(user.issue({own_cache, own_office, pause_at("pdf")}));
     // The office is killed too, so it cannot clean up after itself: the next start must.
-    const pid_t office = child_of(killed.pid(), "leafpress-offi");
+    const pid_t office = kestrune::testing::child_process(killed.pid(), "leafpress-offi");
     ASSERT_GT(office, 0);
     ::kill(office, SIGKILL);
     killed.signal(SIGKILL);

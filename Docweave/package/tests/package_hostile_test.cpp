@@ -69,12 +69,6 @@ const OpenCase kOpenCases[] = {
          return z.substr(0, 100) + z.substr(z.rfind("PK\x05\x06"));
      },
      "central directory out of place"},
-    {"no_main_document",
-     [] {
-         return fixture::hand_made_zip(
-             {fixture::deflated_entry("[Content_Types].xml", "<Types/>")});
-     },
-     "no part \"word/document.xml\""},
     {"parent_segment",
      [] { return with_document(fixture::stored_entry("../../etc/cron.d/evil", "x")); },
      "unsafe entry name \"../../etc/cron.d/evil\""},
@@ -181,6 +175,19 @@ TEST(PackageOpen, MissingFileAndFolderAreErrorsNamingThePath) {
                 testing::ThrowsMessage<DocweaveError>(HasSubstr("absent.docx")));
     EXPECT_THAT([&] { Package::open(dir.path()); },
                 testing::ThrowsMessage<DocweaveError>(HasSubstr("not a regular file")));
+}
+
+// Which part is the main document is the WordprocessingML layer's question: a package whose
+// main part is not word/document.xml (Word for the web writes word/document2.xml) opens.
+TEST(PackageOpen, KnowsNoFixedMainPart) {
+    fixture::ScratchFolder dir;
+    fixture::write_file(
+        dir / "web.docx",
+        fixture::hand_made_zip({fixture::deflated_entry("[Content_Types].xml", "<Types/>"),
+                                fixture::deflated_entry("word/document2.xml", "<w:document/>")}));
+    const auto package = Package::open(dir / "web.docx");
+    EXPECT_EQ(package.read_part("word/document2.xml"), "<w:document/>");
+    EXPECT_FALSE(package.has_part("word/document.xml"));
 }
 
 TEST(PackageOpen, EveryTruncationIsRefused) {

@@ -1,0 +1,288 @@
+// execute_set and the listings on the documents people really have (write_rich_document): the
+// main part found through the package relationships, nothing but the placeholders lost in a
+// fill, placeholders beyond the body on request, comments and processing instructions kept, and
+// values no document can carry refused before anything changes. Results are read from the
+// saved files.
+#include <cstdio>
+#include <ostream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Docweave/tests/docx_fixture.h"
+#include "Docweave/tests/fill_fixture.h"
+#include "Docweave/wordml/xml_names.h"
+
+namespace docweave::test {
+namespace {
+
+namespace xml = wordml::xml;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Document = Docweave::Document;
+
+class RichDocument : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_rich_document(template_file());
+        document = open_document(template_file());
+        queue_rich_values(*document);
+    }
+    std::filesystem::path template_file() const { return folder / "rich.docx"; }
+    std::filesystem::path filled_file() const { return folder / "filled.docx"; }
+    // Fills with the queue, saves, and opens the saved file again.
+    wordml::WordDocument fill() {
+        document->execute_set();
+        return save_and_reopen(*document, filled_file());
+    }
+
+    ScratchFolder folder;
+    std::unique_ptr<Document> document;
+};
+
+std::string text_of(pugi::xml_node node) {
+    std::string out;
+    for (auto t : xml::descendants(node, xml::kW, "t"))
+        out += t.text().get();
+    return out;
+}
+
+TEST_F(RichDocument, main_part_named_by_the_package_relationships_is_filled_and_saved) {
+    auto filled = fill();
+    EXPECT_EQ(filled.main_part_name(), "word/document2.xml");
+    const auto saved = testing::read_zip(filled_file());
+    EXPECT_FALSE(saved.contains("word/document.xml"));
+    EXPECT_THAT(saved.at("word/document2.xml"), HasSubstr("整句甲值。"));
+    EXPECT_EQ(saved.at("word/_rels/document2.xml.rels"),
+              testing::read_zip(template_file()).at("word/_rels/document2.xml.rels"));
+}
+
+TEST_F(RichDocument, a_fill_keeps_every_object_container_and_nested_table) {
+    auto filled = fill();
+    const auto all = paragraphs(filled);
+    const auto child = [&](int index, const char* local) {
+        return xml::child(all[index].node(), xml::kW, local);
+    };
+
+    EXPECT_EQ(Document::get_accepted_text(all[kRichDate]), "日期：2024年5月1日");
+    const auto tag = child(kRichDate, "smartTag");
+    EXPECT_EQ(xml::attribute_value(tag, xml::kW, "element"), "chsdate");
+    EXPECT_TRUE(xml::child(tag, xml::kW, "smartTagPr"));
+    EXPECT_EQ(text_of(tag), "2024年5月1日");
+
+    EXPECT_EQ(text_of(child(kRichSentence, "customXml")), "整句甲值。");
+
+    const auto control = child(kRichControl, "sdt");
+    EXPECT_EQ(
+        xml::attribute_value(xml::child(xml::child(control, xml::kW, "sdtPr"), xml::kW, "alias"),
+                             xml::kW, "val"),
+        "名稱");
+    EXPECT_EQ(text_of(xml::child(control, xml::kW, "sdtContent")), "王小明");
+
+    // The text box stays an object of its paragraph, its own text untouched by a body fill.
+    EXPECT_EQ(all[kRichTextBox].text(), "框外甲值");
+    const auto boxes = xml::descendants(all[kRichTextBox].node(), xml::kW, "txbxContent");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(text_of(boxes[0]), "框內【乙】");
+
+    // A field's code is no tracked change: the tab before the field stays.
+    EXPECT_EQ(all[kRichField].text(), "第甲值章\t1");
+    EXPECT_EQ(xml::descendants(all[kRichField].node(), xml::kW, "fldChar").size(), 3u);
+    EXPECT_STREQ(xml::descendants(all[kRichField].node(), xml::kW, "instrText").at(0).text().get(),
+                 " PAGE ");
+
+    const auto link = child(kRichLink, "hyperlink");
+    EXPECT_EQ(xml::attribute_value(link, xml::kR, "id"), "rId14");
+    EXPECT_EQ(text_of(link), "網站");
+    EXPECT_EQ(all[kRichLink].text(), "見網站甲值");
+    EXPECT_TRUE(child(kRichLink, "bookmarkStart"));
+    EXPECT_TRUE(child(kRichLink, "bookmarkEnd"));
+
+    for (const char* reference : {"footnoteReference", "endnoteReference"}) {
+        const auto found = xml::descendants(all[kRichNotes].node(), xml::kW, reference);
+        ASSERT_EQ(found.size(), 1u) << reference;
+        const auto properties = xml::child(found[0].parent(), xml::kW, "rPr");
+        EXPECT_EQ(
+            xml::attribute_value(xml::child(properties, xml::kW, "vertAlign"), xml::kW, "val"),
+            "superscript")
+            << reference << " keeps its run's properties";
+    }
+
+    const auto cell = first_table(filled).cell(0, 0);
+    EXPECT_EQ(cell.text(), "外甲值\n");
+    const auto nested = xml::children(cell.node(), xml::kW, "tbl");
+    ASSERT_EQ(nested.size(), 1u) << "the nested table stays in its cell";
+    EXPECT_EQ(text_of(nested[0]), "內【乙】") << "nested tables are not filled";
+}
+
+TEST_F(RichDocument, the_body_scope_leaves_the_other_parts_byte_for_byte) {
+    fill();
+    const auto before = testing::read_zip(template_file());
+    const auto after = testing::read_zip(filled_file());
+    for (const auto& [name, bytes] : before) {
+        if (name == "word/document2.xml")
+            continue;
+        EXPECT_EQ(after.at(name), bytes) << name;
+    }
+}
+
+TEST_F(RichDocument, everywhere_fills_headers_footers_notes_and_text_boxes) {
+    document->fill_scope = wordml::StoryScope::everywhere();
+    auto filled = fill();
+    const auto saved = testing::read_zip(filled_file());
+    EXPECT_THAT(saved.at("word/header1.xml"), HasSubstr("頁首甲值"));
+    EXPECT_THAT(saved.at("word/footer1.xml"), HasSubstr("頁尾乙值"));
+    EXPECT_THAT(saved.at("word/footnotes.xml"), HasSubstr("腳註乙值"));
+    EXPECT_THAT(saved.at("word/footnotes.xml"), HasSubstr("continuationSeparator/>"))
+        << "the separators stay";
+    EXPECT_THAT(saved.at("word/endnotes.xml"), HasSubstr("尾註乙值"));
+    const auto all = paragraphs(filled);
+    EXPECT_EQ(text_of(xml::descendants(all[kRichTextBox].node(), xml::kW, "txbxContent").at(0)),
+              "框內乙值");
+    EXPECT_EQ(text_of(xml::children(first_table(filled).cell(0, 0).node(), xml::kW, "tbl").at(0)),
+              "內【乙】");
+    const auto before = testing::read_zip(template_file());
+    EXPECT_EQ(saved.at("word/styles.xml"), before.at("word/styles.xml"));
+    EXPECT_EQ(saved.at("[Content_Types].xml"), before.at("[Content_Types].xml"));
+}
+
+TEST_F(RichDocument, listings_follow_the_scope_and_keep_what_is_not_text) {
+    document->fill_scope = wordml::StoryScope::everywhere();
+    EXPECT_EQ(document->show_all_text(),
+              (std::vector<std::string>{"日期：【日期】", "整句【甲】。", "【名稱】", "框外【甲】",
+                                        "第【甲】章\t1", "見網站【甲】", "註【甲】", "框內【乙】",
+                                        "頁首【甲】", "頁尾【乙】", "腳註【乙】", "尾註【乙】"}));
+    document->show_execute_set();
+    ASSERT_NE(document->check_dict->find("【乙】"), nullptr);
+    EXPECT_EQ(document->check_dict->find("【乙】")->text,
+              (std::vector<std::string>{"框內【乙】", "頁尾【乙】", "腳註【乙】", "尾註【乙】"}));
+
+    auto saved = save_and_reopen(*document, filled_file());
+    const auto link = paragraphs(saved)[kRichLink];
+    EXPECT_EQ(text_of(xml::child(link.node(), xml::kW, "hyperlink")), "網站");
+    EXPECT_EQ(xml::descendants(paragraphs(saved)[kRichField].node(), xml::kW, "fldChar").size(),
+              3u);
+}
+
+// A picture placed in a header's cell is related from the header part, where its id is looked
+// up, not from the main part.
+TEST(Everywhere, a_picture_in_a_header_cell_is_related_from_the_header) {
+    ScratchFolder folder;
+    const std::string w = testing::kWNamespace;
+    testing::write_docx(
+        folder / "in.docx",
+        testing::document_xml("<w:p><w:r><w:t>本文</w:t></w:r></w:p><w:sectPr><w:headerReference "
+                              "w:type=\"default\" r:id=\"rId10\"/></w:sectPr>"),
+        {{"word/header1.xml",
+          "<w:hdr xmlns:w=\"" + w +
+              "\"><w:tbl><w:tr><w:tc><w:p><w:r><w:t>【圖】</w:t></w:r></w:p></w:tc></w:tr>"
+              "</w:tbl><w:p/></w:hdr>"}},
+        {.relationships = {{"header", "header1.xml"}}});
+    auto document = open_document(folder / "in.docx");
+    document->fill_scope = wordml::StoryScope::everywhere();
+    document->set("【圖】", "",
+                  {.image_path = fixture("pic-2x1.png").string(), .image_fixed_ratio = false});
+    document->execute_set();
+    document->doc->save(folder / "out.docx");
+    const auto saved = testing::read_zip(folder / "out.docx");
+    const auto relationships = saved.at("word/_rels/header1.xml.rels");
+    EXPECT_THAT(relationships, HasSubstr("Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                                         "officeDocument/2006/relationships/image\" "
+                                         "Target=\"media/image1.png\""));
+    EXPECT_THAT(saved.at("word/header1.xml"), HasSubstr("r:embed=\"rId1\""));
+    EXPECT_TRUE(saved.contains("word/media/image1.png"));
+    EXPECT_EQ(saved.at("word/_rels/document.xml.rels"),
+              testing::read_zip(folder / "in.docx").at("word/_rels/document.xml.rels"));
+}
+
+TEST(MainPartMarkup, comments_and_processing_instructions_are_kept_on_save) {
+    ScratchFolder folder;
+    testing::write_docx(
+        folder / "in.docx",
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                    "<?mso-application progid=\"Word.Document\"?><!-- 範本 v3 -->"
+                    "<w:document xmlns:w=\"") +
+            testing::kWNamespace +
+            "\"><w:body><!-- 說明 --><w:p><w:r><w:t>【甲】</w:t></w:r><?keep me?></w:p>"
+            "</w:body></w:document>");
+    auto document = open_document(folder / "in.docx");
+    document->set("【甲】", "值");
+    document->execute_set();
+    document->doc->save(folder / "out.docx");
+    const auto main = testing::read_zip(folder / "out.docx").at("word/document.xml");
+    EXPECT_THAT(main, HasSubstr("<?mso-application progid=\"Word.Document\"?><!-- 範本 v3 -->"));
+    EXPECT_THAT(main, HasSubstr("<!-- 說明 -->"));
+    EXPECT_THAT(main, HasSubstr("<w:t>值</w:t></w:r><?keep me?></w:p>"));
+}
+
+// ---- values no document can carry ----
+
+struct BadValue {
+    std::string value;
+    std::string named;  // in the message
+};
+void PrintTo(const BadValue& c, std::ostream* os) {
+    *os << c.named;
+}
+
+std::vector<BadValue> bad_values() {
+    std::vector<BadValue> out;
+    for (unsigned c = 0; c < 0x20; ++c) {
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\v')
+            continue;
+        char code[8];
+        std::snprintf(code, sizeof code, "U+%04X", c);
+        out.push_back({"前" + std::string(1, static_cast<char>(c)) + "後", code});
+    }
+    out.push_back({"前\xEF\xBF\xBE後", "U+FFFE"});
+    out.push_back({"前\xEF\xBF\xBF後", "U+FFFF"});
+    out.push_back({"前\xFF後", "the byte 0xFF at byte 3, which is not UTF-8"});
+    out.push_back({"前\xE5\xBE", "the byte 0xE5 at byte 3, which is not UTF-8"});    // cut short
+    out.push_back({"\xED\xA0\x80", "the byte 0xED at byte 0, which is not UTF-8"});  // surrogate
+    out.push_back({"\xC0\xAF", "the byte 0xC0 at byte 0, which is not UTF-8"});      // overlong
+    return out;
+}
+
+class BadValues : public ::testing::TestWithParam<BadValue> {};
+
+TEST_P(BadValues, are_refused_naming_the_placeholder_before_anything_changes) {
+    ScratchFolder folder;
+    write_rich_document(folder / "rich.docx");
+    auto document = open_document(folder / "rich.docx");
+    const auto tree = document->doc->body().node().root();
+    const std::string before = xml::to_string(tree);
+    document->set("【甲】", "fine");
+    document->set("【名稱】", GetParam().value);
+    try {
+        document->execute_set();
+        FAIL() << "the value was accepted";
+    } catch (const DocweaveError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("\"【名稱】\""));
+        EXPECT_THAT(error.what(), HasSubstr(GetParam().named));
+    }
+    EXPECT_EQ(xml::to_string(tree), before) << "not even the earlier placeholder was applied";
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, BadValues, ::testing::ValuesIn(bad_values()));
+
+TEST(Values, a_vertical_tab_is_a_line_break_and_a_bad_font_name_is_refused) {
+    ScratchFolder folder;
+    write_rich_document(folder / "rich.docx");
+    auto document = open_document(folder / "rich.docx");
+    document->set("【名稱】", "王\v小明");
+    document->execute_set();
+    auto filled = save_and_reopen(*document, folder / "filled.docx");
+    EXPECT_EQ(paragraphs(filled)[kRichControl].text(), "王\n小明");
+
+    document->set("【甲】", "甲", {.new_font_name = "Cal\x1b"});
+    try {
+        document->execute_set();
+        FAIL() << "the font name was accepted";
+    } catch (const DocweaveError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("\"【甲】\""));
+        EXPECT_THAT(error.what(), HasSubstr("U+001B"));
+    }
+}
+
+}  // namespace
+}  // namespace docweave::test

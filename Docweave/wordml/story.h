@@ -1,0 +1,52 @@
+// Stories: the stretches of block content Word lays out each on its own (the body, a header, a
+// footer, a footnote, an endnote, a text box), and which of them a walk takes.
+//
+// A Story is a light handle like Paragraph: copy freely; valid while the document lives and
+// its element is in it.
+#pragma once
+
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "Docweave/wordml/paragraph.h"
+#include "Docweave/wordml/table.h"
+
+namespace docweave::wordml {
+
+class DocumentParts;
+
+// The stories a walk over a document takes besides the body. Default: none.
+struct StoryScope {
+    bool headers = false;
+    bool footers = false;
+    bool footnotes = false;
+    bool endnotes = false;
+    bool text_boxes = false;  // in every story taken, the body's included
+
+    static constexpr StoryScope everywhere() { return {true, true, true, true, true}; }
+    bool operator==(const StoryScope&) const = default;
+};
+
+class Story {
+  public:
+    // REQUIRES: `node` holds block content (w:body, w:hdr, w:ftr, w:footnote, w:endnote,
+    // w:txbxContent) of the document `parts` holds.
+    Story(DocumentParts* parts, pugi::xml_node node) : parts_(parts), node_(node) {}
+
+    pugi::xml_node node() const { return node_; }
+
+    // The story's own paragraphs and tables (its children: not those inside tables, content
+    // controls or text boxes), in order.
+    std::vector<Paragraph> paragraphs() const;
+    std::vector<Table> tables() const;
+    // The text boxes (w:txbxContent, of drawings and of VML shapes alike) inside the story's
+    // content at any depth, not those inside another text box, in document order.
+    std::vector<Story> text_boxes() const;
+
+  protected:
+    DocumentParts* parts_;
+    pugi::xml_node node_;
+};
+
+}  // namespace docweave::wordml
