@@ -1,13 +1,19 @@
 // bench_leafpress: how much a warm office saves on one-page receipts.
 //
 // Times whole conversions of the receipt fixture:
-//   warm  one Leafpress with keep_active: ten conversions, the first of which starts the office;
-//         plus five fresh converters to time the first call (start-up + one conversion);
-//   cold  ten `soffice --headless --convert-to pdf` runs, each a new office on a profile that was
-//         created and seeded beforehand (so only the office's own start-up is counted), with the
-//         same font configuration as the converter's;
-//   cold  ten Leafpress conversions with keep_active = false (helper started and ended per call).
-// Prints medians; the target is a warm conversion at least 4x faster than a cold soffice run.
+//   service  ten conversions through a running office service (one started beforehand in a
+//            runtime folder of the benchmark's own, and warmed with one conversion), each by a
+//            fresh Leafpress, as a new program would make it (connect, greet, convert);
+//   warm     one Leafpress with an office of its own and keep_active: ten conversions, the first
+//            of which starts the office; plus five fresh converters to time the first call
+//            (start-up + one conversion);
+//   cold     ten `soffice --headless --convert-to pdf` runs, each a new office on a profile that
+//            was created and seeded beforehand (so only the office's own start-up is counted),
+//            with the same font configuration as the converter's;
+//   cold     ten Leafpress conversions with keep_active = false (helper started and ended per
+//            call).
+// Prints medians and their ratios; the targets: a warm conversion at least 4x faster than a cold
+// soffice run, a conversion through the service at most 0.3x a cold soffice run.
 //
 // Usage: bench_leafpress [RECEIPT.docx]
 #include <fcntl.h>
@@ -18,14 +24,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "leafpress/leafpress.h"
 #include "office_setup.h"
+#include "service_client.h"
+#include "service_folder.h"
 
 extern char** environ;
 
@@ -95,10 +105,35 @@ int main(int argc, char** argv) {
         const fs::path input = scratch / "收據.docx";
         fs::copy_file(receipt, input);
 
+        // Through a running service of our own (its runtime folder in the scratch folder).
+        std::vector<double> service;
+        {
+            ::setenv("XDG_RUNTIME_DIR", (scratch / "run").c_str(), 1);
+            leafpress::Leafpress(leafpress::Options{}).convert(input, scratch / "start.pdf");
+            const leafpress::ServiceFolder folder = leafpress::ServiceFolder::open();
+            if (!leafpress::running_service(folder)) {
+                throw std::runtime_error("the office service did not start; see " +
+                                         folder.log().string());
+            }
+            for (int run = 0; run < kRuns; ++run) {
+                service.push_back(seconds_of([&] {
+                    leafpress::Leafpress converter;
+                    converter.convert(input, scratch / ("service" + std::to_string(run) + ".pdf"));
+                    if (converter.office_pid() > 0) {
+                        throw std::runtime_error("the service did not convert");
+                    }
+                }));
+            }
+            leafpress::stop_service(folder, std::chrono::seconds(60));
+        }
+
+        leafpress::Options own_office;
+        own_office.shared_service = false;
+
         // Warm: one converter, ten conversions.
         std::vector<double> warm;
         {
-            leafpress::Leafpress converter;
+            leafpress::Leafpress converter(own_office);
             for (int run = 0; run < kRuns; ++run) {
                 warm.push_back(seconds_of([&] {
                     converter.convert(input, scratch / ("warm" + std::to_string(run) + ".pdf"));
@@ -110,7 +145,7 @@ int main(int argc, char** argv) {
         // First calls of fresh converters: start-up plus one conversion.
         std::vector<double> first_calls;
         for (int start = 0; start < kStarts; ++start) {
-            leafpress::Leafpress converter;
+            leafpress::Leafpress converter(own_office);
             first_calls.push_back(
                 seconds_of([&] { converter.convert(input, scratch / "first.pdf"); }));
         }
@@ -140,7 +175,7 @@ int main(int argc, char** argv) {
         // Cold through the converter: keep_active = false.
         std::vector<double> cold_helper;
         {
-            leafpress::Leafpress converter;
+            leafpress::Leafpress converter(own_office);
             for (int run = 0; run < kRuns; ++run) {
                 cold_helper.push_back(seconds_of(
                     [&] { converter.convert(input, scratch / "cold-helper.pdf", false); }));
@@ -150,6 +185,7 @@ int main(int argc, char** argv) {
 
         const double warm_median = median(warm_after_first);
         const double cold_median = median(cold);
+        const double service_median = median(service);
         std::printf("bench_leafpress: %s, %d conversions per way\n", receipt.filename().c_str(),
                     kRuns);
         std::printf(
@@ -169,8 +205,17 @@ int main(int argc, char** argv) {
             *std::max_element(cold.begin(), cold.end()));
         std::printf("cold Leafpress (keep_active false): per-document median %.3f s\n",
                     median(cold_helper));
+        std::printf(
+            "through the running service (fresh converter each): per-document median %.3f s "
+            "(min %.3f, max %.3f)\n",
+            service_median, *std::min_element(service.begin(), service.end()),
+            *std::max_element(service.begin(), service.end()));
         std::printf("warm vs cold soffice: %.1fx faster per document (target >= 4x): %s\n",
                     cold_median / warm_median, cold_median / warm_median >= 4 ? "met" : "NOT met");
+        std::printf("service / cold soffice: %.2fx (target <= 0.3x): %s\n",
+                    service_median / cold_median,
+                    service_median <= 0.3 * cold_median ? "met" : "NOT met");
+        std::printf("service / warm in-process: %.2fx\n", service_median / warm_median);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "bench_leafpress: " << error.what() << "\n";

@@ -5,7 +5,8 @@
 // starting the office). Then converts one of those .docx files five times with a cold
 // `soffice --headless --convert-to pdf` on a seeded profile of its own and the same font
 // configuration. Prints medians; the target is a warm receipt (fill + .docx + PDF) in at most
-// a third of one cold conversion.
+// a third of one cold conversion. The converter uses an office of its own, not the user's office
+// service (bench_receipt_batch measures that).
 //
 // Usage: bench_receipt [RESOURCE_FOLDER]   (default: the source tree's host/resources)
 #include <unistd.h>
@@ -58,6 +59,8 @@ void cold_convert(const fs::path& docx, const fs::path& out, const fs::path& pro
 int main(int argc, char** argv) {
     try {
         const fs::path resources = argc > 1 ? fs::path(argv[1]) : fs::path(RECEIPT_RESOURCES);
+        // One program's own warm converter, not the user's office service (bench_receipt_batch).
+        ::setenv("LEAFPRESS_SERVICE", "off", 1);
         const fs::path scratch =
             fs::temp_directory_path() / ("bench-receipt-" + std::to_string(::getpid()));
         fs::create_directories(scratch);

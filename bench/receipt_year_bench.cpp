@@ -6,7 +6,8 @@
 // resident memory of the office helper at work (the bench's child "leafpress-office"); it prints
 // the largest reading up to receipts 1, 100, 500, 1,000 and 2,000, the last reading at each, the
 // ratio of the largest reading over all 2,000 receipts to the largest up to receipt 100 (target:
-// at most 1.2), the median time per receipt and the slowest receipt (an office start).
+// at most 1.2), the median time per receipt and the slowest receipt (an office start). The
+// issuer's converter uses an office of its own, not the user's office service.
 //
 // Usage: bench_receipt_year [RECEIPTS] [RESOURCE_FOLDER]
 //        (default: 2000 receipts, the source tree's host/resources)
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
     try {
         const int receipts = argc > 1 ? std::stoi(argv[1]) : 2000;
         const fs::path resources = argc > 2 ? fs::path(argv[2]) : fs::path(RECEIPT_RESOURCES);
+        // The issuer's own office, whose memory this reads (not the user's office service).
+        ::setenv("LEAFPRESS_SERVICE", "off", 1);
         const fs::path scratch =
             fs::temp_directory_path() / ("bench-receipt-year-" + std::to_string(::getpid()));
         fs::create_directories(scratch);

@@ -29,6 +29,13 @@ file(RELATIVE_PATH KESTRUNE_BIN_TO_DATA /p/${CMAKE_INSTALL_BINDIR} /p/${KESTRUNE
 file(RELATIVE_PATH KESTRUNE_LIB_TO_DATA /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE_DATA_SUBDIR})
 file(RELATIVE_PATH KESTRUNE_LIB_TO_HELPER /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE_HELPER_SUBDIR})
 
+# The tests' runtime folder (XDG_RUNTIME_DIR): the office service that tests start lives there,
+# never in the developer's session, and the test leafpress_service_stop ends it after the last
+# test (Kestrune通用模組/Leafpress/CMakeLists.txt).
+set(KESTRUNE_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${KESTRUNE_TEST_RUNTIME_DIR})
+file(CHMOD ${KESTRUNE_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # kestrune_test(NAME SOURCES file... LIBS target... [ENV VAR=value...]
 #               [PROPERTIES test-property value...] [RUNNER command...])
 # One GoogleTest executable, registered with CTest case by case. Cases are discovered when
@@ -36,7 +43,8 @@ file(RELATIVE_PATH KESTRUNE_LIB_TO_HELPER /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRU
 # FIXTURES_REQUIRED, for cases that share one expensive set-up step). RUNNER is a command that
 # starts a service for the test, runs the test inside it and stops it after (dbus-run-session --
 # for a session bus of its own; xvfb-run for an X server). Each case, and the listing of the
-# cases, runs as `env ENV... RUNNER... binary`.
+# cases, runs as `env XDG_RUNTIME_DIR=<the tests' runtime folder> ENV... RUNNER... binary`, and
+# every case requires the fixture that stops the tests' office service.
 function(kestrune_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;PROPERTIES;RUNNER" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -48,13 +56,23 @@ function(kestrune_test name)
   # The environment goes through env(1), not ctest's ENVIRONMENT property: a list inside
   # gtest_discover_tests' PROPERTIES loses every variable but the first. The target's emulator
   # is the command gtest_discover_tests runs the binary with (CMake 3.25).
-  set(launcher ${T_RUNNER})
-  if(T_ENV)
-    set(launcher env ${T_ENV} ${T_RUNNER})
-  endif()
-  if(launcher)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  set(launcher env XDG_RUNTIME_DIR=${KESTRUNE_TEST_RUNTIME_DIR} ${T_ENV} ${T_RUNNER})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  set(fixtures leafpress_service)
+  list(FIND T_PROPERTIES FIXTURES_REQUIRED at)
+  if(NOT at EQUAL -1)
+    math(EXPR value_at "${at} + 1")
+    list(GET T_PROPERTIES ${value_at} required)
+    list(APPEND fixtures ${required})
+    list(REMOVE_AT T_PROPERTIES ${value_at} ${at})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES}
                        DISCOVERY_TIMEOUT 60)
+  # The fixtures are a list, which gtest_discover_tests does not pass on whole (only the first
+  # would arrive): they are set on the discovered cases afterwards, by a script CTest runs after
+  # the discovery's own (the variable <name>_TESTS holds the cases).
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${script} "set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+                       "  FIXTURES_REQUIRED [==[${fixtures}]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

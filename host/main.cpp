@@ -4,6 +4,8 @@
 //                                         issues a receipt into the output folder
 //   kestrune-receipt --request FILE.json  issues one receipt from a request in JSON without a
 //                                         window and prints the paths of the .docx and the .pdf
+//   kestrune-receipt --request FILE...    issues a receipt per file, one outcome line each
+//   kestrune-receipt --requests -         issues a receipt per line of standard input (JSON lines)
 //   kestrune-receipt --settings           opens 賣方設定, the seller settings dialog, alone
 //   kestrune-receipt --book               opens 收據簿, the receipt book of the output folder
 //   kestrune-receipt --export [--from D] [--to D] --out FILE.csv
@@ -12,13 +14,15 @@
 // Without arguments, on the first start (no settings file, or no seller name in it) 賣方設定
 // opens before the window; closed without saving, the program ends without a window.
 //
-// Exit status: 0 done; 1 the receipt (or the window) failed; 2 bad arguments or a malformed
-// request (the message names the key at fault); 128 + the signal's number when SIGTERM, SIGINT
-// or SIGHUP came before the receipt began.
+// Exit status: 0 done; 1 the receipt (or the window, or one of several requests) failed; 2 bad
+// arguments or a malformed request (the message names the key at fault); 128 + the signal's
+// number when SIGTERM, SIGINT or SIGHUP came before the receipt began. Several requests: see
+// host/request_runs.h.
 //
 // SIGTERM, SIGINT and SIGHUP (logout, shutdown, Ctrl-C) stop the program without damage: a
-// receipt in hand is finished first. Without a window the program then ends; with one, the
-// window is closed as if the operator closed it, and the requests it sent are issued first.
+// receipt in hand is finished first. Without a window the program then ends (with several
+// requests, before the next one); with one, the window is closed as if the operator closed it,
+// and the requests it sent are issued first.
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 #include <QApplication>
@@ -26,21 +30,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string_view>
 
 #include "host/book_commands.h"
 #include "host/desktop_session.h"
 #include "host/install_layout.h"
 #include "host/pause_points.h"
-#include "host/receipt_content.h"
 #include "host/receipt_issuer.h"
 #include "host/receipt_printer.h"
 #include "host/receipt_settings.h"
-#include "host/request_error.h"
-#include "host/request_json.h"
+#include "host/request_runs.h"
 #include "host/stop_signals.h"
 #include "host/window_module.h"
 #include "kestrune/version.h"
@@ -53,66 +53,14 @@ using namespace kestrune::receipt;
 constexpr const char* kUsage =
     "usage: kestrune-receipt                      open the receipt window\n"
     "       kestrune-receipt --request FILE.json  issue one receipt without a window\n"
+    "       kestrune-receipt --request FILE...    issue a receipt per file, one outcome line each\n"
+    "       kestrune-receipt --requests -         issue a receipt per line of standard input\n"
     "       kestrune-receipt --book               open the receipt book (收據簿)\n"
     "       kestrune-receipt --export [--from YYYY-MM-DD] [--to YYYY-MM-DD] --out FILE.csv\n"
     "                                             write the receipts as CSV without a window\n"
     "       kestrune-receipt --settings           set the seller's details (賣方設定)\n"
     "       kestrune-receipt --help               show this text\n"
     "       kestrune-receipt --version            show the version\n";
-
-// Sends what the engine prints on standard output to standard error while alive, so that
-// standard output carries only the paths a script reads.
-class EngineChatterToStderr {
-  public:
-    EngineChatterToStderr() : saved_(std::cout.rdbuf(std::cerr.rdbuf())) {}
-    ~EngineChatterToStderr() { std::cout.rdbuf(saved_); }
-    EngineChatterToStderr(const EngineChatterToStderr&) = delete;
-    EngineChatterToStderr& operator=(const EngineChatterToStderr&) = delete;
-
-  private:
-    std::streambuf* saved_;
-};
-
-int issue_request_file(const fs::path& file, ReceiptIssuer& issuer, ReceiptPrinter& printer,
-                       const StopSignals& stop) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::cerr << "kestrune-receipt: cannot read the request " << file << std::endl;
-        return 2;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    kestrune::channels::ReceiptRequest request;
-    try {
-        request = parse_request_json(text.str());
-        read_receipt_content(request);  // refused here, before anything is written
-    } catch (const RequestError& error) {
-        std::cerr << "kestrune-receipt: malformed request " << file << ": " << error.what()
-                  << std::endl;
-        return 2;
-    } catch (const std::invalid_argument& error) {
-        std::cerr << "kestrune-receipt: malformed request " << file << ": " << error.what()
-                  << std::endl;
-        return 2;
-    }
-    if (const int signal = stop.received(); signal != 0) {
-        std::cerr << "kestrune-receipt: stopped by signal " << signal
-                  << " before the receipt began; nothing was issued" << std::endl;
-        return 128 + signal;
-    }
-    IssuedReceipt issued;
-    try {
-        const EngineChatterToStderr quiet;
-        issued = issuer.issue(request);
-    } catch (const ReceiptFailure& failure) {
-        std::cerr << "kestrune-receipt: the receipt was not issued: " << failure.what()
-                  << std::endl;
-        return 1;
-    }
-    printer.after_issue(issued);
-    std::cout << issued.docx.string() << '\n' << issued.pdf.string() << std::endl;
-    return 0;
-}
 
 bool has_display(const char* needs_it) {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -169,7 +117,9 @@ int main(int argc, char** argv) {
     const Warn warn = [](const std::string& message) { spdlog::warn("{}", message); };
 
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const bool request_mode = arguments.size() == 2 && arguments[0] == "--request";
+    const bool request_mode = arguments.size() >= 2 && arguments[0] == "--request";
+    const bool lines_mode =
+        arguments.size() == 2 && arguments[0] == "--requests" && arguments[1] == "-";
     const bool book_mode = arguments.size() == 1 && arguments[0] == "--book";
     const bool export_mode = !arguments.empty() && arguments[0] == "--export";
     const bool settings_mode = arguments.size() == 1 && arguments[0] == "--settings";
@@ -177,7 +127,8 @@ int main(int argc, char** argv) {
         std::cout << "kestrune-receipt " << kestrune::project_version << '\n';
         return 0;
     }
-    if (!arguments.empty() && !request_mode && !book_mode && !export_mode && !settings_mode) {
+    if (!arguments.empty() && !request_mode && !lines_mode && !book_mode && !export_mode &&
+        !settings_mode) {
         const bool help =
             arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");
         (help ? std::cout : std::cerr) << kUsage;
@@ -204,13 +155,18 @@ int main(int argc, char** argv) {
                                      warn)
                    : 1;
     }
-    if (request_mode) {
+    if (request_mode || lines_mode) {
         const ReceiptSettings settings =
             load_settings(settings_file, resource_folder(program), warn);
         ReceiptIssuer issuer(settings, warn);
         ReceiptPrinter printer(settings.print, warn);
         const StopSignals stop([](int) {});  // the receipt in hand is finished regardless
-        return issue_request_file(fs::path(std::string(arguments[1])), issuer, printer, stop);
+        if (lines_mode) {
+            return issue_request_lines(issuer, printer, stop);
+        }
+        const std::vector<fs::path> files(arguments.begin() + 1, arguments.end());
+        return files.size() == 1 ? issue_request_file(files.front(), issuer, printer, stop)
+                                 : issue_request_files(files, issuer, printer, stop);
     }
     return open_window(argc, argv, program, warn, settings_mode);
 }

@@ -131,7 +131,8 @@ TEST_F(OutputTest, UnwritableFolderFailsWithoutConvertingOrPrinting) {
 
 TEST_F(OutputTest, ConverterFailureKeepsTheWordFileEvenWhenItWasToBeRemoved) {
     open(slash_folder());
-    leafpress::Options no_office;
+    leafpress::Options no_office;  // its own office, which cannot start
+    no_office.shared_service = false;
     no_office.helper = folder.path() / "no-such-office-helper";
     document.leafpress = std::make_shared<leafpress::Leafpress>(no_office);
     ::testing::internal::CaptureStdout();

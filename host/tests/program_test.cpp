@@ -1,9 +1,14 @@
-// The program itself, build/bin/kestrune-receipt, without a window: --request FILE.json.
+// The program itself, build/bin/kestrune-receipt, without a window: --request FILE.json, several
+// request files, and JSON lines on standard input (--requests -).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/request_json.h"
 #include "host/tests/receipt_test_support.h"
@@ -13,19 +18,62 @@ namespace kestrune::receipt {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 using kestrune::testing::ProgramResult;
 using kestrune::testing::ScratchFolder;
 
-// Runs the program with `arguments` in an environment of its own: configuration and drive C:
-// in `home`.
-ProgramResult run_program(const ScratchFolder& home, const std::vector<std::string>& arguments) {
+// Runs the program with `arguments` (and `input` on standard input) in an environment of its own:
+// configuration and drive C: in `home`.
+ProgramResult run_program(const ScratchFolder& home, const std::vector<std::string>& arguments,
+                          std::string_view input = {}) {
     std::vector<std::string> argv = {"env", "XDG_CONFIG_HOME=" + (home / "config").string(),
                                      "KESTRUNE_DRIVE_C=" + (home / "c").string(),
                                      std::string(KESTRUNE_BIN_DIR) + "/kestrune-receipt"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return kestrune::testing::run_program(argv);
+    return kestrune::testing::run_program(argv, input);
+}
+
+// The sample request for `buyer`, as one line of JSON; `change` may spoil it.
+std::string request_line(const std::string& buyer,
+                         const std::function<void(nlohmann::ordered_json&)>& change = {}) {
+    channels::ReceiptRequest request = testing::sample_request();
+    request.set("買受人", buyer);
+    nlohmann::ordered_json json = request_to_json(request);
+    if (change) {
+        change(json);
+    }
+    return json.dump();
+}
+
+// Standard output's lines as JSON objects.
+std::vector<nlohmann::json> outcome_lines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+}
+
+// The journal's events, request by request in the order received ("received issued", ...).
+std::vector<std::string> journal_events(const fs::path& folder) {
+    std::vector<std::string> ids;
+    std::map<std::string, std::string> events;
+    for (const nlohmann::json& line : testing::journal_lines(folder)) {
+        const std::string id = line["id"];
+        if (!events.contains(id)) {
+            ids.push_back(id);
+        }
+        events[id] += (events[id].empty() ? "" : " ") + line["event"].get<std::string>();
+    }
+    std::vector<std::string> in_order;
+    for (const std::string& id : ids) {
+        in_order.push_back(events[id]);
+    }
+    return in_order;
 }
 
 TEST(Program, IssuesOneReceiptFromAJsonRequestAndPrintsItsPaths) {
@@ -56,11 +104,88 @@ TEST(Program, RefusesAMalformedRequestNamingTheKey) {
     EXPECT_FALSE(fs::exists(home / "c/Kestrune"));  // nothing written, not even a journal
 }
 
+// One bad line among good ones: every line gets its outcome, the bad ones fail alone.
+TEST(Program, IssuesAReceiptPerLineOfStandardInputAndABadLineFailsAlone) {
+    ScratchFolder home;
+    const std::string input =
+        request_line("王小明") + "\n" + "not a request\n" + request_line("陳大文") + "\n" +
+        request_line("李四",
+                     [](auto& json) {
+                         json["數量"] = {2.5, 1, 1};
+                     }) +
+        "\n" + request_line("張三", [](auto& json) { json["存檔路徑"] = "C:/../外面/"; }) + "\n" +
+        "\n" + request_line("林美") + "\n";
+
+    const ProgramResult run = run_program(home, {"--requests", "-"}, input);
+
+    EXPECT_EQ(run.status, 1) << run.err;
+    const fs::path folder = home / "c/Kestrune/免用統一發票收據";
+    const std::vector<nlohmann::json> lines = outcome_lines(run.out);
+    ASSERT_EQ(lines.size(), 6u) << run.out;  // the blank line is no request
+    const struct {
+        int line;
+        const char* event;
+        const char* detail;  // the PDF's name, or a part of the reason
+    } expected[] = {
+        {1, "issued", "20250104-001-王小明.pdf"},
+        {2, "refused", "not valid JSON"},
+        {3, "issued", "20250104-002-陳大文.pdf"},
+        {4, "refused", "\"數量\""},
+        {5, "failed", "存檔路徑"},
+        {7, "issued", "20250104-003-林美.pdf"},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].dump());
+        EXPECT_EQ(lines[i]["line"], expected[i].line);
+        EXPECT_EQ(lines[i]["event"], expected[i].event);
+        const std::string detail = lines[i]["event"] == "issued"
+                                       ? lines[i]["pdf"].get<std::string>()
+                                       : lines[i]["reason"].get<std::string>();
+        EXPECT_THAT(detail, HasSubstr(expected[i].detail));
+    }
+    EXPECT_EQ(lines[0]["pdf"], (folder / "20250104-001-王小明.pdf").string());
+    EXPECT_THAT(testing::pdf_text(folder / "20250104-002-陳大文.pdf"), HasSubstr("陳大文"));
+    EXPECT_THAT(testing::receipt_files(folder),
+                ElementsAre("20250104-001-王小明.docx", "20250104-001-王小明.pdf",
+                            "20250104-002-陳大文.docx", "20250104-002-陳大文.pdf",
+                            "20250104-003-林美.docx", "20250104-003-林美.pdf"));
+    // The requests that were read are journalled, the failed one too; the refused are not.
+    EXPECT_THAT(journal_events(folder), ElementsAre("received issued", "received issued",
+                                                    "received failed", "received issued"));
+    EXPECT_THAT(run.err, AllOf(HasSubstr("malformed request on line 2"),
+                               HasSubstr("on line 5: the receipt was not issued")));
+}
+
+TEST(Program, IssuesAReceiptPerRequestFile) {
+    ScratchFolder home;
+    std::ofstream(home / "甲.json") << request_line("王小明");
+    std::ofstream(home / "乙.json") << request_line("陳大文");
+    const std::vector<std::string> files = {
+        (home / "甲.json").string(), (home / "沒有.json").string(), (home / "乙.json").string()};
+
+    const ProgramResult run = run_program(home, {"--request", files[0], files[1], files[2]});
+
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<nlohmann::json> lines = outcome_lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(lines[i]["request"], files[i]);
+    }
+    EXPECT_EQ(lines[0]["event"], "issued");
+    EXPECT_EQ(lines[1]["event"], "refused");
+    EXPECT_EQ(lines[1]["reason"], "cannot read the file");
+    EXPECT_EQ(lines[2]["event"], "issued");
+    EXPECT_THAT(lines[2]["pdf"].get<std::string>(), HasSubstr("20250104-002-陳大文.pdf"));
+}
+
 TEST(Program, RefusesUnknownArguments) {
     ScratchFolder home;
-    const ProgramResult run = run_program(home, {"--frobnicate"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_THAT(run.err, HasSubstr("usage"));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--frobnicate"}, {"--requests"}, {"--requests", "file.jsonl"}}) {
+        const ProgramResult run = run_program(home, arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_THAT(run.err, HasSubstr("usage"));
+    }
 }
 
 }  // namespace

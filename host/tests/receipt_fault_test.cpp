@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -161,13 +162,17 @@ const Fault kFaults[] = {
          return s.mount ? std::nullopt : std::optional(why_not);
      },
      [](Scene& s) { s.mount->remount_writable("size=64m"); }, "No space left on device", true},
+    // The converter's own office: one of the user's office service dying mid-conversion is
+    // not a fault a receipt sees (the converter then converts by itself; Leafpress's tests).
     {"office_helper_killed",
      [](Scene& s) -> std::optional<std::string> {
+         ::setenv("LEAFPRESS_SERVICE", "off", 1);
          s.killer.emplace();
          return std::nullopt;
      },
      [](Scene& s) {
          s.killer->stop();
+         ::unsetenv("LEAFPRESS_SERVICE");
          EXPECT_GT(s.killer->killed(), 0) << "the helper was never seen";
      },
      "office", true},

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -31,6 +32,7 @@ using kestrune::testing::folder_listing;
 using kestrune::testing::ProgramResult;
 using kestrune::testing::read_file;
 using kestrune::testing::ScratchFolder;
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -197,6 +199,27 @@ TEST(ReceiptSurvival, AStopSignalFinishesTheReceiptInHandThenTheProgramEnds) {
     }
 }
 
+// With several requests, the receipt in hand is finished and the next one is not begun.
+TEST(ReceiptSurvival, AStopSignalEndsARunOfSeveralRequestsAfterTheReceiptInHand) {
+    const User user;
+    const std::string line = request_to_json(testing::sample_request()).dump() + "\n";
+    BackgroundProgram program(user.command({pause_at("pdf")}, {"--requests", "-"}),
+                              line + line + line);
+    ASSERT_TRUE(program.wait_until_stopped()) << program.wait().err;
+    program.signal(SIGTERM);
+    program.signal(SIGCONT);
+    const ProgramResult run = program.wait();
+
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_THAT(run.out, AllOf(HasSubstr("\"line\":1,\"event\":\"issued\""),
+                               HasSubstr("20250104-001-王小明.pdf")));
+    EXPECT_EQ(receipt_names(user.receipts()), (std::set<std::string>{"20250104-001-王小明"}));
+    ASSERT_EQ(events_by_id(user.receipts()).size(), 1u);
+    EXPECT_EQ(events_by_id(user.receipts()).begin()->second,
+              (std::vector<std::string>{"received", "issued"}));
+}
+
 TEST(ReceiptSurvival, AStopSignalClosesTheWindowAsTheOperatorWould) {
     const User user;
     BackgroundProgram program =
@@ -223,10 +246,14 @@ TEST(ReceiptSurvival, FourProgramsStartedTogetherNeverShareARunningNumber) {
     expect_only_complete_receipts(user.receipts());
 }
 
+// The program's own office (not the user's office service, which outlives the program and has
+// its own tests), killed with it.
 TEST(ReceiptSurvival, NoRunLeavesTemporaryFilesEvenWhenItAndItsOfficeAreKilled) {
     const User user;
     const std::string own_cache = "XDG_CACHE_HOME=" + user.cache().string();
-    BackgroundProgram killed = started_and_stopped(user.issue({own_cache, pause_at("pdf")}));
+    const std::string own_office = "LEAFPRESS_SERVICE=off";
+    BackgroundProgram killed =
+        started_and_stopped(user.issue({own_cache, own_office, pause_at("pdf")}));
     // The office is killed too, so it cannot clean up after itself: the next start must.
     const pid_t office = kestrune::testing::child_process(killed.pid(), "leafpress-offi");
     ASSERT_GT(office, 0);
@@ -234,7 +261,7 @@ TEST(ReceiptSurvival, NoRunLeavesTemporaryFilesEvenWhenItAndItsOfficeAreKilled) 
     killed.signal(SIGKILL);
     killed.wait();
 
-    const ProgramResult next = kestrune::testing::run_program(user.issue({own_cache}));
+    const ProgramResult next = kestrune::testing::run_program(user.issue({own_cache, own_office}));
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_THAT(folder_listing(user.tmp()), IsEmpty());
     const fs::path profiles = user.cache() / "kestrune/leafpress-profile";

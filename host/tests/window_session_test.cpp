@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
 
 #include "host/receipt_issuer.h"
@@ -50,6 +51,10 @@ bool wait_for(Condition done, int seconds) {
 struct Operator {
     bool window_seen = false;
     bool busy_caption_seen = false;
+    // Set once the operator has looked for the busy caption, seen or not. The receipt waits for
+    // it, so the caption shows however fast the office is (a warm one takes less than the
+    // window's half-second refresh).
+    std::atomic<bool> caption_looked_for = false;
     bool idle_again = false;
 
     void work() {
@@ -86,6 +91,8 @@ struct Operator {
         ASSERT_NE(output, nullptr);
         QTest::mouseClick(output, Qt::LeftButton);
         busy_caption_seen = wait_for([output] { return output->text().startsWith("輸出中"); }, 30);
+        caption_looked_for = true;
+        caption_looked_for.notify_all();
         idle_again = wait_for([output] { return output->text() == "輸出單據"; }, 120);
     }
 };
@@ -117,7 +124,12 @@ TEST(WindowSession, ATypedReceiptBecomesDocxAndPdfAndClosingEndsTheWorker) {
     });
     // Returns once the worker has ended.
     run_window_session(
-        gui, [&issuer](const channels::ReceiptRequest& request) { issuer.issue(request); }, warn);
+        gui,
+        [&issuer, &person](const channels::ReceiptRequest& request) {
+            person.caption_looked_for.wait(false);  // the window shows the receipt in hand first
+            issuer.issue(request);
+        },
+        warn);
 
     EXPECT_TRUE(person.window_seen);
     EXPECT_TRUE(person.busy_caption_seen);

@@ -19,7 +19,8 @@ using kestrune::testing::run_program;
 using ::testing::HasSubstr;
 
 std::string program_path(const std::string& name) {
-    const std::string folder = name == "leafpress-office" ? KESTRUNE_HELPER_DIR : KESTRUNE_BIN_DIR;
+    const std::string folder =
+        name.starts_with("leafpress-") ? KESTRUNE_HELPER_DIR : KESTRUNE_BIN_DIR;
     return folder + "/" + name;
 }
 
@@ -70,6 +71,7 @@ const Call kCalls[] = {
     {"kestrune-receipt", {"-h"}, 0, true, {"usage:", "--request FILE.json"}},
     {"kestrune-receipt", {"--frobnicate"}, 2, false, {"usage:", "--request FILE.json"}},
     {"kestrune-receipt", {"--request"}, 2, false, {"usage:"}},
+    {"kestrune-receipt", {"--requests", "file.jsonl"}, 2, false, {"usage:", "--requests -"}},
     {"kestrune-receipt", {"--version", "extra"}, 2, false, {"usage:"}},
     {"receipt-window", {"--help"}, 0, true, {"usage:", "--version"}},
     {"receipt-window", {"--frobnicate"}, 2, false, {"unexpected argument", "usage:"}},
@@ -97,6 +99,15 @@ const Call kCalls[] = {
      {"does not take \"--public\"", "usage:"}},
     {"leafpress-office", {"--help"}, 0, true, {"usage:", "--version"}},
     {"leafpress-office", {"--frobnicate"}, 2, false, {"unexpected argument", "usage:"}},
+    {"leafpress-service", {"--help"}, 0, true, {"usage:", "--stop", "--status", "--version"}},
+    {"leafpress-service", {}, 2, false, {"no option given", "usage:"}},
+    {"leafpress-service", {"--frobnicate"}, 2, false, {"unexpected argument", "usage:"}},
+    {"leafpress-service", {"--stop", "now"}, 2, false, {"takes no further argument", "usage:"}},
+    {"leafpress-service",
+     {"--serve", "--idle-seconds", "soon"},
+     2,
+     false,
+     {"needs a whole number", "usage:"}},
 };
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(kCalls));
 
@@ -111,7 +122,7 @@ TEST_P(Version, IsTheProjectVersion) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, Version,
                          ::testing::Values("kestrune-receipt", "receipt-window", "docweave",
-                                           "sealwright", "leafpress-office"),
+                                           "sealwright", "leafpress-office", "leafpress-service"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name) {

@@ -157,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PackagedPart{"usr/bin/kestrune-receipt"}, PackagedPart{"usr/bin/docweave"},
                       PackagedPart{"usr/bin/sealwright"}, PackagedPart{"usr/bin/receipt-window"},
                       PackagedPart{"usr/libexec/kestrune/leafpress-office"},
+                      PackagedPart{"usr/libexec/kestrune/leafpress-service"},
                       PackagedPart{"usr/lib/libGUI.so"}, PackagedPart{"usr/lib/libDocweave.so.1"},
                       PackagedPart{"usr/lib/libSealwright.so.1"},
                       PackagedPart{"usr/share/kestrune-receipt/收據範本.docx"},

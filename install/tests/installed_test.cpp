@@ -45,6 +45,7 @@ const Part kParts[] = {
     {"bin/docweave", Kind::program},
     {"bin/sealwright", Kind::program},
     {"libexec/kestrune/leafpress-office", Kind::program},
+    {"libexec/kestrune/leafpress-service", Kind::program},
     {"lib/libGUI.so", Kind::file},
     {"lib/libDocweave.so", Kind::file},
     {"lib/libDocweave.so.1", Kind::file},
@@ -104,7 +105,8 @@ std::set<std::string> names_in(const fs::path& folder) {
 }
 
 TEST(InstalledLayout, PathHoldsOnlyTheUsersPrograms) {
-    // Tests, benchmarks, drawing programs and the office helper stay out of the user's PATH.
+    // Tests, benchmarks, drawing programs, the office helper and service stay out of the user's
+    // PATH.
     EXPECT_EQ(names_in(kPrefix / "bin"), (std::set<std::string>{"docweave", "kestrune-receipt",
                                                                 "receipt-window", "sealwright"}));
 }

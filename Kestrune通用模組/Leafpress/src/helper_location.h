@@ -1,14 +1,16 @@
-// Where the office helper program lives.
+// Where the library's internal programs live.
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace leafpress {
 
-// The helper "leafpress-office" in the internal programs' folder libexec/kestrune, a sibling of
-// this library's folder, both in the build tree (build/lib, build/libexec/kestrune) and when
-// installed (<prefix>/lib, <prefix>/libexec/kestrune). Throws std::runtime_error naming the path
-// it looked for when the helper is not there.
-std::filesystem::path find_office_helper();
+// The internal program `name` ("leafpress-office", the office helper; "leafpress-service", the
+// user's office service) in the internal programs' folder libexec/kestrune, a sibling of this
+// library's folder, both in the build tree (build/lib, build/libexec/kestrune) and when installed
+// (<prefix>/lib, <prefix>/libexec/kestrune). Throws std::runtime_error naming the path it looked
+// for when the program is not there.
+std::filesystem::path find_internal_program(std::string_view name);
 
 }  // namespace leafpress

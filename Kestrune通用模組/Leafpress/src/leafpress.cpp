@@ -1,5 +1,6 @@
 #include "leafpress/leafpress.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "common/pending_file.h"
 #include "helper_location.h"
 #include "office_process.h"
+#include "service_client.h"
 #include "word_package.h"
 
 namespace leafpress {
@@ -22,19 +24,28 @@ void check_one_line(const fs::path& path, const char* role) {
     }
 }
 
-void check_is_pdf(const fs::path& path) {
+bool is_pdf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     char magic[5] = {};
-    if (!in.read(magic, sizeof magic) || std::string_view(magic, sizeof magic) != "%PDF-") {
+    return in.read(magic, sizeof magic) && std::string_view(magic, sizeof magic) == "%PDF-";
+}
+
+void check_is_pdf(const fs::path& path) {
+    if (!is_pdf(path)) {
         throw std::runtime_error("the office reported success but wrote no PDF");
     }
+}
+
+bool service_switched_off() {
+    const char* setting = std::getenv("LEAFPRESS_SERVICE");
+    return setting != nullptr && std::string_view(setting) == "off";
 }
 
 }  // namespace
 
 class Leafpress::Impl {
   public:
-    explicit Impl(Options options) : options_(std::move(options)) {}
+    explicit Impl(Options options) : options_(std::move(options)), service_(options_) {}
 
     void convert(const fs::path& input_docx, const fs::path& output_pdf, bool keep_active) {
         std::lock_guard lock(mutex_);
@@ -51,10 +62,13 @@ class Leafpress::Impl {
                 throw std::runtime_error("the output folder " + output.parent_path().string() +
                                          " does not exist");
             }
-            kestrune::PendingFile pdf(output);
-            convert_with_office(input, pdf.path());
-            check_is_pdf(pdf.path());
-            pdf.commit();
+            const bool shared = options_.shared_service && !service_switched_off();
+            if (!shared || !convert_through_service(input, output, keep_active)) {
+                kestrune::PendingFile pdf(output);
+                convert_with_office(input, pdf.path());
+                check_is_pdf(pdf.path());
+                pdf.commit();
+            }
         } catch (const std::exception& error) {
             finish(keep_active);
             throw ConversionError("Leafpress: cannot convert \"" + input_docx.string() +
@@ -69,6 +83,31 @@ class Leafpress::Impl {
     }
 
   private:
+    // True when the service made the PDF. False when it could not (no service, or it failed):
+    // the caller then converts by itself, into a fresh temporary file (this one, which a
+    // service that gave up late might still write, is removed). Throws the office's verdict on
+    // the document.
+    bool convert_through_service(const fs::path& input, const fs::path& output, bool keep_active) {
+        kestrune::PendingFile pdf(output);
+        const ServiceAnswer answer = service_.convert(input, pdf.path());
+        if (!keep_active) {
+            service_.disconnect();
+        }
+        switch (answer.outcome) {
+            case ServiceOutcome::converted:
+                if (!is_pdf(pdf.path())) {
+                    return false;
+                }
+                pdf.commit();
+                return true;
+            case ServiceOutcome::refused:
+                throw std::runtime_error(answer.reason);
+            case ServiceOutcome::unavailable:
+                break;
+        }
+        return false;
+    }
+
     // An office that ended while idle (killed, out of memory) is only noticed when a request
     // finds it gone before taking it; such a request is given to a fresh office, once.
     void convert_with_office(const fs::path& input, const fs::path& output) {
@@ -89,8 +128,9 @@ class Leafpress::Impl {
     OfficeProcess& office() {
         if (!office_ || !office_->running()) {
             office_.reset();
-            const fs::path helper =
-                options_.helper.empty() ? find_office_helper() : options_.helper;
+            const fs::path helper = options_.helper.empty()
+                                        ? find_internal_program("leafpress-office")
+                                        : options_.helper;
             office_.emplace(helper, options_.startup_timeout);
             conversions_ = 0;
         }
@@ -110,6 +150,7 @@ class Leafpress::Impl {
     }
 
     Options options_;
+    ServiceClient service_;
     std::mutex mutex_;
     std::optional<OfficeProcess> office_;
     std::size_t conversions_ = 0;  // by the running office

@@ -2,9 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +10,9 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
-#include <thread>
+#include <system_error>
 
-extern char** environ;
+#include "child_process.h"
 
 namespace leafpress {
 namespace {
@@ -24,69 +22,9 @@ using namespace std::chrono_literals;
 // How long an office that was asked to end (its stream closed) may take before it is killed.
 constexpr auto kExitGrace = 2s;
 
-std::string describe_status(int status) {
-    if (WIFSIGNALED(status)) {
-        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-               strsignal(WTERMSIG(status)) + ")";
-    }
-    if (WIFEXITED(status)) {
-        return "exited with status " + std::to_string(WEXITSTATUS(status));
-    }
-    return "ended";
-}
-
 std::runtime_error system_error(const std::string& what, int error) {
     return std::runtime_error(what + ": " + std::strerror(error));
 }
-
-// The helper's exit status once it has ended, waiting at most `grace`; nullopt while it runs.
-std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds grace) {
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    for (;;) {
-        int status = 0;
-        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
-        if (reaped == pid) {
-            return status;
-        }
-        if (reaped < 0 && errno != EINTR) {
-            return 0;  // not our child any more (reaped elsewhere): nothing left to wait for
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-}
-
-// Owns the spawn attributes for the life of one posix_spawn call.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-
-    explicit SpawnSetup(int child_socket) {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, child_socket, STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, child_socket, STDOUT_FILENO);
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-        posix_spawnattr_init(&attributes);
-        // Own process group: a kill reaches whatever the office started. Default signal
-        // dispositions and an empty mask, whatever the calling program set for itself.
-        posix_spawnattr_setflags(
-            &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        sigset_t signals;
-        sigemptyset(&signals);
-        posix_spawnattr_setsigmask(&attributes, &signals);
-        sigfillset(&signals);
-        posix_spawnattr_setsigdefault(&attributes, &signals);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
 
 }  // namespace
 
@@ -97,19 +35,16 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& helper,
         throw system_error("cannot create the office's socket", errno);
     }
     socket_ = sockets[0];
-    {
-        SpawnSetup setup(sockets[1]);
-        std::string program = helper.string();
-        char* argv[] = {program.data(), nullptr};
-        const int error =
-            ::posix_spawn(&pid_, program.c_str(), &setup.actions, &setup.attributes, argv, environ);
+    try {
+        // Own process group: a kill reaches whatever the office started.
+        pid_ = spawn_program(helper, {}, {.stream = sockets[1], .keep_error = true});
+    } catch (const std::system_error& error) {
         ::close(sockets[1]);
-        if (error != 0) {
-            pid_ = -1;
-            ::close(socket_);
-            throw system_error("cannot start the office helper " + program, error);
-        }
+        ::close(socket_);
+        throw std::runtime_error("cannot start the office helper " + helper.string() + ": " +
+                                 error.code().message());
     }
+    ::close(sockets[1]);
 
     const std::optional<std::string> line =
         read_line(Clock::now() + startup_timeout, startup_timeout, "starting");
@@ -207,9 +142,9 @@ std::optional<std::string> OfficeProcess::read_line(Clock::time_point deadline,
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left <= 0ms) {
             kill_and_reap();
-            throw std::runtime_error("the office did not answer within " +
-                                     std::to_string(timeout.count()) + " ms while " + waiting_for +
-                                     ", so it was stopped");
+            throw OfficeTimeout("the office did not answer within " +
+                                std::to_string(timeout.count()) + " ms while " + waiting_for +
+                                ", so it was stopped");
         }
         pollfd ready{socket_, POLLIN, 0};
         const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));

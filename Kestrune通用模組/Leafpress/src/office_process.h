@@ -11,15 +11,23 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace leafpress {
 
+// The office did not answer in time; it has been killed. A document that keeps an office busy
+// this long is the document's problem, not the office's, so callers report it rather than retry.
+class OfficeTimeout : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 class OfficeProcess {
   public:
     // Starts `helper` and waits up to `startup_timeout` for it to report that the office is
-    // loaded. Throws std::runtime_error when it cannot start, fails, or does not answer in time
-    // (a helper that does not answer is killed).
+    // loaded. Throws std::runtime_error when it cannot start or fails, OfficeTimeout when it does
+    // not answer in time (it is then killed).
     OfficeProcess(const std::filesystem::path& helper, std::chrono::milliseconds startup_timeout);
     // Lets the helper end by closing its input; kills it when it does not end promptly.
     ~OfficeProcess();
@@ -31,8 +39,8 @@ class OfficeProcess {
     // helper's pid once the office has taken the request. Returns false, and the helper is
     // reaped, when it had ended before taking the request: it never saw the document.
     // Throws std::runtime_error with the office's reason when it refuses the document (it stays
-    // usable), and when it dies after taking the request or does not answer in time (it is
-    // killed and reaped). After a false return or a throw, check running().
+    // usable) or dies after taking the request, and OfficeTimeout when it does not answer in
+    // time (it is killed and reaped). After a false return or a throw, check running().
     bool convert(const std::filesystem::path& input, const std::filesystem::path& output,
                  std::chrono::milliseconds timeout, const std::function<void(pid_t)>& on_taken);
 

@@ -1,4 +1,7 @@
 // The converter end to end: real LibreOffice, real PDFs read back with pdftotext and pdffonts.
+// Converters with default options convert through the suite's office service (its runtime
+// folder is the test environment's); the tests of a converter's own office ask for one. The
+// service itself is tested in service_test.cpp.
 #include "leafpress/leafpress.h"
 
 #include <gmock/gmock.h>
@@ -9,9 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <vector>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include "office_setup.h"
 #include "test_support.h"
@@ -24,11 +27,13 @@ using namespace std::chrono_literals;
 using ::testing::AllOf;
 using testing::copy_fixture;
 using ::testing::ElementsAre;
+using testing::expect_receipt_pdf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::output_of;
 using testing::pdf_text;
 using testing::read_file;
+using testing::ScopedVariable;
 using testing::ScratchFolder;
 using testing::write_file;
 
@@ -48,23 +53,24 @@ bool process_exists(pid_t pid) {
     return ::kill(pid, 0) == 0;
 }
 
+// Options of a converter that always uses an office of its own, never the user's service: what
+// the tests of that office need.
+Options own_office() {
+    Options options;
+    options.shared_service = false;
+    return options;
+}
+
 class LeafpressTest : public ::testing::Test {
   protected:
     fs::path receipt() { return copy_fixture("receipt.docx", folder_.path(), "收據.docx"); }
     fs::path pdf(const std::string& stem) { return folder_.path() / (stem + ".pdf"); }
 
-    static void expect_receipt_pdf(const fs::path& pdf) {
-        EXPECT_THAT(
-            pdf_text(pdf),
-            AllOf(HasSubstr("免用統一發票收據"), HasSubstr("買受人：喬木文具行"),
-                  HasSubstr("Receipt 20240101 Total 1250"), HasSubstr("Leafpress fixture end")));
-    }
-
     ScratchFolder folder_;
 };
 
 TEST_F(LeafpressTest, WarmOfficeServesSeveralConversions) {
-    Leafpress converter;
+    Leafpress converter(own_office());
     const fs::path input = receipt();
     converter.convert(input, pdf("第一張"));
     const pid_t office = converter.office_pid();
@@ -79,7 +85,7 @@ TEST_F(LeafpressTest, WarmOfficeServesSeveralConversions) {
 }
 
 TEST_F(LeafpressTest, KeepActiveFalseLetsTheOfficeGo) {
-    Leafpress converter;
+    Leafpress converter(own_office());
     converter.convert(receipt(), pdf("warm"), true);
     const pid_t warm = converter.office_pid();
 
@@ -207,7 +213,7 @@ TEST_F(LeafpressTest, FailureKeepsAnExistingPdfAsItWas) {
 
 TEST_F(LeafpressTest, OfficeKilledMidConversionFailsAndTheNextCallStartsAnother) {
     pid_t killed = -1;
-    Options options;
+    Options options = own_office();
     options.on_request_sent = [&killed](pid_t office) {
         if (killed < 0) {
             killed = office;
@@ -227,7 +233,7 @@ TEST_F(LeafpressTest, OfficeKilledMidConversionFailsAndTheNextCallStartsAnother)
 }
 
 TEST_F(LeafpressTest, OfficeThatDiedWhileIdleIsReplaced) {
-    Leafpress converter;
+    Leafpress converter(own_office());
     const fs::path input = receipt();
     converter.convert(input, pdf("之前"));
     const pid_t first = converter.office_pid();
@@ -270,7 +276,7 @@ TEST_P(TimeOutTest, StopsTheOfficeAndLeavesNothing) {
 }
 
 Options with_timeouts(std::chrono::milliseconds startup, std::chrono::milliseconds conversion) {
-    Options options;
+    Options options = own_office();
     options.startup_timeout = startup;
     options.conversion_timeout = conversion;
     return options;
@@ -285,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LeafpressTest, DestructorEndsTheOffice) {
     pid_t office = -1;
     {
-        Leafpress converter;
+        Leafpress converter(own_office());
         converter.convert(receipt(), pdf("收據"));
         office = converter.office_pid();
         ASSERT_TRUE(process_exists(office));
@@ -294,8 +300,8 @@ TEST_F(LeafpressTest, DestructorEndsTheOffice) {
 }
 
 TEST_F(LeafpressTest, TwoConvertersWorkSideBySideWithTheirOwnOffices) {
-    Leafpress first;
-    Leafpress second;
+    Leafpress first(own_office());
+    Leafpress second(own_office());
     const fs::path input = receipt();
     std::thread other([&] { second.convert(input, pdf("乙")); });
     first.convert(input, pdf("甲"));
@@ -307,7 +313,7 @@ TEST_F(LeafpressTest, TwoConvertersWorkSideBySideWithTheirOwnOffices) {
 }
 
 TEST_F(LeafpressTest, MissingHelperIsAClearError) {
-    Options options;
+    Options options = own_office();
     options.helper = folder_.path() / "leafpress-office";
     Leafpress converter(options);
 
@@ -329,7 +335,7 @@ TEST_F(LeafpressTest, AWornOfficeIsReplacedBetweenConversionsUnseenByTheCaller) 
     const fs::path input = receipt();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Options options;
+        Options options = own_office();
         options.conversions_per_office = c.conversions_per_office;
         options.office_memory_ceiling = c.memory_ceiling;
         Leafpress converter(options);
@@ -341,34 +347,12 @@ TEST_F(LeafpressTest, AWornOfficeIsReplacedBetweenConversionsUnseenByTheCaller) 
     }
 }
 
-// Sets an environment variable for the life of the object (the office helper inherits it).
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST_F(LeafpressTest, ConvertsChineseFolderNamesInTheCLocaleAndLeavesTmpdirEmpty) {
     const kestrune::testing::ScratchFolder tmp;
     {
         const ScopedVariable locale("LC_ALL", "POSIX");
         const ScopedVariable temp("TMPDIR", tmp.path().string());
-        Leafpress converter;
+        Leafpress converter(own_office());
         fs::create_directories(folder_ / "子資料夾");
         converter.convert(receipt(), folder_ / "子資料夾" / "收據.pdf");
         expect_receipt_pdf(folder_ / "子資料夾" / "收據.pdf");
@@ -404,7 +388,7 @@ TEST_F(LeafpressTest, TheOfficeWorksOnPrivateCopiesAndNeverTouchesTheCallersFold
     const fs::path input = receipt();
     std::vector<std::string> locks_in_private_copies;
     std::vector<std::string> locks_beside_the_documents;
-    Options options;
+    Options options = own_office();
     options.on_request_sent = [&](pid_t) {
         // While the office has the document open, its lock file stands beside what it opened.
         const auto give_up = std::chrono::steady_clock::now() + 60s;

@@ -1,21 +1,26 @@
 // Leafpress: Word documents (.docx) to PDF with LibreOffice.
 //
-// A Leafpress owns at most one office helper process ("leafpress-office", installed beside the
-// library: <prefix>/libexec/kestrune next to <prefix>/lib). The helper loads LibreOffice once and
-// converts one document per request; with keep_active it stays warm for the next call, so only the
-// first conversion pays the office's start-up. Every Leafpress has its own helper and its own
-// office profile: two instances never share an office, and may convert at the same moment.
+// Conversions go through the user's office service (leafpress-service, installed beside the
+// library: <prefix>/libexec/kestrune next to <prefix>/lib): one service per user keeps one or
+// two warm offices for every program of that user, so only the first conversion of a session
+// pays for starting an office. The first conversion that finds no service running starts one;
+// it ends after an idle time without callers. When the service cannot be reached, started, or
+// fails, the converter converts with an office of its own instead: the service never makes a
+// conversion fail. A converter's own office ("leafpress-office", beside the service) loads
+// LibreOffice once and converts one document per request; with keep_active it stays warm for
+// the next call. Two converters never share an own office, and may convert at the same moment.
 //
 // An office's memory grows a little with every document it converts. So that a program that runs
 // all year stays bounded, a warm office is ended after a number of conversions, or as soon as it
 // has grown past a memory ceiling, and the next call starts a fresh one (see Options).
 //
 // The office never sees the caller's folders: it converts private copies (no lock or temporary
-// files of its own appear beside the documents) and leaves nothing in TMPDIR.
+// files of its own appear beside the documents) and leaves nothing in TMPDIR. Files that are not
+// Word packages are refused before any office sees them.
 //
 // Thread rule: one instance may be used from several threads; its calls run one at a time.
 //
-// The helper renders the Windows fonts the documents name with free faces: "標楷體" with
+// The offices render the Windows fonts the documents name with free faces: "標楷體" with
 // AR PL UKai TW, "Microsoft JhengHei" with Noto Sans CJK TC, "Calibri" with Carlito.
 #pragma once
 
@@ -49,9 +54,21 @@ struct Options {
     std::size_t conversions_per_office = 100;
     // ...or as soon as its resident memory exceeds this many bytes after a conversion.
     std::size_t office_memory_ceiling = std::size_t{768} << 20;
-    // Called with the helper's process id once the office has taken a request, while it
-    // converts. Lets a test end the office in the middle of a conversion.
+    // Called with the office's process id once the office has taken a request, while it
+    // converts (an office of the service's, or this converter's own). Lets a test end the office
+    // or the service in the middle of a conversion.
     std::function<void(pid_t)> on_request_sent;
+
+    // Convert through the user's office service, starting it when none runs; false: always with
+    // this converter's own office. The environment variable LEAFPRESS_SERVICE=off makes it false
+    // for every converter of a process.
+    bool shared_service = true;
+    // The service program; empty: found beside the library.
+    std::filesystem::path service_program;
+    // A service this converter starts ends after this long without callers. It takes the other
+    // settings above too (conversions per office, memory ceiling, time-outs); a service already
+    // running keeps those of the caller that started it.
+    std::chrono::seconds service_idle_time{300};
 };
 
 class Leafpress {
@@ -70,8 +87,10 @@ class Leafpress {
     // from the current folder; an existing file there is replaced). Returns only when the PDF is
     // complete: it is written under a temporary name in the target folder, flushed to the disk,
     // then renamed (kestrune::PendingFile).
-    // keep_active: keep the office warm for the next call; false ends it after this call.
-    // Starts the office when none runs, and starts a new one when the last one died.
+    // keep_active: keep the office warm for the next call; false lets it go after this call
+    // (this converter's own office ends; its connection to the service closes, and the service
+    // may go idle). Starts the service, or the own office, when none runs, and a new one when
+    // the last one died.
     //
     // Throws ConversionError when the input is missing, is not a Word (OOXML) package, the
     // office cannot open or export it, the office dies or does not answer in time (it is then
@@ -79,7 +98,8 @@ class Leafpress {
     void convert(const std::filesystem::path& input_docx, const std::filesystem::path& output_pdf,
                  bool keep_active = true);
 
-    // The process id of the running office helper, or -1 when none runs.
+    // The process id of this converter's own running office helper, or -1 when none runs (as
+    // while it converts through the service).
     pid_t office_pid() const;
 
   private:

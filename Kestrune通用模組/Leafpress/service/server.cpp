@@ -1,0 +1,300 @@
+#include "server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "service_protocol.h"
+
+namespace leafpress {
+namespace fs = std::filesystem;
+
+namespace {
+
+// More callers than this at once means something is leaking connections; the rest convert by
+// themselves.
+constexpr std::size_t kMaxCallers = 64;
+
+enum class Side { none, reading, writing };
+
+// Copies everything in `from`, from its start, to the start of `to`, and cuts `to` to that length.
+// "" or the failure; `failed` tells whose.
+std::string copy_all(int from, int to, Side& failed) {
+    failed = Side::none;
+    char buffer[1 << 16];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            failed = Side::reading;
+            return std::strerror(errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written =
+                ::pwrite(to, buffer + done, static_cast<size_t>(got - done), at + done);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written < 0) {
+                failed = Side::writing;
+                return std::strerror(errno);
+            }
+            done += written;
+        }
+        at += got;
+    }
+    if (::ftruncate(to, at) != 0) {
+        failed = Side::writing;
+        return std::strerror(errno);
+    }
+    return {};
+}
+
+// Whether `fd` is a regular file open for `access` (O_RDONLY or O_WRONLY; O_RDWR serves both).
+bool usable(int fd, int access) {
+    struct stat status {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flags >= 0 &&
+           ((flags & O_ACCMODE) == access || (flags & O_ACCMODE) == O_RDWR);
+}
+
+// Removes the service's copies of one document when the conversion is over.
+struct Copies {
+    fs::path docx;
+    fs::path pdf;
+    ~Copies() {
+        std::error_code ignored;
+        fs::remove(docx, ignored);
+        fs::remove(pdf, ignored);
+    }
+};
+
+std::string refused(const std::string& reason) {
+    return std::string(protocol::kRefused) + reason;
+}
+
+std::string failed(const std::string& reason) {
+    return std::string(protocol::kFailed) + reason;
+}
+
+}  // namespace
+
+Server::Server(MessageSocket listening, ServiceFolder folder, ServerSettings settings,
+               ServiceLog& log)
+    : listening_(std::move(listening)),
+      folder_(std::move(folder)),
+      settings_(std::move(settings)),
+      log_(log),
+      pool_(settings_.pool, [&log](const std::string& line) { log.write(line); }) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
+    }
+    wake_read_.reset(pipe[0]);
+    wake_write_.reset(pipe[1]);
+}
+
+void Server::request_stop(int signal) noexcept {
+    if (signal != 0) {
+        stop_signal_ = signal;
+    }
+    stop_requested_ = true;
+    wake();
+}
+
+void Server::wake() noexcept {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(wake_write_.get(), &byte, 1);
+}
+
+void Server::run() {
+    auto last_caller = Clock::now();  // when the last caller left
+    for (;;) {
+        if (end_finished_callers()) {
+            last_caller = Clock::now();
+        }
+        int wait_ms = -1;
+        if (callers_.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                last_caller + settings_.idle_time - Clock::now());
+            wait_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+        }
+        pollfd ready[2] = {{listening_.fd(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
+        const int polled = ::poll(ready, 2, wait_ms);
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled < 0) {
+            log_.write(std::string("cannot wait for callers: ") + std::strerror(errno));
+            break;
+        }
+        if ((ready[1].revents & POLLIN) != 0) {
+            char drained[64];
+            while (::read(wake_read_.get(), drained, sizeof drained) > 0) {
+            }
+        }
+        if (stop_requested_) {
+            if (const int signal = stop_signal_; signal != 0) {
+                log_.write("stopping on signal " + std::to_string(signal) + " (" +
+                           strsignal(signal) + ")");
+            }
+            break;
+        }
+        if ((ready[0].revents & POLLIN) != 0) {
+            accept_caller();
+            continue;
+        }
+        // Nobody waits to connect (checked just now), and nobody has for the idle time.
+        if (polled == 0 && callers_.empty()) {
+            log_.write("no caller for " + std::to_string(settings_.idle_time.count()) +
+                       " s: stopping");
+            break;
+        }
+    }
+
+    listening_.close();
+    std::error_code ignored;
+    fs::remove(folder_.socket(), ignored);
+    for (const std::unique_ptr<Caller>& caller : callers_) {
+        caller->socket.shut_down_reading();
+    }
+    for (const std::unique_ptr<Caller>& caller : callers_) {
+        caller->thread.join();
+    }
+    callers_.clear();
+}
+
+bool Server::end_finished_callers() {
+    bool any = false;
+    for (auto caller = callers_.begin(); caller != callers_.end();) {
+        if ((*caller)->done) {
+            (*caller)->thread.join();
+            caller = callers_.erase(caller);
+            any = true;
+        } else {
+            ++caller;
+        }
+    }
+    return any;
+}
+
+void Server::accept_caller() {
+    auto caller = std::make_unique<Caller>();
+    try {
+        caller->socket = listening_.accept();
+        caller->peer = caller->socket.peer();
+    } catch (const std::system_error& error) {
+        log_.write(error.what());
+        return;
+    }
+    const ucred& peer = caller->peer;
+    if (peer.uid != ::geteuid()) {
+        log_.write("refused a caller of user " + std::to_string(peer.uid) + " (process " +
+                   std::to_string(peer.pid) + "): the service serves its own user only");
+        return;
+    }
+    if (callers_.size() >= kMaxCallers) {
+        log_.write("refused process " + std::to_string(peer.pid) + ": already " +
+                   std::to_string(kMaxCallers) + " callers");
+        return;
+    }
+    Caller& served = *caller;
+    callers_.push_back(std::move(caller));
+    served.thread = std::thread([this, &served] { serve(served); });
+}
+
+void Server::serve(Caller& caller) noexcept {
+    try {
+        if (caller.socket.send(std::string(protocol::kGreeting) + std::to_string(::getpid()))) {
+            Message request;
+            while (caller.socket.receive(request) == MessageSocket::Received::message) {
+                std::string reply;
+                if (request.text == protocol::kConvert) {
+                    reply = convert(request.descriptors, caller);
+                } else if (request.text == protocol::kStop) {
+                    log_.write("stop asked by process " + std::to_string(caller.peer.pid));
+                    reply = protocol::kStopping;
+                    request_stop();
+                } else {
+                    reply = refused("unknown request \"" + request.text.substr(0, 40) + "\"");
+                }
+                if (!caller.socket.send(reply)) {
+                    break;
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        log_.write(std::string("a caller's connection failed: ") + error.what());
+    }
+    caller.done = true;
+    wake();
+}
+
+std::string Server::convert(const std::vector<Descriptor>& descriptors, const Caller& caller) {
+    if (descriptors.size() != 2) {
+        return failed("a request carries two descriptors, this one " +
+                      std::to_string(descriptors.size()));
+    }
+    const int input = descriptors[0].get();
+    const int output = descriptors[1].get();
+    if (!usable(input, O_RDONLY)) {
+        return refused("the document is not a regular file open for reading");
+    }
+    if (!usable(output, O_WRONLY)) {
+        return refused("the PDF's file is not a regular file open for writing");
+    }
+    const std::string number = std::to_string(++documents_);
+    const Copies copies{folder_.work() / (number + ".docx"), folder_.work() / (number + ".pdf")};
+    const std::string caller_name = "process " + std::to_string(caller.peer.pid);
+
+    Side side = Side::none;
+    {
+        const Descriptor copy(
+            ::open(copies.docx.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!copy) {
+            return failed("cannot make a private copy in " + folder_.work().string() + ": " +
+                          std::strerror(errno));
+        }
+        if (const std::string failure = copy_all(input, copy.get(), side); !failure.empty()) {
+            return side == Side::reading ? refused("cannot read the document: " + failure)
+                                         : failed("cannot make a private copy in " +
+                                                  folder_.work().string() + ": " + failure);
+        }
+    }
+
+    const auto start = Clock::now();
+    const PoolReply reply = pool_.convert(copies.docx, copies.pdf, [&caller](pid_t office) {
+        caller.socket.send(std::string(protocol::kTaken) + std::to_string(office));
+    });
+    if (reply.kind != PoolReply::Kind::converted) {
+        const bool final = reply.kind == PoolReply::Kind::refused;
+        log_.write((final ? "refused a document of " : "could not convert for ") + caller_name +
+                   ": " + reply.reason);
+        return final ? refused(reply.reason) : failed(reply.reason);
+    }
+
+    const Descriptor pdf(::open(copies.pdf.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!pdf) {
+        return failed("the office's PDF is missing: " + std::string(std::strerror(errno)));
+    }
+    if (const std::string failure = copy_all(pdf.get(), output, side); !failure.empty()) {
+        return side == Side::writing ? refused("cannot write the PDF: " + failure)
+                                     : failed("cannot read the office's PDF: " + failure);
+    }
+    log_.write("converted a document for " + caller_name + " in " + seconds_since(start));
+    return std::string(protocol::kOk);
+}
+
+}  // namespace leafpress

@@ -1,0 +1,304 @@
+#include "host/request_runs.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "host/receipt_content.h"
+#include "host/request_error.h"
+#include "host/request_json.h"
+
+namespace kestrune::receipt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A line of standard input longer than this is not a request; it is refused unread.
+constexpr std::size_t kMaxLine = std::size_t{1} << 20;
+// How often a wait for standard input looks for a stop signal.
+constexpr int kStopCheckMs = 200;
+
+// Sends what the engine prints on standard output to standard error while alive, so that
+// standard output carries only what a script reads.
+class EngineChatterToStderr {
+  public:
+    EngineChatterToStderr() : saved_(std::cout.rdbuf(std::cerr.rdbuf())) {}
+    ~EngineChatterToStderr() { std::cout.rdbuf(saved_); }
+    EngineChatterToStderr(const EngineChatterToStderr&) = delete;
+    EngineChatterToStderr& operator=(const EngineChatterToStderr&) = delete;
+
+  private:
+    std::streambuf* saved_;
+};
+
+// The text of a request file, or nullopt when it cannot be read.
+std::optional<std::string> file_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The request in `text`, checked as the issuer will check it; nullopt with `problem` when it is
+// not a request.
+std::optional<channels::ReceiptRequest> read_request(std::string_view text, std::string& problem) {
+    try {
+        channels::ReceiptRequest request = parse_request_json(text);
+        read_receipt_content(request);  // refused here, before anything is written
+        return request;
+    } catch (const RequestError& error) {
+        problem = error.what();
+    } catch (const std::invalid_argument& error) {
+        problem = error.what();
+    }
+    return std::nullopt;
+}
+
+// Issues `request` and prints it when the settings say so.
+IssuedReceipt issue_quietly(ReceiptIssuer& issuer, ReceiptPrinter& printer,
+                            const channels::ReceiptRequest& request) {
+    const EngineChatterToStderr quiet;
+    IssuedReceipt issued = issuer.issue(request);
+    printer.after_issue(issued);
+    return issued;
+}
+
+// The lines of standard input as they come. A wait for the next one ends early when a stop
+// signal has come.
+class InputLines {
+  public:
+    struct Line {
+        std::string text;
+        bool too_long = false;  // then `text` is empty: the line was passed over unread
+    };
+
+    // The next line (without its end), or nullopt at the end of the input, when it cannot be
+    // read, or when a stop signal has come.
+    std::optional<Line> next(const StopSignals& stop) {
+        for (;;) {
+            if (const std::size_t end = buffer_.find('\n'); end != std::string::npos) {
+                Line line{buffer_.substr(0, end), skipping_};
+                buffer_.erase(0, end + 1);
+                if (skipping_) {
+                    line.text.clear();
+                    skipping_ = false;
+                }
+                return line;
+            }
+            if (buffer_.size() > kMaxLine) {
+                buffer_.clear();
+                skipping_ = true;
+            }
+            if (ended_) {
+                if (buffer_.empty() && !skipping_) {
+                    return std::nullopt;
+                }
+                Line last{skipping_ ? std::string() : std::move(buffer_), skipping_};
+                buffer_.clear();
+                skipping_ = false;
+                return last;
+            }
+            if (stop.received() != 0) {
+                return std::nullopt;
+            }
+            pollfd ready{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&ready, 1, kStopCheckMs) <= 0) {
+                continue;  // nothing yet, or a signal: look at the stop flag again
+            }
+            char chunk[1 << 16];
+            const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                ended_ = true;
+            } else {
+                buffer_.append(chunk, static_cast<std::size_t>(got));
+            }
+        }
+    }
+
+  private:
+    std::string buffer_;
+    bool ended_ = false;
+    bool skipping_ = false;  // inside a line too long to be a request
+};
+
+// A run of several requests: their outcome lines on stdout, messages and the progress line on
+// stderr, and the exit status.
+class Run {
+  public:
+    Run(ReceiptIssuer& issuer, ReceiptPrinter& printer, std::optional<std::size_t> total)
+        : issuer_(issuer),
+          printer_(printer),
+          total_(total),
+          progress_(::isatty(STDERR_FILENO) == 1) {}
+    ~Run() {
+        if (progress_shown_) {
+            std::cerr << std::endl;
+        }
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Issues the request `text` (nullopt: unreadable, `problem` says why), known to scripts as
+    // `where` ({"request": file} or {"line": n}) and to people as `name`.
+    void issue(nlohmann::ordered_json where, const std::string& name,
+               const std::optional<std::string>& text, std::string problem = {}) {
+        ++done_;
+        std::optional<channels::ReceiptRequest> request;
+        if (text) {
+            request = read_request(*text, problem);
+        }
+        if (!request) {
+            say("kestrune-receipt: malformed request " + name + ": " + problem);
+            outcome(std::move(where), {{"event", "refused"}, {"reason", problem}});
+            return;
+        }
+        try {
+            const IssuedReceipt issued = issue_quietly(issuer_, printer_, *request);
+            outcome(std::move(where), {{"event", "issued"},
+                                       {"docx", issued.docx.string()},
+                                       {"pdf", issued.pdf.string()}});
+            ++issued_;
+        } catch (const ReceiptFailure& failure) {
+            say("kestrune-receipt: " + name + ": the receipt was not issued: " + failure.what());
+            outcome(std::move(where), {{"event", "failed"}, {"reason", failure.what()}});
+        }
+    }
+
+    // The exit status once the run is over, or ended by a stop signal.
+    int status(const StopSignals& stop, bool all_read) {
+        if (const int signal = stop.received(); signal != 0 && !all_read) {
+            say("kestrune-receipt: stopped by signal " + std::to_string(signal) + " after " +
+                std::to_string(done_) + " requests; the rest were not begun");
+            return 128 + signal;
+        }
+        return issued_ == done_ ? 0 : 1;
+    }
+
+  private:
+    void outcome(nlohmann::ordered_json where, const nlohmann::ordered_json& what) {
+        for (const auto& [key, value] : what.items()) {
+            where[key] = value;
+        }
+        std::cout << where.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                  << std::endl;
+        show_progress();
+    }
+
+    // A message on a line of its own, never glued to the progress line.
+    void say(const std::string& message) {
+        if (progress_shown_) {
+            std::cerr << "\r\033[K";
+        }
+        std::cerr << message << std::endl;
+        progress_shown_ = false;
+    }
+
+    void show_progress() {
+        if (!progress_) {
+            return;
+        }
+        std::cerr << "\r\033[Kkestrune-receipt: " << done_;
+        if (total_) {
+            std::cerr << "/" << *total_;
+        }
+        std::cerr << " requests done";
+        if (issued_ != done_) {
+            std::cerr << ", " << done_ - issued_ << " not issued";
+        }
+        std::cerr << std::flush;
+        progress_shown_ = true;
+    }
+
+    ReceiptIssuer& issuer_;
+    ReceiptPrinter& printer_;
+    const std::optional<std::size_t> total_;
+    const bool progress_;
+    bool progress_shown_ = false;
+    std::size_t done_ = 0;
+    std::size_t issued_ = 0;
+};
+
+}  // namespace
+
+int issue_request_file(const fs::path& file, ReceiptIssuer& issuer, ReceiptPrinter& printer,
+                       const StopSignals& stop) {
+    const std::optional<std::string> text = file_text(file);
+    if (!text) {
+        std::cerr << "kestrune-receipt: cannot read the request " << file << std::endl;
+        return 2;
+    }
+    std::string problem;
+    const std::optional<channels::ReceiptRequest> request = read_request(*text, problem);
+    if (!request) {
+        std::cerr << "kestrune-receipt: malformed request " << file << ": " << problem << std::endl;
+        return 2;
+    }
+    if (const int signal = stop.received(); signal != 0) {
+        std::cerr << "kestrune-receipt: stopped by signal " << signal
+                  << " before the receipt began; nothing was issued" << std::endl;
+        return 128 + signal;
+    }
+    IssuedReceipt issued;
+    try {
+        issued = issue_quietly(issuer, printer, *request);
+    } catch (const ReceiptFailure& failure) {
+        std::cerr << "kestrune-receipt: the receipt was not issued: " << failure.what()
+                  << std::endl;
+        return 1;
+    }
+    std::cout << issued.docx.string() << '\n' << issued.pdf.string() << std::endl;
+    return 0;
+}
+
+int issue_request_files(const std::vector<fs::path>& files, ReceiptIssuer& issuer,
+                        ReceiptPrinter& printer, const StopSignals& stop) {
+    Run run(issuer, printer, files.size());
+    std::size_t next = 0;
+    for (; next < files.size() && stop.received() == 0; ++next) {
+        const fs::path& file = files[next];
+        const std::optional<std::string> text = file_text(file);
+        run.issue({{"request", file.string()}}, file.string(), text,
+                  text ? std::string() : "cannot read the file");
+    }
+    return run.status(stop, next == files.size());
+}
+
+int issue_request_lines(ReceiptIssuer& issuer, ReceiptPrinter& printer, const StopSignals& stop) {
+    Run run(issuer, printer, std::nullopt);
+    InputLines input;
+    std::size_t number = 0;
+    while (const std::optional<InputLines::Line> line = input.next(stop)) {
+        ++number;
+        if (line->text.find_first_not_of(" \t\r") == std::string::npos && !line->too_long) {
+            continue;  // a blank line is no request
+        }
+        const std::string name = "on line " + std::to_string(number);
+        if (line->too_long) {
+            run.issue({{"line", number}}, name, std::nullopt,
+                      "longer than " + std::to_string(kMaxLine) + " bytes");
+        } else {
+            run.issue({{"line", number}}, name, line->text);
+        }
+        if (stop.received() != 0) {
+            break;
+        }
+    }
+    return run.status(stop, stop.received() == 0);
+}
+
+}  // namespace kestrune::receipt
