@@ -13,8 +13,8 @@
 // columns, which layout follows, are 2, 12.2 and 2 cm either way.
 #include <array>
 #include <exception>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -44,22 +44,22 @@ PictureShape shape_of(wordml::PixelSize pixels) {
                                                                : PictureShape::tall;
 }
 
-// Reads the picture's shape; a picture that cannot be read prints why (that text alone) and
-// has no shape.
-std::optional<PictureShape> read_shape(const std::string& image_path) {
+// Reads the picture's shape; a picture that cannot be read writes why (that text alone) to
+// `messages` and has no shape.
+std::optional<PictureShape> read_shape(const std::string& image_path, std::ostream& messages) {
     try {
         return shape_of(wordml::picture_pixel_size(kestrune::map_drive_path(image_path)));
     } catch (const std::exception& error) {
-        std::cout << error.what() << std::endl;
+        messages << error.what() << std::endl;
         return std::nullopt;
     }
 }
 
 // Empties the merged picture cell and puts the picture, fitted into the box, into a new run of
-// its first paragraph, which is then centred. Prints "插入圖片錯誤" and stops where it failed
-// when the picture has no shape or the layer refuses it.
+// its first paragraph, which is then centred. Writes "插入圖片錯誤" to `messages` and stops where
+// it failed when the picture has no shape or the layer refuses it.
 void place_picture(wordml::Table& table, const std::string& image_path,
-                   std::optional<PictureShape> shape) {
+                   std::optional<PictureShape> shape, std::ostream& messages) {
     try {
         auto target_cell = table.rows().at(3).cells().at(0);
         target_cell.set_text("");
@@ -74,7 +74,7 @@ void place_picture(wordml::Table& table, const std::string& image_path,
             run.add_picture(path, std::nullopt, Length::cm(kPictureBoxHeightCm));
         paragraph.set_alignment(wordml::ParagraphAlignment::center);
     } catch (const std::exception&) {
-        std::cout << "插入圖片錯誤" << std::endl;
+        messages << "插入圖片錯誤" << std::endl;
     }
 }
 
@@ -96,7 +96,7 @@ void Docweave::Document::_add_table(const AbstractTable& t) {
     try {
         table.set_style("Table Grid");
     } catch (const DocweaveError&) {
-        std::cout << "無法設定格線" << std::endl;
+        *messages_ << "無法設定格線" << std::endl;
     }
 
     for (std::size_t i = 0; i < kHeaders.size(); ++i)
@@ -132,7 +132,7 @@ void Docweave::Document::_add_table(const AbstractTable& t) {
     table.cell(3, 0).merge(table.cell(3, 1)).merge(table.cell(3, 2));
 
     if (t.image_path)
-        place_picture(table, *t.image_path, read_shape(*t.image_path));
+        place_picture(table, *t.image_path, read_shape(*t.image_path, *messages_), *messages_);
 
     body.add_page_break();
 }

@@ -1,4 +1,5 @@
 #include <iostream>
+#include <ostream>
 
 #include <leafpress/leafpress.h>
 
@@ -9,7 +10,9 @@
 namespace docweave {
 
 // The converter starts no office until output asks it for a PDF, so every Document has one.
-Docweave::Document::Document() : leafpress(std::make_shared<leafpress::Leafpress>()) {}
+Docweave::Document::Document() : Document(std::cout) {}
+Docweave::Document::Document(std::ostream& messages)
+    : leafpress(std::make_shared<leafpress::Leafpress>()), messages_(&messages) {}
 Docweave::Document::~Document() = default;
 
 void Docweave::Document::set_word_version_path(const TextForm& name, std::string path) {
@@ -20,7 +23,7 @@ void Docweave::Document::run_version(const TextForm& version, std::string save_p
     this->save_path = std::move(save_path);
     const auto registered = version_path.find(version.text());
     if (registered == version_path.end()) {
-        std::cout << "word的檔案格式名稱並沒有定義" << std::endl;
+        *messages_ << "word的檔案格式名稱並沒有定義" << std::endl;
         return;
     }
     this->version = version.text();

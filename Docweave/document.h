@@ -6,12 +6,16 @@
 // (show_execute_set, show_all_text) and the abstract table (_add_table) are optional steps.
 //
 // Every field is public: callers and the listings read them. A Document owns its open document,
-// its queue and its converter; nothing is shared between Documents. Thread rule: one caller at
-// a time, on the caller's thread.
+// its queue and its converter; nothing is shared between Documents but the message sink, which
+// the caller owns. Thread rule: one caller at a time, on the caller's thread.
 //
-// Failures are DocweaveError exceptions (or the converter's own error), raised to the caller
-// without roll-back of changes already made; a few ordinary conditions are one line on standard
-// output instead, each named below. Operations that need an open document fail with a
+// Messages: a few ordinary conditions, each named below, and the end of an output are one line
+// each on the Document's message sink (standard output unless the constructor was given another
+// stream), never on std::cout directly. A line is written whole, ended with std::endl.
+//
+// Failures are DocweaveError exceptions (or the converter's own error, see output), raised to
+// the caller without roll-back of changes already made; the ordinary conditions above are
+// messages instead. Operations that need an open document fail with a
 // DocweaveError naming the operation before changing anything when run_version has not opened
 // one yet.
 //
@@ -29,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,8 +77,12 @@ class Docweave::Document {
     static constexpr std::string_view kRunPageMarker = "$$$AAAA$$$";
     static constexpr std::string_view kRemarkMarker = "__remark__";
 
-    // Empty registry and queue, a new converter; no document open.
+    // Empty registry and queue, a new converter; no document open. Messages go to std::cout.
     Document();
+    // The same, with the messages written to `messages`, which must outlive the Document (a
+    // program with a log routes them there; a tool whose standard output carries its result
+    // sends them to standard error).
+    explicit Document(std::ostream& messages);
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -103,7 +112,7 @@ class Docweave::Document {
     // Stores `save_path` first (always), then, when `version`'s text form is registered, stores
     // `version` and opens the registered file (a "C:/..." path mapped through
     // kestrune::map_drive_path), replacing the document opened before. An unregistered name
-    // prints "word的檔案格式名稱並沒有定義" on standard output and leaves version and doc
+    // writes the message "word的檔案格式名稱並沒有定義" and leaves version and doc
     // alone. A file that cannot be opened throws DocweaveError; save_path and version then hold
     // the new values and doc the previous document.
     void run_version(const TextForm& version, std::string save_path = "C:/Kestrune/");
@@ -124,9 +133,9 @@ class Docweave::Document {
     // First refuses, with a DocweaveError naming the placeholder and the character and before
     // anything is changed, a queued value or font name that no document can carry: one that is
     // not UTF-8, or holds U+0000-U+0008, U+000C, U+000E-U+001F, U+FFFE or U+FFFF (U+000B, Word's
-    // manual line break in copied text, becomes a line break like "\n"). Picture failures print
-    // "execute_set設定照片錯誤 --> " + the failure text and the walk goes on; any other failure
-    // propagates at once, leaving what was already rewritten (a paragraph whose formatting
+    // manual line break in copied text, becomes a line break like "\n"). Picture failures write the
+    // message "execute_set設定照片錯誤 --> " + the failure text and the walk goes on; any other
+    // failure propagates at once, leaving what was already rewritten (a paragraph whose formatting
     // failed is still written whole, formatted up to the failing run).
     //
     // Paragraph pass: a paragraph's starting text is its accepted text (get_accepted_text);
@@ -182,7 +191,7 @@ class Docweave::Document {
     // fitted into image_width x image_height inches when the ratio is fixed (both are then
     // required). A picture whose ratio is not fixed takes the requested width and height where
     // both are given; with one of them, the other follows the picture's proportions; with
-    // neither, it is shown at 96 pixels per inch. Catches every failure and prints
+    // neither, it is shown at 96 pixels per inch. Catches every failure and writes the message
     // "execute_set設定照片錯誤 --> " + its text; a run appended before the failure stays.
     void _insert_picture(wordml::Paragraph& paragraph, const ReplaceSetting& S);
     // Fits w x h (pixels) into w_max x h_max (inches), enlarging then shrinking, keeping the
@@ -193,7 +202,7 @@ class Docweave::Document {
 
     // Appends the fixed patent-abstract table (headers "專利編號", "專利名稱", "關聯性"; the
     // number and title; the merged abstract cell "摘要：\n" + abstract; the merged picture cell
-    // fitted into 16.4 x 13 cm) and then a page break to the end of the body. Prints
+    // fitted into 16.4 x 13 cm) and then a page break to the end of the body. Writes the message
     // "無法設定格線" when the template has no "Table Grid" style and "插入圖片錯誤" when the
     // picture cannot be placed; throws when fewer than 4 rows are asked.
     void _add_table(const AbstractTable& table = {});
@@ -237,11 +246,17 @@ class Docweave::Document {
     // ---- output (output.cpp) ----
 
     // Stores `name`, saves doc to save_path + name + ".docx", converts it to save_path + name
-    // + ".pdf" when `pdf`, removes the Word file when not `docx`, then prints
+    // + ".pdf" when `pdf`, removes the Word file when not `docx`, then writes the message
     // "[完成！] " + the PDF path.
+    // Errors: DocweaveError when no document is open, no output folder is set, the Word file
+    // cannot be written or removed; the converter's leafpress::ConversionError passes through
+    // unchanged (not wrapped: callers tell a failed conversion from a failed save by its type),
+    // and the Word file then stays.
     void output(const std::string& name, bool pdf = false, bool docx = true);
 
   private:
+    std::ostream* messages_;  // never null; see "Messages" above
+
     // The open document; throws DocweaveError naming `operation` when none is open.
     wordml::WordDocument& open_document(std::string_view operation);
 };

@@ -2,7 +2,7 @@
 // paragraph. The order of the writes is kept as the steps list them; the layer creates each
 // property element at its schema place, so the order never shows in the markup.
 #include <cmath>
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "Docweave/document.h"
@@ -104,7 +104,7 @@ void Docweave::Document::_insert_picture(wordml::Paragraph& paragraph, const Rep
         }
         paragraph.add_run().add_picture(file, width, height);
     } catch (const std::exception& failure) {
-        std::cout << kPictureFailure << failure.what() << std::endl;
+        *messages_ << kPictureFailure << failure.what() << std::endl;
     }
 }
 

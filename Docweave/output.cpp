@@ -8,7 +8,7 @@
 // what earlier steps completed (a converter failure keeps the Word file even when `docx` is
 // false, so the caller still has the document).
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 #include <system_error>
 
 #include <leafpress/leafpress.h>
@@ -44,7 +44,7 @@ void Docweave::Document::output(const std::string& name, bool pdf, bool docx) {
             throw DocweaveError("output: could not remove the Word file " + docx_file.string() +
                                 ": " + (error ? error.message() : "it is no longer there"));
     }
-    std::cout << "[完成！] " << output_pdf << std::endl;
+    *messages_ << "[完成！] " << output_pdf << std::endl;
 }
 
 }  // namespace docweave

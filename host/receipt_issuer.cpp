@@ -52,7 +52,10 @@ fs::path folder_named(std::string_view text) {
 }  // namespace
 
 ReceiptIssuer::ReceiptIssuer(ReceiptSettings settings, Warn warn)
-    : settings_(std::move(settings)), warn_(std::move(warn)) {}
+    : settings_(std::move(settings)),
+      warn_(std::move(warn)),
+      engine_messages_([this](const std::string& line) { warn_(line); }),
+      document_(engine_messages_) {}
 
 fs::path ReceiptIssuer::output_folder(const channels::ReceiptRequest& request) const {
     if (!settings_.output_folder.empty()) {

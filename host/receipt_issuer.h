@@ -26,6 +26,7 @@
 
 #include "Docweave/document.h"
 #include "host/failure_kind.h"
+#include "host/log_stream.h"
 #include "host/receipt_settings.h"
 #include "model/channels.h"
 
@@ -55,7 +56,8 @@ class ReceiptFailure : public std::runtime_error {
 class ReceiptIssuer {
   public:
     // `warn` receives what is worth telling but does not stop a receipt (a stamp picture that has
-    // gone missing, a journal that cannot be written).
+    // gone missing, a journal that cannot be written), and each line the Docweave engine writes
+    // (its message sink, such as a picture it could not place), so nothing reaches stdout.
     ReceiptIssuer(ReceiptSettings settings, Warn warn);
     ReceiptIssuer(const ReceiptIssuer&) = delete;
     ReceiptIssuer& operator=(const ReceiptIssuer&) = delete;
@@ -83,6 +85,7 @@ class ReceiptIssuer {
 
     ReceiptSettings settings_;
     Warn warn_;
+    LogStream engine_messages_;  // to warn_; declared before document_, which writes to it
     docweave::Docweave::Document document_;
     std::set<std::filesystem::path> recovered_;  // folders put right by this issuer
 };

@@ -27,19 +27,6 @@ constexpr std::size_t kMaxLine = std::size_t{1} << 20;
 // How often a wait for standard input looks for a stop signal.
 constexpr int kStopCheckMs = 200;
 
-// Sends what the engine prints on standard output to standard error while alive, so that
-// standard output carries only what a script reads.
-class EngineChatterToStderr {
-  public:
-    EngineChatterToStderr() : saved_(std::cout.rdbuf(std::cerr.rdbuf())) {}
-    ~EngineChatterToStderr() { std::cout.rdbuf(saved_); }
-    EngineChatterToStderr(const EngineChatterToStderr&) = delete;
-    EngineChatterToStderr& operator=(const EngineChatterToStderr&) = delete;
-
-  private:
-    std::streambuf* saved_;
-};
-
 // The text of a request file, or nullopt when it cannot be read.
 std::optional<std::string> file_text(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -66,10 +53,10 @@ std::optional<channels::ReceiptRequest> read_request(std::string_view text, std:
     return std::nullopt;
 }
 
-// Issues `request` and prints it when the settings say so.
-IssuedReceipt issue_quietly(ReceiptIssuer& issuer, ReceiptPrinter& printer,
-                            const channels::ReceiptRequest& request) {
-    const EngineChatterToStderr quiet;
+// Issues `request` and prints it when the settings say so. What the engine tells goes to the
+// issuer's log, never to standard output, which carries only what a script reads.
+IssuedReceipt issue_and_print(ReceiptIssuer& issuer, ReceiptPrinter& printer,
+                              const channels::ReceiptRequest& request) {
     IssuedReceipt issued = issuer.issue(request);
     printer.after_issue(issued);
     return issued;
@@ -168,7 +155,7 @@ class Run {
             return;
         }
         try {
-            const IssuedReceipt issued = issue_quietly(issuer_, printer_, *request);
+            const IssuedReceipt issued = issue_and_print(issuer_, printer_, *request);
             outcome(std::move(where), {{"event", "issued"},
                                        {"docx", issued.docx.string()},
                                        {"pdf", issued.pdf.string()}});
@@ -255,7 +242,7 @@ int issue_request_file(const fs::path& file, ReceiptIssuer& issuer, ReceiptPrint
     }
     IssuedReceipt issued;
     try {
-        issued = issue_quietly(issuer, printer, *request);
+        issued = issue_and_print(issuer, printer, *request);
     } catch (const ReceiptFailure& failure) {
         std::cerr << "kestrune-receipt: the receipt was not issued: " << failure.what()
                   << std::endl;

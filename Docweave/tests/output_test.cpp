@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,44 @@ TEST_F(OutputTest, ConverterFailureKeepsTheWordFileEvenWhenItWasToBeRemoved) {
     ::testing::internal::CaptureStdout();
     EXPECT_THROW(document.output("收據", true, false), leafpress::ConversionError);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(folder.names(), Files{"收據.docx"});
+}
+
+// Every message of the engine goes to the sink the Document was made with, none to std::cout:
+// an unknown template, a table without its grid style and with a picture that cannot be read,
+// a picture execute_set cannot place, and the end of an output.
+TEST(MessageSink, TakesEveryMessageAndStandardOutputNone) {
+    ScratchFolder folder;
+    const std::string out = folder.path().string() + "/";
+    const std::string missing_picture = (folder.path() / "沒有.png").string();
+    std::ostringstream messages;
+    Docweave::Document document(messages);
+
+    const auto printed = stdout_of([&] {
+        document.run_version("沒有", out);
+        document.set_word_version_path("專利", testing::no_grid_template().string());
+        document.run_version("專利", out);
+        document._add_table({.abstract = "摘要", .image_path = missing_picture});
+        document.set("專利編號", "編號", {.image_path = missing_picture});
+        document.execute_set();
+        document.output("收據");
+    });
+
+    EXPECT_EQ(printed, "");
+    const std::string text = messages.str();
+    std::vector<std::string> lines;
+    for (std::istringstream in(text); !in.eof();) {
+        std::string line;
+        if (std::getline(in, line))
+            lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 6u) << text;
+    EXPECT_EQ(lines[0], "word的檔案格式名稱並沒有定義");
+    EXPECT_EQ(lines[1], "無法設定格線");
+    EXPECT_NE(lines[2].find("沒有.png"), std::string::npos) << "why the picture cannot be read";
+    EXPECT_EQ(lines[3], "插入圖片錯誤");
+    EXPECT_EQ(lines[4].rfind("execute_set設定照片錯誤 --> ", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[5], "[完成！] " + out + "收據.pdf");
     EXPECT_EQ(folder.names(), Files{"收據.docx"});
 }
 

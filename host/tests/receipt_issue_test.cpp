@@ -155,6 +155,21 @@ TEST_F(ReceiptIssueTest, ATemplateThatIsNoWordFileFailsAndLeavesNoFiles) {
     EXPECT_EQ(journal[1]["event"], "failed");
 }
 
+// What the engine tells reaches the issuer's warnings, nothing its standard output: a stamp file
+// that is no picture leaves the receipt without that stamp, and says why.
+TEST_F(ReceiptIssueTest, TheEnginesMessagesAreWarningsNotStandardOutput) {
+    ReceiptSettings settings = testing::settings_for(out_);
+    settings.owner_seal_picture = temp_ / "負責人章.png";
+    std::ofstream(settings.owner_seal_picture) << "this is not a picture";
+    ReceiptIssuer issuer = issuer_for(settings);
+    ::testing::internal::CaptureStdout();
+    const IssuedReceipt issued = issuer.issue(sample_request());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_THAT(warnings_[0], ::testing::StartsWith("execute_set設定照片錯誤 --> "));
+    EXPECT_EQ(testing::occurrences(testing::document_xml(issued.docx), "<w:drawing"), 1u);
+}
+
 TEST_F(ReceiptIssueTest, AMalformedRequestIsJournalledWithTheKey) {
     ReceiptIssuer issuer = issuer_for(testing::settings_for(out_));
     ReceiptRequest request = sample_request();
