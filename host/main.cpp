@@ -23,8 +23,6 @@
 // receipt in hand is finished first. Without a window the program then ends (with several
 // requests, before the next one); with one, the window is closed as if the operator closed it,
 // and the requests it sent are issued first.
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
 #include <QApplication>
 #include <QMetaObject>
 
@@ -37,6 +35,7 @@
 #include "host/desktop_session.h"
 #include "host/install_layout.h"
 #include "host/pause_points.h"
+#include "host/program_log.h"
 #include "host/receipt_issuer.h"
 #include "host/receipt_printer.h"
 #include "host/receipt_settings.h"
@@ -113,8 +112,7 @@ int open_window(int& argc, char** argv, const fs::path& program, const Warn& war
 }  // namespace
 
 int main(int argc, char** argv) {
-    spdlog::set_default_logger(spdlog::stderr_color_mt("kestrune-receipt"));
-    const Warn warn = [](const std::string& message) { spdlog::warn("{}", message); };
+    const Warn warn = log_warning;  // stderr and the log file (host/program_log.h)
 
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const bool request_mode = arguments.size() >= 2 && arguments[0] == "--request";

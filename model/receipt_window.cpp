@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <iostream>
 #include <stdexcept>
 #include <variant>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "Panekit/grid.h"
 #include "Panekit/picture.h"
 #include "Panekit/toggles.h"
+#include "Snagbook/log.h"
 #include "Snagbook/try_except_log.h"
 #include "model/resources.h"
 
@@ -51,8 +51,9 @@ QPushButton* header_picture(QWidget* master, const QString& path, QSize size, co
     return button;
 }
 
+// A part of the window that could not be built is reported, and the window opens without it.
 void print_build_error(const std::exception& error) {
-    std::cerr << error.what() << std::endl;
+    snagbook::report_failure({}, error.what());
 }
 
 }  // namespace
@@ -272,8 +273,8 @@ void ReceiptWindow::set_tab_order() {
             }
         }
     }
-    chain.push_back(set_button.button("輸出單據"));
-    for (const char* name : {"日期", "免用統一發票章", "負責人章", "問號", "日曆", "資料夾"}) {
+    for (const char* name :
+         {"輸出單據", "日期", "免用統一發票章", "負責人章", "問號", "日曆", "資料夾"}) {
         chain.push_back(app->findChild<QWidget*>(name));
     }
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {

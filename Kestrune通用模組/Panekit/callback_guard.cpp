@@ -1,7 +1,9 @@
 #include "Panekit/callback_guard.h"
 
 #include <exception>
-#include <iostream>
+#include <string>
+
+#include "Snagbook/log.h"
 
 namespace panekit {
 
@@ -9,12 +11,13 @@ void run_callback(const std::function<void()>& handler, std::string_view role) n
     if (!handler) {
         return;
     }
+    const auto where = [role] { return "Exception in " + std::string(role) + " callback"; };
     try {
         handler();
     } catch (const std::exception& error) {
-        std::cerr << "Exception in " << role << " callback: " << error.what() << std::endl;
+        snagbook::report_failure(where(), error.what());
     } catch (...) {
-        std::cerr << "Exception in " << role << " callback: unknown failure" << std::endl;
+        snagbook::report_failure(where(), "unknown failure");
     }
 }
 

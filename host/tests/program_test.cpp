@@ -188,5 +188,29 @@ TEST(Program, RefusesUnknownArguments) {
     }
 }
 
+// A warning reaches the log file as well as stderr: a program started from the menu has no
+// terminal. (A stamp setting naming no file is warned of when the settings are read.)
+TEST(Program, WarningsReachTheLogFileAndStandardError) {
+    ScratchFolder home;
+    fs::create_directories(home / "config/kestrune");
+    std::ofstream(home / "config/kestrune/receipt-window.ini")
+        << "[stamps]\nexempt_stamp=" << (home / "沒有的章.png").string() << "\n";
+    const ProgramResult run = kestrune::testing::run_program(
+        {"env", "XDG_CONFIG_HOME=" + (home / "config").string(),
+         "KESTRUNE_DRIVE_C=" + (home / "c").string(), "KESTRUNE_LOG_DIR=" + (home / "log").string(),
+         std::string(KESTRUNE_BIN_DIR) + "/kestrune-receipt", "--export", "--out",
+         (home / "book.csv").string()},
+        {});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string warning = "kestrune-receipt: ";
+    EXPECT_THAT(run.err, AllOf(HasSubstr(warning), HasSubstr("沒有的章.png")));
+    std::ifstream file(home / "log/kestrune.log");
+    std::stringstream log;
+    log << file.rdbuf();
+    EXPECT_THAT(log.str(),
+                AllOf(HasSubstr("] [warning] kestrune-receipt: "), HasSubstr("沒有的章.png")))
+        << log.str();
+}
+
 }  // namespace
 }  // namespace kestrune::receipt

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -71,6 +72,30 @@ TEST(TryExceptLog, UnwritableLogFolderStillReachesTheConsole) {
     setenv("KESTRUNE_LOG_DIR", saved.c_str(), 1);
     EXPECT_NE(console.find("still seen"), std::string::npos);
     EXPECT_NE(console.find("cannot write the log file"), std::string::npos);
+}
+
+// The one log: each message is the same line on the console and, with its time and level, in
+// the file; a reported failure names where it happened.
+TEST(Log, WritesTheLineOnTheConsoleAndWithItsLevelInTheFile) {
+    const struct {
+        std::function<void()> write;
+        std::string line;
+        std::string level;
+    } cases[] = {
+        {[] { snagbook::log(snagbook::Level::info, "note 7"); }, "note 7", "info"},
+        {[] { snagbook::log(snagbook::Level::warning, "kestrune-receipt: stamp 8"); },
+         "kestrune-receipt: stamp 8", "warning"},
+        {[] { snagbook::report_failure("Exception in timer callback", "bad 9"); },
+         "Exception in timer callback: bad 9", "error"},
+        {[] { snagbook::report_failure({}, "icon 10"); }, "icon 10", "error"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        c.write();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line + "\n");
+        EXPECT_NE(read_log().rfind("[" + c.level + "] " + c.line + "\n"), std::string::npos)
+            << read_log();
+    }
 }
 
 TEST(TryExceptLog, LogFileFollowsTheDataFolderWithoutOverride) {
