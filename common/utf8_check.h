@@ -1,4 +1,5 @@
 // Strict UTF-8 check: texts going into and coming out of encryption, and document parts.
+// Decoded by the one decoder, common/utf8.h.
 #pragma once
 
 #include <string_view>

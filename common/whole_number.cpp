@@ -1,30 +1,14 @@
 #include "common/whole_number.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace kestrune {
 namespace {
-
-// Decodes UTF-8 into code points; nothing for malformed input.
-std::optional<std::vector<UChar32>> decode(std::string_view text) {
-    std::vector<UChar32> points;
-    points.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) {
-            return std::nullopt;
-        }
-        points.push_back(c);
-    }
-    return points;
-}
 
 int decimal_digit(UChar32 c) {
     return u_charType(c) == U_DECIMAL_DIGIT_NUMBER ? u_charDigitValue(c) : -1;
@@ -36,7 +20,7 @@ std::optional<mpz_class> read_whole_number(std::string_view text) {
     if (text.size() > static_cast<size_t>(INT32_MAX)) {
         return std::nullopt;
     }
-    const auto points = decode(text);
+    const auto points = decode_utf8_strict(text);
     if (!points) {
         return std::nullopt;
     }

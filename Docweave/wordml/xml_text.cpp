@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "Docweave/package/error.h"
-#include "common/utf8_check.h"
+#include "common/utf8.h"
+#include "common/xml_chars.h"
 
 namespace docweave::wordml {
 
@@ -21,25 +22,16 @@ std::string XmlTextFault::description() const {
 std::optional<XmlTextFault> find_xml_text_fault(std::string_view text,
                                                 bool vertical_tab_is_line_break) {
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            const bool allowed = lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ||
-                                 (lead == '\v' && vertical_tab_is_line_break);
-            if (!allowed)
-                return XmlTextFault{i, lead, lead};
-            ++i;
-            continue;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const kestrune::Utf8Step step = kestrune::decode_utf8_at(text, i);
+        if (!step.code) {
+            return XmlTextFault{i, std::nullopt, byte};
         }
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (text.size() - i < length || !kestrune::is_valid_utf8(text.substr(i, length)))
-            return XmlTextFault{i, std::nullopt, lead};
-        // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
-        if (lead == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-            static_cast<unsigned char>(text[i + 2]) >= 0xBE) {
-            const bool last = static_cast<unsigned char>(text[i + 2]) == 0xBF;
-            return XmlTextFault{i, char32_t{last ? 0xFFFFu : 0xFFFEu}, lead};
+        const char32_t c = *step.code;
+        if (!kestrune::is_xml_char(c) && !(c == U'\v' && vertical_tab_is_line_break)) {
+            return XmlTextFault{i, c, byte};
         }
-        i += length;
+        i = step.next;
     }
     return std::nullopt;
 }
