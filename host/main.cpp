@@ -31,6 +31,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "common/help_version.h"
 #include "host/book_commands.h"
 #include "host/desktop_session.h"
 #include "host/install_layout.h"
@@ -42,7 +43,6 @@
 #include "host/request_runs.h"
 #include "host/stop_signals.h"
 #include "host/window_module.h"
-#include "kestrune/version.h"
 
 namespace {
 
@@ -121,16 +121,16 @@ int main(int argc, char** argv) {
     const bool book_mode = arguments.size() == 1 && arguments[0] == "--book";
     const bool export_mode = !arguments.empty() && arguments[0] == "--export";
     const bool settings_mode = arguments.size() == 1 && arguments[0] == "--settings";
-    if (arguments.size() == 1 && arguments[0] == "--version") {
-        std::cout << "kestrune-receipt " << kestrune::project_version << '\n';
-        return 0;
+    if (arguments.size() == 1) {
+        if (const auto answered =
+                kestrune::answer_help_or_version(arguments[0], "kestrune-receipt", kUsage)) {
+            return *answered;
+        }
     }
     if (!arguments.empty() && !request_mode && !lines_mode && !book_mode && !export_mode &&
         !settings_mode) {
-        const bool help =
-            arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h");
-        (help ? std::cout : std::cerr) << kUsage;
-        return help ? 0 : 2;
+        std::cerr << kUsage;
+        return 2;
     }
 
     fs::path program;

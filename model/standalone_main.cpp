@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "common/help_version.h"
 #include "kestrune/install_dirs.h"
-#include "kestrune/version.h"
 #include "model/channels.h"
 
 namespace {
@@ -25,13 +25,11 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     if (argc > 1) {
         const std::string_view argument = argv[1];
-        if (argc == 2 && (argument == "--help" || argument == "-h")) {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (argc == 2 && argument == "--version") {
-            std::cout << "receipt-window " << kestrune::project_version << '\n';
-            return 0;
+        if (argc == 2) {
+            if (const auto answered =
+                    kestrune::answer_help_or_version(argument, "receipt-window", kUsage)) {
+                return *answered;
+            }
         }
         std::cerr << "receipt-window: unexpected argument \"" << argument << "\"\n" << kUsage;
         return 2;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Docweave/tool/verbs.h"
-#include "kestrune/version.h"
+#include "common/help_version.h"
 
 namespace {
 
@@ -24,14 +24,9 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return usage(std::cerr);
     const std::string_view wanted = argv[1];
-    if (wanted == "--help" || wanted == "-h") {
-        usage(std::cout);
-        return 0;
-    }
-    if (wanted == "--version") {
-        std::cout << "docweave " << kestrune::project_version << '\n';
-        return 0;
-    }
+    if (const auto answered = kestrune::answer_help_or_version(
+            wanted, "docweave", [](std::ostream& out) { usage(out); }))
+        return *answered;
     for (const auto& verb : docweave::tool::verbs()) {
         if (verb.name != wanted)
             continue;

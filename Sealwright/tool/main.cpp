@@ -4,7 +4,7 @@
 #include "Sealwright/sealwright.h"
 #include "Sealwright/secret.h"
 #include "Sealwright/tool/tool_io.h"
-#include "kestrune/version.h"
+#include "common/help_version.h"
 
 #include <algorithm>
 #include <functional>
@@ -135,13 +135,12 @@ Options parse_options(const Verb& verb, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        print_usage(std::cout);
-        return 0;
-    }
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::cout << "sealwright " << kestrune::project_version << '\n';
-        return 0;
+    // --help answers whatever follows it; --version only alone.
+    if (argc == 2 || (argc > 2 && kestrune::is_help_argument(argv[1]))) {
+        if (const auto answered =
+                kestrune::answer_help_or_version(argv[1], "sealwright", print_usage)) {
+            return *answered;
+        }
     }
     const std::string_view name = argc >= 2 ? argv[1] : "";
     const auto& table = verbs();

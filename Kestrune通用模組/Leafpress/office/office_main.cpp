@@ -47,7 +47,7 @@
 #include <string_view>
 #include <thread>
 
-#include "kestrune/version.h"
+#include "common/help_version.h"
 #include "office_setup.h"
 
 namespace {
@@ -210,13 +210,10 @@ int main(int argc, char** argv) {
     // The library starts the helper without arguments; any argument is a person asking.
     if (argc > 1) {
         const std::string_view argument = argv[1];
-        if (argc == 2 && (argument == "--help" || argument == "-h")) {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (argc == 2 && argument == "--version") {
-            std::cout << "leafpress-office " << kestrune::project_version << '\n';
-            return 0;
+        if (argc == 2) {
+            if (const auto answered = kestrune::answer_help_or_version(argument, "leafpress-office", kUsage)) {
+                return *answered;
+            }
         }
         std::cerr << "leafpress-office: unexpected argument \"" << argument << "\"\n" << kUsage;
         return 2;
