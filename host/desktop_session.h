@@ -11,7 +11,7 @@
 #include "host/notifier.h"
 #include "host/receipt_settings.h"
 #include "host/settings_dialog.h"
-#include "model/channels.h"
+#include "model/gui_entry.h"
 
 namespace kestrune::receipt {
 

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "host/receipt_settings.h"
-#include "model/channels.h"
+#include "model/request_model.h"
 
 namespace kestrune::receipt {
 

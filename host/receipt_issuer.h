@@ -28,7 +28,7 @@
 #include "host/failure_kind.h"
 #include "host/log_stream.h"
 #include "host/receipt_settings.h"
-#include "model/channels.h"
+#include "model/request_model.h"
 
 namespace kestrune::receipt {
 

@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "model/channels.h"
+#include "model/request_model.h"
 
 namespace kestrune::receipt {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "model/channels.h"
+#include "model/gui_entry.h"
 
 namespace kestrune::receipt {
 

@@ -4,7 +4,7 @@
 
 #include "host/receipt_settings.h"
 #include "host/receipt_worker.h"
-#include "model/channels.h"
+#include "model/gui_entry.h"
 
 namespace kestrune::receipt {
 

@@ -1,8 +1,9 @@
 // The receipt entry window: the plug-in module GUI's chief header.
 //
 // The module exports one C-linkage entry function, GUI. The host finds it with dlsym and calls it
-// with its two channel maps (model/channels.h, the only header the host needs). This header adds
-// the window's own classes: the item table Entry_Table and the receipt options Parameters.
+// with its two channel maps (model/gui_entry.h and model/channels.h, all the host needs). This
+// header adds the window's own classes: the item table Entry_Table and the receipt options
+// Parameters.
 #pragma once
 
 #include <QDate>

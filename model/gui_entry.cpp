@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "model/gui_entry.h"
 #include "model/receipt_window.h"
 #include "model/resources.h"
 

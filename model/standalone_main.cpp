@@ -10,7 +10,7 @@
 
 #include "common/help_version.h"
 #include "kestrune/install_dirs.h"
-#include "model/channels.h"
+#include "model/gui_entry.h"
 
 namespace {
 

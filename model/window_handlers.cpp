@@ -1,6 +1,7 @@
 // The handlers of the output button, the date switch and the two stamp boxes.
 #include <iostream>
 
+#include "model/map_notation.h"
 #include "model/receipt_request.h"
 #include "model/receipt_window.h"
 

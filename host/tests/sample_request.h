@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/channels.h"
+#include "model/request_model.h"
 
 namespace kestrune::receipt::testing {
 

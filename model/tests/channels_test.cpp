@@ -26,7 +26,7 @@ TEST(Queue, KeepsOrderAcrossThreadsAndCarriesEmptyMessages) {
     }
     EXPECT_FALSE(queue.get().has_value());
     producer.join();
-    EXPECT_FALSE(queue.try_get().has_value());
+    EXPECT_EQ(queue.size(), 0u);
 }
 
 TEST(Event, SetClearIsSet) {

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "model/channels.h"
+#include "model/gui_entry.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The request rules, the status texts and the busy captions, over plain texts.
 #include <gtest/gtest.h>
 
+#include "model/map_notation.h"
 #include "model/receipt_request.h"
 
 namespace kestrune::window {
