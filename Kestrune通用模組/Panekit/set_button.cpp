@@ -95,10 +95,6 @@ const Set_Button::Named& Set_Button::named(const QString& button_name) const {
     return const_cast<Set_Button*>(this)->named(button_name);
 }
 
-QPushButton* Set_Button::button(const QString& button_name) const {
-    return named(button_name).button;
-}
-
 QVariant Set_Button::cget(const QString& button_name, const QString& option) const {
     const Named& entry = named(button_name);
     if (option == "text") {

@@ -55,9 +55,6 @@ class Set_Button {
     // an unknown name and as add_button does for a picture.
     void configure(const QString& button_name, const ButtonOptions& changes);
 
-    // The named button. Throws std::out_of_range for an unknown name.
-    QPushButton* button(const QString& button_name) const;
-
   private:
     struct Named {
         QPointer<QPushButton> button;
