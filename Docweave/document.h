@@ -22,7 +22,8 @@
 // Where each operation lives:
 //   document.cpp       constructor, set_word_version_path, run_version, set, delete_
 //   accepted_text.cpp  get_accepted_text, _get_accepted_text, ttff
-//   execute_set.cpp    execute_set and its steps _format_body_run, _add_page_break,
+//   execute_set.cpp    execute_set
+//   format_steps.cpp   the steps of execute_set: _format_body_run, _add_page_break,
 //                      _split_remark, _format_cell_run, _format_cell_paragraph,
 //                      _insert_picture, _fit_picture
 //   listings.cpp       show_execute_set, show_all_text
@@ -103,7 +104,7 @@ class Docweave::Document {
     // parts not changed go back byte for byte.
     wordml::StoryScope fill_scope;
 
-    // ---- template registry and queue (document.cpp) ----
+    // ---- template registry and queue (document.cpp; the settings by name: replace_setting.h) ----
 
     // Stores `path` unchanged under the text form of `name`, replacing an earlier path. The
     // file is neither opened nor checked here.
@@ -172,6 +173,8 @@ class Docweave::Document {
     // - A merged cell (listed once per grid column and row it covers) is filled on its first
     //   visit only.
     void execute_set();
+
+    // ---- steps of execute_set (format_steps.cpp) ----
 
     // Steps of execute_set, each reading one setting record and changing one run or paragraph:
     // fonts, size and colour of a new body run, and alignment, indent and spacing of its

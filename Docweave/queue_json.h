@@ -4,7 +4,7 @@
 //   {"old": "【買受人】", "new": "王小明", "new_font_size": 12, "font_color": [255, 0, 0], ...}
 // "old" (the placeholder) and "new" (its value) are required, each a text or a number (a number
 // is taken in its text form, as Document::set takes it). The options, each optional, carry the
-// names of Document::set's options:
+// names of Document::set's options (replace_setting.h maps each to its record field):
 //   new_font_name, new_font_name_Chinese, image_path   text
 //   new_font_size, remark_new_font_size                number of points
 //   new_alignment                                      "left", "center", "right" or "justify"

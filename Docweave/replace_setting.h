@@ -1,8 +1,32 @@
 // ReplaceSetting: the settings queued for one placeholder, and SetOptions, the named options
 // of Document::set that fill it.
 //
-// The record has exactly these entries, in this order; each field's comment gives the key the
-// record is known by in listings and in the JSON form of the queue (kKeys lists them in order).
+// One name per setting, in every place it appears. This table is the one place that maps them;
+// a new setting gets a row here and a member in each of the three places.
+//
+//   record field      record key       Document::set option   queue JSON key (queue_json.h)
+//   (the placeholder)  -               old_text (argument)    "old"            text or number
+//   replacement        "替換值"         new_text (argument)    "new"            text or number
+//   latin_font         "英文字型"       new_font_name          "new_font_name"          text
+//   east_asian_font    "中文字型"       new_font_name_Chinese  "new_font_name_Chinese"  text
+//   font_size          "字體大小"       new_font_size          "new_font_size"          points
+//   alignment          "對其位置"       new_alignment          "new_alignment"  "left", ...
+//   left_indent        "left_indent"    left_indent            "left_indent"            points
+//   line_spacing       "line_spacing"   line_spacing           "line_spacing"           points
+//   font_color         "font_color"     font_color             "font_color"     [r, g, b]
+//   remark.font_size   "__remark__" →   remark_new_font_size   "remark_new_font_size"   points
+//                      "字體大小"
+//   image_path         "image_path"     image_path             "image_path"             text
+//   image_height       "image_height"   image_height           "image_height"           inches
+//   image_width        "image_width"    image_width            "image_width"            inches
+//   image_fixed_ratio  "固定圖片比例"   image_fixed_ratio      "image_fixed_ratio"      bool
+//
+// The record key is the name the record is known by in listings (kKeys lists them in order);
+// the set options and the JSON keys are the same names (the designated initialisers of
+// SetOptions, the keys parse_queue_json reads); Document::set copies each option given into its
+// field.
+//
+// The record has exactly these entries, in this order.
 // An optional field that holds nothing is "absent": no setting, distinct from an empty text or
 // zero, and the executor then leaves the document's own formatting alone.
 //
