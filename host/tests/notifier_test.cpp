@@ -32,7 +32,8 @@ QApplication& application() {
     return *app;
 }
 
-const IssuedReceipt kReceipt{"/收據/20250104-003-王小明.docx", "/收據/20250104-003-王小明.pdf"};
+const IssuedReceipt kReceipt{"id-1", "/收據/20250104-003-王小明.docx",
+                             "/收據/20250104-003-王小明.pdf"};
 
 class Notifications : public ::testing::Test {
   protected:
@@ -61,7 +62,7 @@ TEST_F(Notifications, AnIssuedReceiptGivesItsNumberBuyerAndTheActionOpen) {
 TEST_F(Notifications, TheActionOpenOpensThatReceiptsPdfOnly) {
     NotificationRecorder recorder;
     notifier.issued(kReceipt, "王小明");
-    notifier.issued({"/收據/20250104-004-.docx", "/收據/20250104-004-.pdf"}, "");
+    notifier.issued({"id-2", "/收據/20250104-004-.docx", "/收據/20250104-004-.pdf"}, "");
     const auto received = recorder.received();
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1]["body"].toString(), "收據號碼 20250104-004\n買受人（未填）");
