@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
 #include "host/failure_text.h"
 #include "host/tests/notification_recorder_support.h"
@@ -24,20 +25,12 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using testing::NotificationRecorder;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "notifier_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 const IssuedReceipt kReceipt{"id-1", "/收據/20250104-003-王小明.docx",
                              "/收據/20250104-003-王小明.pdf"};
 
 class Notifications : public ::testing::Test {
   protected:
-    bool application_ready = (application(), true);
+    bool application_ready = (kestrune::testing::qt_application(), true);
     std::vector<std::string> warnings;
     std::vector<fs::path> opened;
     ReceiptNotifier notifier{[this](const std::string& w) { warnings.push_back(w); },
