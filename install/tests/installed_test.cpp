@@ -46,6 +46,7 @@ const Part kParts[] = {
     {"bin/sealwright", Kind::program},
     {"libexec/kestrune/leafpress-office", Kind::program},
     {"libexec/kestrune/leafpress-service", Kind::program},
+    {"libexec/kestrune/leafpress-package-check.so", Kind::file},
     {"lib/libGUI.so", Kind::file},
     {"lib/libDocweave.so", Kind::file},
     {"lib/libDocweave.so.1", Kind::file},
