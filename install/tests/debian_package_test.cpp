@@ -159,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PackagedPart{"usr/libexec/kestrune/leafpress-office"},
                       PackagedPart{"usr/libexec/kestrune/leafpress-service"},
                       PackagedPart{"usr/libexec/kestrune/leafpress-package-check.so"},
+                      PackagedPart{"usr/libexec/kestrune/docweave-table.so"},
                       PackagedPart{"usr/lib/libGUI.so"}, PackagedPart{"usr/lib/libDocweave.so.1"},
                       PackagedPart{"usr/lib/libSealwright.so.1"},
                       PackagedPart{"usr/share/kestrune-receipt/收據範本.docx"},
