@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PackagedPart{"usr/bin/sealwright"}, PackagedPart{"usr/bin/receipt-window"},
                       PackagedPart{"usr/libexec/kestrune/leafpress-office"},
                       PackagedPart{"usr/libexec/kestrune/leafpress-service"},
+                      PackagedPart{"usr/libexec/kestrune/leafpress-package-check.so"},
+                      PackagedPart{"usr/libexec/kestrune/docweave-table.so"},
                       PackagedPart{"usr/lib/libGUI.so"}, PackagedPart{"usr/lib/libDocweave.so.1"},
                       PackagedPart{"usr/lib/libSealwright.so.1"},
                       PackagedPart{"usr/share/kestrune-receipt/收據範本.docx"},
