@@ -28,6 +28,7 @@ file(RELATIVE_PATH KESTRUNE_BIN_TO_LIB /p/${CMAKE_INSTALL_BINDIR} /p/${CMAKE_INS
 file(RELATIVE_PATH KESTRUNE_BIN_TO_DATA /p/${CMAKE_INSTALL_BINDIR} /p/${KESTRUNE_DATA_SUBDIR})
 file(RELATIVE_PATH KESTRUNE_LIB_TO_DATA /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE_DATA_SUBDIR})
 file(RELATIVE_PATH KESTRUNE_LIB_TO_HELPER /p/${CMAKE_INSTALL_LIBDIR} /p/${KESTRUNE_HELPER_SUBDIR})
+file(RELATIVE_PATH KESTRUNE_BIN_TO_HELPER /p/${CMAKE_INSTALL_BINDIR} /p/${KESTRUNE_HELPER_SUBDIR})
 
 # The tests' runtime folder (XDG_RUNTIME_DIR): the office service that tests start lives there,
 # never in the developer's session, and the test leafpress_service_stop ends it after the last

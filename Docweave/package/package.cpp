@@ -22,9 +22,17 @@ constexpr std::string_view kContentTypesName = "[Content_Types].xml";
 constexpr std::string_view kCompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::u16string_view kEncryptionStreams[] = {u"EncryptionInfo", u"EncryptedPackage"};
 constexpr std::uint16_t kFlagUtf8Name = 0x0800;
-// libdeflate level 9 comes within 0.1% of zlib's best compression (what libzip and desktop
-// producers use) at about two thirds of its time; level 6 is twice as fast again but 7% larger.
-constexpr int kDeflateLevel = 9;
+// Level 7: the size class of what the office suite writes itself, in well under half the time
+// of level 9. Measured on the 500-page benchmark template's XML parts (13.6 MB; 62 parts), the
+// medians of 7 runs on a shared 2-core machine (load 3.4):
+//   libdeflate 6   978 kB    57 ms        zlib 6 (LibreOffice)   935 kB   100 ms
+//   libdeflate 7   929 kB    77 ms        zlib 9                 908 kB   225 ms
+//   libdeflate 9   909 kB   179 ms        libdeflate 12          858 kB  3523 ms
+// On LibreOffice's own save of that document (its XML 31.4 MB), libdeflate 7 gives 983 kB
+// against the 979 kB of LibreOffice's document.xml and 965 kB of zlib 6, where libdeflate 6
+// gives 1105 kB (14% more). Whole packages: LibreOffice 2.27 MB; ours 2.21 MB at level 7,
+// 2.19 MB at level 9. (No package saved by Word was at hand to compare.)
+constexpr int kDeflateLevel = 7;
 
 std::string quoted(const std::filesystem::path& file) {
     return "\"" + file.string() + "\"";

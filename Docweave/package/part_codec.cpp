@@ -81,17 +81,19 @@ void compress_into(std::string_view bytes, int level, ZipEntry& entry, std::stri
     if (!compressor) {
         throw DocweaveError("out of memory compressing part " + quoted_name(entry.name));
     }
-    // A buffer one byte short of the input: libdeflate returns 0 when the result would not be
-    // smaller, and the part is stored instead.
-    storage.resize(bytes.empty() ? 0 : bytes.size() - 1);
-    const std::size_t size = libdeflate_deflate_compress(
-        compressor.get(), bytes.data(), bytes.size(), storage.data(), storage.size());
-    if (size == 0) {
+    // The output goes to a buffer of the worst case's size that is never zero-filled: only the
+    // pages deflate writes are touched, a fraction of a part's size, and only the result is
+    // copied. A part that deflate would not make smaller is stored.
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), bytes.size());
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bound);
+    const std::size_t size = libdeflate_deflate_compress(compressor.get(), bytes.data(),
+                                                         bytes.size(), buffer.get(), bound);
+    if (size == 0 || size >= bytes.size()) {
         storage.clear();
         entry.method = kMethodStored;
         entry.data = bytes;
     } else {
-        storage.resize(size);
+        storage.assign(buffer.get(), size);
         entry.method = kMethodDeflated;
         entry.data = storage;
     }

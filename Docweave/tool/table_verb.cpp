@@ -1,4 +1,5 @@
 // docweave table: appends one abstract table (Document::_add_table) to a copy of a document.
+// Built as the module docweave-table.so (table_module.cpp loads it).
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -25,9 +26,7 @@ long read_count(const std::string& option, std::string_view text) {
     return value->get_si();
 }
 
-}  // namespace
-
-int run_table(VerbArguments arguments) {
+int table(VerbArguments arguments) {
     std::optional<std::string_view> template_path;
     std::map<std::string, std::string_view> values;
     bool pdf = false;
@@ -74,4 +73,9 @@ int run_table(VerbArguments arguments) {
     return 0;
 }
 
+}  // namespace
 }  // namespace docweave::tool
+
+extern "C" int docweave_table_verb(const std::string_view* words, std::size_t count) {
+    return docweave::tool::table({words, count});
+}

@@ -44,6 +44,12 @@ int run_check(VerbArguments arguments);
 // docweave table DOC.docx --abstract TEXT --papn N --title T [--image FILE] [--rows N]
 // [--cols N] [--pdf] --out OUT.docx: DOC with one abstract table appended, written to OUT.docx
 // (and OUT.pdf with --pdf); DOC itself is not changed.
+// It reads its counts with the shared whole-number reader (GMP, ICU), so it lives in the module
+// docweave-table.so beside the internal programs, loaded when the verb runs: the other verbs
+// start without those libraries. Throws, naming the module, when it cannot be loaded.
 int run_table(VerbArguments arguments);
 
 }  // namespace docweave::tool
+
+// The module's entry, what run_table calls with its arguments.
+extern "C" int docweave_table_verb(const std::string_view* words, std::size_t count);

@@ -345,7 +345,7 @@ unsigned DocumentParts::next_drawing_id() {
 void DocumentParts::save(const std::filesystem::path& file) {
     for (auto& part : parts_) {
         if (part->changed) {
-            package_->write_part(part->name, xml::to_string(part->tree));
+            package_->write_part(part->name, xml::to_string(part->tree, part->text.size()));
             part->changed = false;
         }
         if (part->relationships_changed) {

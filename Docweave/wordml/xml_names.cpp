@@ -265,8 +265,10 @@ void RootNamespaces::note_parsed_text(std::string_view parsed_text) {
     scope_known_ = true;
 }
 
-std::string to_string(const pugi::xml_node& node) {
+std::string to_string(const pugi::xml_node& node, std::size_t expected_size) {
     StringWriter writer;
+    // Room for what filling usually adds, so a large part is written without moving it.
+    writer.out.reserve(expected_size + expected_size / 8);
     node.print(writer, "", pugi::format_raw | pugi::format_no_declaration);
     return std::move(writer.out);
 }

@@ -111,7 +111,9 @@ class RootNamespaces {
 };
 
 // Writes a node or document exactly as held: no indentation, no added declaration.
-std::string to_string(const pugi::xml_node& node);
+// `expected_size` (the size the text had when read, say) only sizes the buffer up front; the
+// text is the same whatever it is.
+std::string to_string(const pugi::xml_node& node, std::size_t expected_size = 0);
 
 std::string_view local_name(std::string_view qualified_name);
 std::string_view prefix_of(std::string_view qualified_name);

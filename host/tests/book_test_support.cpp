@@ -6,17 +6,10 @@
 #include <QTest>
 #include <stdexcept>
 
+#include "common/testing/qt_application.h"
 #include "host/tests/book_journal.h"
 
 namespace kestrune::receipt::testing {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "receipt_book_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 void type_into(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
@@ -25,7 +18,7 @@ void type_into(QWidget* widget, const QString& text) {
 }
 
 void write_text_pdf(const std::filesystem::path& file, const QString& text) {
-    application();
+    kestrune::testing::qt_application();
     QPdfWriter pdf(QString::fromStdString(file.string()));
     pdf.setPageSize(QPageSize(QPageSize::A5));
     pdf.setPageOrientation(QPageLayout::Landscape);

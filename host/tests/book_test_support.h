@@ -1,16 +1,13 @@
-// What the receipt book's tests share: the test program's one QApplication, PDFs drawn by Qt (a
-// receipt's PDF without starting the office), and journals of issued receipts.
+// What the receipt book's tests share: PDFs drawn by Qt (a receipt's PDF without starting the
+// office), and journals of issued receipts.
 #pragma once
 
-#include <QApplication>
 #include <QString>
+#include <QWidget>
 #include <filesystem>
 #include <string>
 
 namespace kestrune::receipt::testing {
-
-// The QApplication of the test program (created on first use; offscreen under ctest).
-QApplication& application();
 
 // Types `text` into `widget` key by key, as the keyboard (or an input method, for Chinese) would
 // deliver it.

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
 #include "host/failure_text.h"
 #include "host/tests/notification_recorder_support.h"
@@ -24,19 +25,12 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using testing::NotificationRecorder;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "notifier_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-const IssuedReceipt kReceipt{"/收據/20250104-003-王小明.docx", "/收據/20250104-003-王小明.pdf"};
+const IssuedReceipt kReceipt{"id-1", "/收據/20250104-003-王小明.docx",
+                             "/收據/20250104-003-王小明.pdf"};
 
 class Notifications : public ::testing::Test {
   protected:
-    bool application_ready = (application(), true);
+    bool application_ready = (kestrune::testing::qt_application(), true);
     std::vector<std::string> warnings;
     std::vector<fs::path> opened;
     ReceiptNotifier notifier{[this](const std::string& w) { warnings.push_back(w); },
@@ -61,7 +55,7 @@ TEST_F(Notifications, AnIssuedReceiptGivesItsNumberBuyerAndTheActionOpen) {
 TEST_F(Notifications, TheActionOpenOpensThatReceiptsPdfOnly) {
     NotificationRecorder recorder;
     notifier.issued(kReceipt, "王小明");
-    notifier.issued({"/收據/20250104-004-.docx", "/收據/20250104-004-.pdf"}, "");
+    notifier.issued({"id-2", "/收據/20250104-004-.docx", "/收據/20250104-004-.pdf"}, "");
     const auto received = recorder.received();
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1]["body"].toString(), "收據號碼 20250104-004\n買受人（未填）");

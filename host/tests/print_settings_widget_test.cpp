@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/testing/qt_application.h"
 #include "host/tests/book_test_support.h"
 #include "host/tests/private_cups.h"
 
@@ -21,7 +22,7 @@ using testing::PrivateCups;
 class PrintSettingsWidgetTest : public ::testing::Test {
   protected:
     PrintSettingsWidgetTest() {
-        testing::application();
+        kestrune::testing::qt_application();
         testing::private_cups();
     }
 

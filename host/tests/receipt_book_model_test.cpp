@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
 #include "host/tests/book_test_support.h"
 
@@ -21,7 +22,7 @@ using ::testing::ElementsAreArray;
 class ReceiptBookModelTest : public ::testing::Test {
   protected:
     ReceiptBookModelTest() {
-        testing::application();
+        kestrune::testing::qt_application();
         // Received in this order; the book shows the newest date first.
         testing::journal_receipt(temp_.path(), "山河文具行", 5, 300, 1);
         testing::journal_receipt(temp_.path(), "ABC Trading", 6, 1234567, 1);

@@ -1,9 +1,11 @@
 // The book and printing through the program itself: --export without a window, --book opening
 // on a folder with receipts, and real receipts printed on issue by a real print server
-// (tests/private_cups.h), also when the printer is stopped; and a real receipt issued again.
+// (tests/private_cups.h), from a request or from the window's session, also when the printer is
+// stopped; and a real receipt issued again.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <csignal>
 #include <fstream>
 
@@ -15,6 +17,7 @@
 #include "host/tests/private_cups.h"
 #include "host/tests/receipt_test_support.h"
 #include "host/tests/sample_request.h"
+#include "host/window_receipts.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -154,6 +157,32 @@ TEST(ReceiptBookProgram, PrintsEachReceiptOnIssueAndJournalsIt) {
     EXPECT_EQ(lines[2]["event"], "printed");
     EXPECT_EQ(lines[2]["id"], lines[1]["id"]);
     EXPECT_EQ(lines[2]["printer"], PrivateCups::kPrinter);
+}
+
+// The window's receipts take the same path: the settings as saved (賣方設定's 列印) say print.
+TEST(ReceiptBookProgram, AWindowSessionsReceiptIsPrintedOnIssue) {
+    const PrivateCups& cups = testing::private_cups();
+    cups.clear_printed();
+    ScratchFolder temp;
+    const fs::path ini = temp / "config/receipt-window.ini";
+    SettingsValues values;
+    values.seller.name = "好日子雜貨店";
+    values.output_folder = (temp / "收據").string();
+    values.print = {true, PrivateCups::kPrinter};
+    save_settings_values(ini, values);
+    int argc = 1;
+    char name[] = "receipt_issue_tests";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication application(argc, argv);  // the notifier's bus connection needs one
+    ReceiptNotifier notifier([](const std::string&) {}, [](const fs::path&) {});
+    WindowReceipts receipts(
+        ini, fs::path(KESTRUNE_SOURCE_DIR) / "host/resources", [](const std::string&) {}, notifier);
+    receipts.issue(testing::sample_request());
+    EXPECT_THAT(cups.wait_for_print(PrivateCups::kPrinter), HasSubstr("王小明"));
+    const std::vector<nlohmann::json> lines = testing::journal_lines(temp / "收據");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1]["event"], "issued");
+    EXPECT_EQ(lines[2]["event"], "printed");
 }
 
 TEST(ReceiptBookProgram, AStoppedPrinterIsAPrintFailureAndTheReceiptStands) {

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
 #include "host/journal.h"
 #include "host/receipt_book_model.h"
@@ -67,7 +68,7 @@ class RecordingDesktop : public BookDesktop {
 class ReceiptBookWindowTest : public ::testing::Test {
   protected:
     ReceiptBookWindowTest() {
-        testing::application();
+        kestrune::testing::qt_application();
         ids_.push_back(testing::journal_receipt(folder(), "山河文具行", 5, 300, 1));
         ids_.push_back(testing::journal_receipt(folder(), "海角書局", 6, 1200, 1));
         ids_.push_back(testing::journal_receipt(folder(), "山河文具行", 7, 45, 1, "failed"));

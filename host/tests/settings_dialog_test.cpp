@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
 #include "host/receipt_fills.h"
 #include "host/tests/answering_chooser.h"
@@ -34,17 +35,9 @@ using ::testing::HasSubstr;
 
 const fs::path kResources = fs::path(KESTRUNE_SOURCE_DIR) / "host/resources";
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "settings_dialog_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class SettingsDialogTest : public ::testing::Test {
   protected:
-    bool application_ready = (application(), true);  // before any widget
+    bool application_ready = (kestrune::testing::qt_application(), true);  // before any widget
 
     void open(bool first_start = false) {
         SettingsContext context;

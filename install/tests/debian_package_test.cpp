@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PackagedPart{"usr/bin/sealwright"}, PackagedPart{"usr/bin/receipt-window"},
                       PackagedPart{"usr/libexec/kestrune/leafpress-office"},
                       PackagedPart{"usr/libexec/kestrune/leafpress-service"},
+                      PackagedPart{"usr/libexec/kestrune/leafpress-package-check.so"},
+                      PackagedPart{"usr/libexec/kestrune/docweave-table.so"},
                       PackagedPart{"usr/lib/libGUI.so"}, PackagedPart{"usr/lib/libDocweave.so.1"},
                       PackagedPart{"usr/lib/libSealwright.so.1"},
                       PackagedPart{"usr/share/kestrune-receipt/收據範本.docx"},
@@ -197,13 +199,11 @@ TEST(MenuEntry, IsAValidDesktopEntryUnderTheProgramsChineseName) {
     EXPECT_TRUE(
         fs::is_regular_file(kRoot / "usr/share/icons/hicolor/256x256/apps" / (icon + ".png")))
         << "icon \"" << icon << "\" is not in the hicolor theme";
-    // The menu also offers the receipt book.
-    const std::string entry = kestrune::testing::read_file(kDesktopFile);
-    EXPECT_NE(entry.find("\nActions=book;\n"), std::string::npos) << entry;
-    const std::size_t book = entry.find("[Desktop Action book]");
-    ASSERT_NE(book, std::string::npos) << entry;
-    EXPECT_NE(entry.find("\nName=收據簿\n", book), std::string::npos) << entry;
-    EXPECT_NE(entry.find("\nExec=kestrune-receipt --book\n", book), std::string::npos) << entry;
+    // The menu also offers 賣方設定 (tested below) and the receipt book.
+    EXPECT_EQ(desktop_value(kDesktopFile, "Actions"), "settings;book;");
+    EXPECT_EQ(desktop_value(kDesktopFile, "Name", "Desktop Action book"), "收據簿");
+    EXPECT_EQ(desktop_value(kDesktopFile, "Exec", "Desktop Action book"),
+              "kestrune-receipt --book");
 }
 
 bool maps_file(int pid, const fs::path& file) {
@@ -247,7 +247,6 @@ TEST(MenuEntry, CommandStartsTheProgramWithItsWindow) {
 // The menu entry's action 賣方設定 runs the program with --settings: the dialog alone, which
 // stays open until the operator (here a stop signal) closes it, without the receipt window.
 TEST(MenuEntry, ActionSettingsOpensTheSellerSettingsAlone) {
-    EXPECT_EQ(desktop_value(kDesktopFile, "Actions"), "settings;");
     const std::string group = "Desktop Action settings";
     EXPECT_EQ(desktop_value(kDesktopFile, "Name", group), "賣方設定");
     const std::string exec = desktop_value(kDesktopFile, "Exec", group);

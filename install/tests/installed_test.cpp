@@ -46,6 +46,8 @@ const Part kParts[] = {
     {"bin/sealwright", Kind::program},
     {"libexec/kestrune/leafpress-office", Kind::program},
     {"libexec/kestrune/leafpress-service", Kind::program},
+    {"libexec/kestrune/leafpress-package-check.so", Kind::file},
+    {"libexec/kestrune/docweave-table.so", Kind::file},
     {"lib/libGUI.so", Kind::file},
     {"lib/libDocweave.so", Kind::file},
     {"lib/libDocweave.so.1", Kind::file},
@@ -153,7 +155,8 @@ TEST_P(InstalledBinary, FindsOurLibrariesBesideItselfNotInTheBuildTree) {
 INSTANTIATE_TEST_SUITE_P(
     Layout, InstalledBinary,
     ::testing::Values("bin/kestrune-receipt", "bin/receipt-window", "bin/docweave",
-                      "bin/sealwright", "lib/libGUI.so", "lib/libDocweave.so", "lib/libPanekit.so"),
+                      "bin/sealwright", "lib/libGUI.so", "lib/libDocweave.so", "lib/libPanekit.so",
+                      "libexec/kestrune/docweave-table.so"),
     [](const auto& info) {
         std::string name = fs::path(info.param).filename().string();
         std::replace_if(
@@ -181,6 +184,27 @@ TEST(InstalledProgram, IssuesAReceiptWithTheInstalledTemplateAndOfficeHelper) {
     const std::string text = kestrune::testing::pdf_text(pdf);
     EXPECT_THAT(text, HasSubstr("王小明"));
     EXPECT_THAT(text, HasSubstr("貳拾"));
+}
+
+// A fill needs neither the whole-number reader's libraries nor the converter's package check's:
+// they load with the table verb's module and on the first conversion, never at start.
+TEST(InstalledProgram, DocweaveStartsWithoutTheLibrariesOnlySomeVerbsUse) {
+    const ProgramResult run = run_program({"ldd", (kPrefix / "bin/docweave").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* library : {"libgmp", "libicu", "libzip", "libcrypto"}) {
+        EXPECT_THAT(run.out, Not(HasSubstr(library))) << run.out;
+    }
+}
+
+TEST(InstalledProgram, DocweaveTableLoadsItsModuleFromTheInstalledTree) {
+    const ScratchFolder home;
+    const fs::path out = home / "out.docx";
+    const ProgramResult run = run_program(
+        {(kPrefix / "bin/docweave").string(), "table",
+         (kPrefix / "share/kestrune-receipt/收據範本.docx").string(), "--abstract", "摘要",
+         "--papn", "A1", "--title", "標題", "--rows", "５", "--out", out.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(out));
 }
 
 // A project outside this tree, built against the prefix with the given extra flags; the

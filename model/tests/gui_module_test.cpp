@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "common/testing/qt_application.h"
 #include "model/gui_entry.h"
 
 namespace {
@@ -22,17 +23,9 @@ GuiEntry load_gui() {
     return reinterpret_cast<GuiEntry>(dlsym(module, gui_entry_name));
 }
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "gui_module_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 // Closes the main window as soon as it is shown, like an operator would.
 void close_window_when_shown() {
-    auto* poll = new QTimer(&application());
+    auto* poll = new QTimer(&kestrune::testing::qt_application());
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->objectName() == "app" && widget->isVisible()) {
@@ -50,7 +43,7 @@ struct Host {
 };
 
 TEST(GuiModule, ClosingTheWindowSendsTheCloseSequence) {
-    application();
+    kestrune::testing::qt_application();
     const GuiEntry gui = load_gui();
     ASSERT_NE(gui, nullptr);
     Host host;
@@ -65,7 +58,7 @@ TEST(GuiModule, ClosingTheWindowSendsTheCloseSequence) {
 }
 
 TEST(GuiModule, StandaloneStartClosesWithoutError) {
-    application();
+    kestrune::testing::qt_application();
     const GuiEntry gui = load_gui();
     ASSERT_NE(gui, nullptr);
     close_window_when_shown();
@@ -73,7 +66,7 @@ TEST(GuiModule, StandaloneStartClosesWithoutError) {
 }
 
 TEST(GuiModule, MissingEndEventRaisesAfterTheEndMessage) {
-    application();
+    kestrune::testing::qt_application();
     const GuiEntry gui = load_gui();
     ASSERT_NE(gui, nullptr);
     Host host;
@@ -85,7 +78,7 @@ TEST(GuiModule, MissingEndEventRaisesAfterTheEndMessage) {
 }
 
 TEST(GuiModule, OneMapAloneIsRefusedBeforeAnyWindow) {
-    application();
+    kestrune::testing::qt_application();
     const GuiEntry gui = load_gui();
     ASSERT_NE(gui, nullptr);
     Host host;

@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "common/testing/qt_application.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -15,11 +17,7 @@ HostChannels::HostChannels() {
 }
 
 void ensure_application() {
-    static int argc = 1;
-    static char name[] = "model_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    (void)application;
+    kestrune::testing::qt_application();
 }
 
 void type_into(QWidget* widget, const QString& text) {

@@ -7,8 +7,10 @@
 #include <string>
 
 namespace leafpress {
+namespace {
 
-std::filesystem::path find_internal_program(std::string_view name) {
+// `name` in the internal programs' folder, when it grants `access_mode` (access(2)).
+std::filesystem::path find_internal(std::string_view name, int access_mode, const char* what) {
     Dl_info info{};
     if (::dladdr(reinterpret_cast<const void*>(&find_internal_program), &info) == 0 ||
         info.dli_fname == nullptr) {
@@ -16,13 +18,23 @@ std::filesystem::path find_internal_program(std::string_view name) {
     }
     const std::filesystem::path library_folder =
         std::filesystem::weakly_canonical(info.dli_fname).parent_path();
-    const std::filesystem::path program =
+    const std::filesystem::path file =
         (library_folder / LEAFPRESS_LIB_TO_HELPER / name).lexically_normal();
-    if (::access(program.c_str(), X_OK) != 0) {
-        throw std::runtime_error("the program " + std::string(name) + " is missing (looked for " +
-                                 program.string() + ")");
+    if (::access(file.c_str(), access_mode) != 0) {
+        throw std::runtime_error(std::string("the ") + what + " " + std::string(name) +
+                                 " is missing (looked for " + file.string() + ")");
     }
-    return program;
+    return file;
+}
+
+}  // namespace
+
+std::filesystem::path find_internal_program(std::string_view name) {
+    return find_internal(name, X_OK, "program");
+}
+
+std::filesystem::path find_internal_module(std::string_view name) {
+    return find_internal(name, R_OK, "module");
 }
 
 }  // namespace leafpress

@@ -1,4 +1,4 @@
-// Where the library's internal programs live.
+// Where the library's internal programs and modules live.
 #pragma once
 
 #include <filesystem>
@@ -12,5 +12,9 @@ namespace leafpress {
 // (<prefix>/lib, <prefix>/libexec/kestrune). Throws std::runtime_error naming the path it looked
 // for when the program is not there.
 std::filesystem::path find_internal_program(std::string_view name);
+
+// The same for a module the library loads when it first needs it ("leafpress-package-check.so",
+// word_package.h), which lives beside the programs and need only be readable.
+std::filesystem::path find_internal_module(std::string_view name);
 
 }  // namespace leafpress
