@@ -65,13 +65,15 @@ void place_picture(wordml::Table& table, const std::string& image_path,
         target_cell.set_text("");
         auto paragraph = target_cell.paragraphs().at(0);
         auto run = paragraph.add_run();
-        if (!shape)
+        if (!shape) {
             throw DocweaveError("the picture has no size");
+        }
         const auto path = kestrune::map_drive_path(image_path);
-        if (*shape == PictureShape::wide)
+        if (*shape == PictureShape::wide) {
             run.add_picture(path, Length::cm(kPictureBoxWidthCm));
-        else
+        } else {
             run.add_picture(path, std::nullopt, Length::cm(kPictureBoxHeightCm));
+        }
         paragraph.set_alignment(wordml::ParagraphAlignment::center);
     } catch (const std::exception&) {
         messages << "插入圖片錯誤" << std::endl;
@@ -82,14 +84,17 @@ void place_picture(wordml::Table& table, const std::string& image_path,
 
 void Docweave::Document::_add_table(const AbstractTable& t) {
     auto& document = open_document("_add_table");
-    if (t.rows < 1 || t.cols < 3)
+    if (t.rows < 1 || t.cols < 3) {
         throw DocweaveError("_add_table: the table needs at least 1 row and 3 columns (asked " +
                             std::to_string(t.rows) + " by " + std::to_string(t.cols) + ")");
+    }
     for (const auto& [field, text] :
-         {std::pair{"abstract", &t.abstract}, {"PAPN", &t.PAPN}, {"title", &t.title}})
-        if (const auto fault = wordml::find_xml_text_fault(text->text(), true))
+         {std::pair{"abstract", &t.abstract}, {"PAPN", &t.PAPN}, {"title", &t.title}}) {
+        if (const auto fault = wordml::find_xml_text_fault(text->text(), true)) {
             throw DocweaveError("_add_table: the " + std::string(field) + " holds " +
                                 fault->description() + "; nothing was added");
+        }
+    }
     auto body = document.body();
     auto table = body.add_table(static_cast<std::size_t>(t.rows), static_cast<std::size_t>(t.cols));
 
@@ -99,11 +104,14 @@ void Docweave::Document::_add_table(const AbstractTable& t) {
         *messages_ << "無法設定格線" << std::endl;
     }
 
-    for (std::size_t i = 0; i < kHeaders.size(); ++i)
+    for (std::size_t i = 0; i < kHeaders.size(); ++i) {
         table.cell(0, i).set_text(kHeaders[i]);
-    for (long i = 0; i < t.rows; ++i)
-        for (long j = 0; j < t.cols; ++j)
+    }
+    for (long i = 0; i < t.rows; ++i) {
+        for (long j = 0; j < t.cols; ++j) {
             table.cell(i, j).set_vertical_alignment(wordml::VerticalAlignment::center);
+        }
+    }
 
     // A table of fewer than 4 rows fails from here on (the layer names the missing row); what
     // was appended so far stays, without the page break.
@@ -116,14 +124,17 @@ void Docweave::Document::_add_table(const AbstractTable& t) {
 
     const std::array<double, 4> heights_cm = {0.8, 0.8, 8, 10};
     auto rows = table.rows();
-    if (rows.size() < heights_cm.size())
+    if (rows.size() < heights_cm.size()) {
         throw DocweaveError("_add_table: the abstract table needs at least 4 rows, the table has " +
                             std::to_string(rows.size()));
-    for (std::size_t i = 0; i < heights_cm.size(); ++i)
+    }
+    for (std::size_t i = 0; i < heights_cm.size(); ++i) {
         rows[i].set_height(Length::cm(heights_cm[i]));
+    }
 
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         row.cells().at(1).set_width(Length::cm(12.2));
+    }
     for (const auto& row : rows) {
         row.cells().at(0).set_width(Length::cm(2));
         row.cells().at(2).set_width(Length::cm(2));
@@ -131,8 +142,9 @@ void Docweave::Document::_add_table(const AbstractTable& t) {
 
     table.cell(3, 0).merge(table.cell(3, 1)).merge(table.cell(3, 2));
 
-    if (t.image_path)
+    if (t.image_path) {
         place_picture(table, *t.image_path, read_shape(*t.image_path, *messages_), *messages_);
+    }
 
     body.add_page_break();
 }

@@ -15,9 +15,11 @@ namespace {
 
 std::string text_of(pugi::xml_node element) {
     std::string out;
-    for (auto node : element.children())
-        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+    for (auto node : element.children()) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
             out += node.value();
+        }
+    }
     return out;
 }
 
@@ -45,8 +47,9 @@ struct ParsedMarkup {
 
 AcceptedText accepted_text_of(const wordml::Paragraph& p) {
     auto readings = wordml::read_texts(p.node(), Docweave::Document::kPageMarker);
-    if (readings.tracked_change || readings.has_break)
+    if (readings.tracked_change || readings.has_break) {
         return {std::move(readings.accepted), wordml::TextReading::accepted};
+    }
     return {std::move(readings.plain), wordml::TextReading::plain};
 }
 
@@ -63,8 +66,9 @@ std::string Docweave::Document::ttff(std::string_view markup) {
     const ParsedMarkup parsed(std::string(markup), "ttff markup");
     std::string out;
     for (auto run : xml::children(parsed.root, xml::kW, "r")) {
-        if (is_page_break(xml::child(run, xml::kW, "br")))
+        if (is_page_break(xml::child(run, xml::kW, "br"))) {
             out += kRunPageMarker;
+        }
         out += text_of(xml::child(run, xml::kW, "t"));
     }
     return out;

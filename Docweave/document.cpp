@@ -34,24 +34,30 @@ void Docweave::Document::set(const TextForm& old_text, const TextForm& new_text,
                              const SetOptions& options) {
     ReplaceSetting setting;
     setting.replacement = new_text.text();
-    if (options.new_font_name)
+    if (options.new_font_name) {
         setting.latin_font = *options.new_font_name;
-    if (options.new_font_name_Chinese)
+    }
+    if (options.new_font_name_Chinese) {
         setting.east_asian_font = *options.new_font_name_Chinese;
-    if (options.new_font_size)
+    }
+    if (options.new_font_size) {
         setting.font_size = *options.new_font_size;
-    if (options.new_alignment)
+    }
+    if (options.new_alignment) {
         setting.alignment = *options.new_alignment;
+    }
     setting.left_indent = options.left_indent;
     setting.line_spacing = options.line_spacing;
     setting.font_color = options.font_color;
-    if (options.remark_new_font_size)
+    if (options.remark_new_font_size) {
         setting.remark.font_size = *options.remark_new_font_size;
+    }
     setting.image_path = options.image_path;
     setting.image_height = options.image_height;
     setting.image_width = options.image_width;
-    if (options.image_fixed_ratio)
+    if (options.image_fixed_ratio) {
         setting.image_fixed_ratio = *options.image_fixed_ratio;
+    }
     replace_value.put(old_text.text(), std::move(setting));
 }
 
@@ -60,10 +66,11 @@ void Docweave::Document::delete_() {
 }
 
 wordml::WordDocument& Docweave::Document::open_document(std::string_view operation) {
-    if (!doc)
+    if (!doc) {
         throw DocweaveError(std::string(operation) +
                             ": no template is open; register one with set_word_version_path and "
                             "open it with run_version first");
+    }
     return *doc;
 }
 

@@ -30,8 +30,9 @@ bool applies(bool in_starting, std::string_view placeholder, std::string_view cu
 
 PlaceholderScan scan_of(const InsertionOrderedMap<ReplaceSetting>& queue) {
     std::vector<std::string_view> placeholders;
-    for (const auto& [placeholder, setting] : queue)
+    for (const auto& [placeholder, setting] : queue) {
         placeholders.push_back(placeholder);
+    }
     return PlaceholderScan(std::move(placeholders));
 }
 
@@ -41,10 +42,11 @@ void check_queue(const InsertionOrderedMap<ReplaceSetting>& queue) {
     for (const auto& [key, setting] : queue) {
         const std::string& placeholder = key;  // lambdas capture variables, not bindings
         const auto check = [&](std::string_view text, std::string_view what, bool line_breaks) {
-            if (const auto fault = wordml::find_xml_text_fault(text, line_breaks))
+            if (const auto fault = wordml::find_xml_text_fault(text, line_breaks)) {
                 throw DocweaveError("execute_set: the " + std::string(what) + " of \"" +
                                     placeholder + "\" holds " + fault->description() +
                                     "; nothing was changed");
+            }
         };
         check(setting.replacement, "value", true);
         check(setting.latin_font, "font name \"英文字型\"", false);
@@ -68,10 +70,12 @@ void Docweave::Document::execute_set() {
         for (const auto& [placeholder, queued] : replace_value) {
             const ReplaceSetting& setting = queued;  // lambdas capture variables, not bindings
             if (!applies(in_starting[index++], placeholder,
-                         content ? content->text : starting.text))
+                         content ? content->text : starting.text)) {
                 continue;
-            if (!content)
+            }
+            if (!content) {
                 content = paragraph.content(starting.reading, kPageMarker);
+            }
             content->text =
                 replace_every(content->text, placeholder, setting.replacement, content->offsets);
             paragraph.write(
@@ -86,17 +90,20 @@ void Docweave::Document::execute_set() {
     // visit only, so a value that holds a queued placeholder is not applied again on the next.
     std::unordered_set<pugi::xml_node_struct*> visited;
     const auto fill_cell = [&](wordml::Cell cell) {
-        if (!visited.insert(cell.node().internal_object()).second)
+        if (!visited.insert(cell.node().internal_object()).second) {
             return;
+        }
         const std::string starting = cell.text();
         scan.find_in(starting, in_starting);
         std::optional<wordml::InlineContent> content;
         std::size_t index = 0;
         for (const auto& [placeholder, setting] : replace_value) {
-            if (!applies(in_starting[index++], placeholder, content ? content->text : starting))
+            if (!applies(in_starting[index++], placeholder, content ? content->text : starting)) {
                 continue;
-            if (!content)
+            }
+            if (!content) {
                 content = cell.content();
+            }
             content->text =
                 replace_every(content->text, placeholder, setting.replacement, content->offsets);
             cell.write(*content, kRemarkMarker);
@@ -105,21 +112,27 @@ void Docweave::Document::execute_set() {
                     _split_remark(paragraph, run, setting);
                     _format_cell_run(run, setting);
                 }
-                if (setting.image_path)
+                if (setting.image_path) {
                     _insert_picture(paragraph, setting);
+                }
             }
-            for (auto paragraph : cell.paragraphs())
+            for (auto paragraph : cell.paragraphs()) {
                 _format_cell_paragraph(paragraph, setting);
+            }
         }
     };
 
     document.for_each_story(fill_scope, [&](wordml::Story& story) {
-        for (auto paragraph : story.paragraphs())
+        for (auto paragraph : story.paragraphs()) {
             fill_paragraph(paragraph);
-        for (const auto& table : story.tables())
-            for (const auto& row : table.rows())
-                for (auto cell : row.cells())
+        }
+        for (const auto& table : story.tables()) {
+            for (const auto& row : table.rows()) {
+                for (auto cell : row.cells()) {
                     fill_cell(cell);
+                }
+            }
+        }
     });
 }
 

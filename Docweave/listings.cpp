@@ -15,8 +15,9 @@ constexpr std::string_view kStopText = "【符號說明】";
 // Whether the `expected.size()` characters of `text` from `start` are exactly `expected`; a
 // window starting before the text or running past its end never is.
 bool window_equals(std::string_view text, std::ptrdiff_t start, std::string_view expected) {
-    if (start < 0 || static_cast<std::size_t>(start) + expected.size() > text.size())
+    if (start < 0 || static_cast<std::size_t>(start) + expected.size() > text.size()) {
         return false;
+    }
     return text.substr(static_cast<std::size_t>(start), expected.size()) == expected;
 }
 
@@ -45,11 +46,13 @@ std::vector<Listed> listed_placeholders(const InsertionOrderedMap<ReplaceSetting
                      {},
                      !specify_range};
         for (const auto& [other, other_setting] : queue) {
-            if (other == placeholder || placeholder.empty())
+            if (other == placeholder || placeholder.empty()) {
                 continue;
-            if (const auto at = other.find(placeholder); at != std::string::npos)
+            }
+            if (const auto at = other.find(placeholder); at != std::string::npos) {
                 entry.coverings.push_back(
                     {other_setting.replacement, static_cast<std::ptrdiff_t>(at)});
+            }
         }
         listed.push_back(std::move(entry));
     }
@@ -60,15 +63,17 @@ std::vector<Listed> listed_placeholders(const InsertionOrderedMap<ReplaceSetting
 // checked against the replacement around it (and against longer placeholders' replacements
 // that cover it); the last occurrence that is not inside its own replacement decides.
 bool still_stands(std::string_view text, const Listed& entry) {
-    if (entry.offset == std::string::npos)
+    if (entry.offset == std::string::npos) {
         return true;
+    }
     const auto k = static_cast<std::ptrdiff_t>(entry.offset);
     bool save = false;
     for (auto at = text.find(entry.placeholder); at != std::string_view::npos;
          at = text.find(entry.placeholder, at + entry.placeholder.size())) {
         const auto i = static_cast<std::ptrdiff_t>(at);
-        if (window_equals(text, i - k, entry.replacement))
+        if (window_equals(text, i - k, entry.replacement)) {
             continue;
+        }
         save = true;
         for (const auto& covering : entry.coverings) {
             if (window_equals(text, i - k - covering.offset, covering.replacement)) {
@@ -95,8 +100,9 @@ std::vector<std::string> Docweave::Document::show_all_text() {
     auto& document = open_document("show_all_text");
     std::vector<std::string> texts;
     document.for_each_story(fill_scope, [&](wordml::Story& story) {
-        for (auto paragraph : story.paragraphs())
+        for (auto paragraph : story.paragraphs()) {
             texts.push_back(write_back_accepted_text(paragraph));
+        }
     });
     return texts;
 }
@@ -110,23 +116,28 @@ void Docweave::Document::show_execute_set(bool specify_range) {
         const std::string text = write_back_accepted_text(paragraph);
         for (auto& entry : listed) {
             if (specify_range) {
-                if (text.find(entry.replacement) != std::string::npos)
+                if (text.find(entry.replacement) != std::string::npos) {
                     entry.started = true;
-                if (text.find(kStopText) != std::string::npos)
+                }
+                if (text.find(kStopText) != std::string::npos) {
                     stopped = true;
+                }
             }
             if (!entry.started || stopped || entry.placeholder.empty() ||
-                text.find(entry.placeholder) == std::string::npos || !still_stands(text, entry))
+                text.find(entry.placeholder) == std::string::npos || !still_stands(text, entry)) {
                 continue;
-            if (auto* record = check_dict->find(entry.placeholder))
+            }
+            if (auto* record = check_dict->find(entry.placeholder)) {
                 record->text.push_back(text);
-            else
+            } else {
                 check_dict->put(std::string(entry.placeholder), CheckRecord{{text}});
+            }
         }
     };
     document.for_each_story(fill_scope, [&](wordml::Story& story) {
-        for (auto paragraph : story.paragraphs())
+        for (auto paragraph : story.paragraphs()) {
             list(paragraph);
+        }
     });
 }
 

@@ -22,10 +22,11 @@ namespace docweave {
 void Docweave::Document::output(const std::string& name, bool pdf, bool docx) {
     this->name = name;
     auto& document = open_document("output");
-    if (!save_path)
+    if (!save_path) {
         throw DocweaveError(
             "output: no output folder is set; open a template with run_version "
             "first");
+    }
 
     const std::string base = *save_path + name;
     const std::string input_docx = base + ".docx";
@@ -34,15 +35,17 @@ void Docweave::Document::output(const std::string& name, bool pdf, bool docx) {
 
     document.save(docx_file);
     if (pdf) {
-        if (!leafpress)
+        if (!leafpress) {
             throw DocweaveError("output: the Document has no PDF converter (leafpress is empty)");
+        }
         leafpress->convert(docx_file, local_path(output_pdf), true);
     }
     if (!docx) {
         std::error_code error;
-        if (!std::filesystem::remove(docx_file, error))
+        if (!std::filesystem::remove(docx_file, error)) {
             throw DocweaveError("output: could not remove the Word file " + docx_file.string() +
                                 ": " + (error ? error.message() : "it is no longer there"));
+        }
     }
     *messages_ << "[完成！] " << output_pdf << std::endl;
 }

@@ -34,32 +34,39 @@ class EntryReader {
     // "old" and "new": required, a text or a number in its text form.
     std::string required_text(std::string_view key) const {
         const json* value = find(key);
-        if (!value)
+        if (!value) {
             throw DocweaveError("queue entry " + std::to_string(index_) + ": key \"" +
                                 std::string(key) + "\" is missing");
-        if (value->is_string())
+        }
+        if (value->is_string()) {
             return value->get<std::string>();
-        if (value->is_number_unsigned())
+        }
+        if (value->is_number_unsigned()) {
             return TextForm(value->get<unsigned long long>()).text();
-        if (value->is_number_integer())
+        }
+        if (value->is_number_integer()) {
             return TextForm(value->get<long long>()).text();
-        if (value->is_number_float())
+        }
+        if (value->is_number_float()) {
             return TextForm(value->get<double>()).text();
+        }
         fail(key, "a text or a number");
     }
 
     void text(std::string_view key, std::optional<std::string>& out) const {
         if (const json* value = find(key)) {
-            if (!value->is_string())
+            if (!value->is_string()) {
                 fail(key, "a text");
+            }
             out = value->get<std::string>();
         }
     }
 
     void number(std::string_view key, std::optional<double>& out, std::string_view unit) const {
         if (const json* value = find(key)) {
-            if (!value->is_number())
+            if (!value->is_number()) {
                 fail(key, "a number of " + std::string(unit));
+            }
             out = value->get<double>();
         }
     }
@@ -67,14 +74,16 @@ class EntryReader {
     void points(std::string_view key, std::optional<wordml::Length>& out) const {
         std::optional<double> value;
         number(key, value, "points");
-        if (value)
+        if (value) {
             out = wordml::Length::pt(*value);
+        }
     }
 
     void boolean(std::string_view key, std::optional<bool>& out) const {
         if (const json* value = find(key)) {
-            if (!value->is_boolean())
+            if (!value->is_boolean()) {
                 fail(key, "true or false");
+            }
             out = value->get<bool>();
         }
     }
@@ -86,8 +95,9 @@ class EntryReader {
             {"right", wordml::ParagraphAlignment::right},
             {"justify", wordml::ParagraphAlignment::justify}};
         const json* value = find(key);
-        if (!value)
+        if (!value) {
             return;
+        }
         if (value->is_string()) {
             for (const auto& [name, alignment] : kNames) {
                 if (value->get_ref<const std::string&>() == name) {
@@ -101,18 +111,22 @@ class EntryReader {
 
     void color(std::string_view key, std::optional<ColorComponents>& out) const {
         const json* value = find(key);
-        if (!value)
+        if (!value) {
             return;
-        if (!value->is_array() || value->size() != 3)
+        }
+        if (!value->is_array() || value->size() != 3) {
             fail(key, "[red, green, blue], three integers");
+        }
         ColorComponents components{};
         for (std::size_t i = 0; i < 3; ++i) {
             const json& component = (*value)[i];
             if (component.is_number_unsigned() &&
-                component.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX))
+                component.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)) {
                 fail(key, "[red, green, blue], three integers from 0 to 255");
-            if (!component.is_number_integer())
+            }
+            if (!component.is_number_integer()) {
                 fail(key, "[red, green, blue], three integers");
+            }
             components[i] = component.get<long long>();
         }
         out = components;
@@ -124,10 +138,11 @@ class EntryReader {
 };
 
 QueuedReplacement read_entry(const json& entry, std::size_t index) {
-    if (!entry.is_object())
+    if (!entry.is_object()) {
         throw DocweaveError("queue entry " + std::to_string(index) +
                             ": expected an object {\"old\": ..., \"new\": ...}, got " +
                             std::string(entry.type_name()));
+    }
     const EntryReader read(entry, index);
     QueuedReplacement out;
     out.old_text = read.required_text("old");
@@ -159,23 +174,27 @@ std::vector<QueuedReplacement> parse_queue_json(std::string_view text) {
     } catch (const json::out_of_range& error) {  // a number no double holds, such as 1e400
         throw DocweaveError(std::string("queue holds a number too large to read: ") + error.what());
     }
-    if (!queue.is_array())
+    if (!queue.is_array()) {
         throw DocweaveError(
             "queue must be a JSON array of {\"old\": ..., \"new\": ...} objects, "
             "got " +
             std::string(queue.type_name()));
+    }
     std::vector<QueuedReplacement> entries;
     entries.reserve(queue.size());
-    for (std::size_t i = 0; i < queue.size(); ++i)
+    for (std::size_t i = 0; i < queue.size(); ++i) {
         entries.push_back(read_entry(queue[i], i));
+    }
     return entries;
 }
 
 std::string check_dict_json(const Docweave::Document& document) {
     auto out = nlohmann::ordered_json::object();  // keeps the listing's order
-    if (document.check_dict)
-        for (const auto& [placeholder, record] : *document.check_dict)
+    if (document.check_dict) {
+        for (const auto& [placeholder, record] : *document.check_dict) {
             out[placeholder] = {{"text", record.text}};
+        }
+    }
     return out.dump(2, ' ', false, json::error_handler_t::replace);
 }
 

@@ -30,13 +30,16 @@ TextForm::TextForm(double value) {
         mantissa.remove_prefix(1);
     }
     std::string digits;
-    for (char c : mantissa)
-        if (c != '.')
+    for (char c : mantissa) {
+        if (c != '.') {
             digits += c;
+        }
+    }
     if (exponent < -4 || exponent >= 16) {
         std::string out = sign + digits.substr(0, 1);
-        if (digits.size() > 1)
+        if (digits.size() > 1) {
             out += "." + digits.substr(1);
+        }
         const std::string magnitude = std::to_string(std::abs(exponent));
         out += exponent < 0 ? "e-" : "e+";
         out += magnitude.size() < 2 ? "0" + magnitude : magnitude;

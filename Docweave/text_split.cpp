@@ -19,16 +19,20 @@ PlaceholderScan::PlaceholderScan(std::vector<std::string_view> placeholders)
 void PlaceholderScan::find_in(std::string_view text, std::vector<bool>& present) const {
     present.assign(placeholders_.size(), false);
     for (std::size_t at = 0; at < text.size(); ++at) {
-        for (const auto i : one_byte_)
+        for (const auto i : one_byte_) {
             present[i] = present[i] || text[at] == placeholders_[i][0];
-        if (at + 1 == text.size())
+        }
+        if (at + 1 == text.size()) {
             break;
+        }
         const auto start = key(text[at], text[at + 1]);
-        if (!starts_.test(start))
+        if (!starts_.test(start)) {
             continue;
+        }
         const auto rest = text.substr(at);
-        for (const auto i : by_start_.at(start))
+        for (const auto i : by_start_.at(start)) {
             present[i] = present[i] || rest.starts_with(placeholders_[i]);
+        }
     }
 }
 
@@ -40,8 +44,9 @@ std::string replace_every(std::string_view text, std::string_view placeholder,
     std::size_t next = 0;  // the first offset not moved yet
     // Offsets up to `end` in the text copied from `from` on keep their distance to it.
     const auto keep_up_to = [&](std::size_t end) {
-        for (; next < offsets.size() && offsets[next] <= end; ++next)
+        for (; next < offsets.size() && offsets[next] <= end; ++next) {
             offsets[next] = out.size() + (offsets[next] - from);
+        }
     };
     for (auto at = text.find(placeholder); at != std::string_view::npos;
          at = text.find(placeholder, from)) {
@@ -49,8 +54,9 @@ std::string replace_every(std::string_view text, std::string_view placeholder,
         out.append(text, from, at - from);
         out.append(value);
         from = at + placeholder.size();
-        for (; next < offsets.size() && offsets[next] < from; ++next)
+        for (; next < offsets.size() && offsets[next] < from; ++next) {
             offsets[next] = out.size();
+        }
     }
     keep_up_to(text.size());
     out.append(text, from);

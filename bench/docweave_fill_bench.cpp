@@ -64,10 +64,12 @@ void fill(const std::filesystem::path& file, const std::filesystem::path& out) {
     const auto placeholders = docweave::bench::fill_placeholders();
     for (std::size_t i = 0; i < placeholders.size(); ++i) {
         std::string value = "填入值" + std::to_string(i);
-        if (i == 7)
+        if (i == 7) {
             value += "$$$page$$$續頁";  // one value with a page break
-        if (i == 8)
+        }
+        if (i == 8) {
             value += "\n第二行";
+        }
         document.set(placeholders[i], value,
                      {.new_font_size = docweave::wordml::Length::pt(12),
                       .font_color = i % 10 == 0 ? std::optional<docweave::ColorComponents>(
@@ -84,8 +86,9 @@ void BM_inflate_deflate(benchmark::State& state) {
         auto package = docweave::Package::open(made.file);
         for (const auto& name : package.part_names()) {
             std::string bytes = package.read_part(name);
-            if (name == "word/document.xml")
+            if (name == "word/document.xml") {
                 bytes[bytes.size() - 3] ^= 1;  // a part given back unchanged is copied as is
+            }
             package.write_part(name, std::move(bytes));
         }
         package.save(work_folder() / "inflate-deflate.docx");
@@ -115,8 +118,9 @@ void BM_open_touch_save(benchmark::State& state) {
 
 void BM_execute_set(benchmark::State& state) {
     const auto& made = template_of(static_cast<int>(state.range(0)));
-    for (auto _ : state)
+    for (auto _ : state) {
         fill(made.file, work_folder() / "filled.docx");
+    }
     describe(state, made);
 }
 

@@ -35,8 +35,9 @@ pugi::xml_node revision(pugi::xml_node paragraph, const char* name, std::size_t 
 
 std::vector<std::string> fill_placeholders() {
     std::vector<std::string> out;
-    for (int i = 0; i < kPlaceholders; ++i)
+    for (int i = 0; i < kPlaceholders; ++i) {
         out.push_back(placeholder(i));
+    }
     return out;
 }
 
@@ -52,8 +53,9 @@ FillTemplate make_fill_template(const std::filesystem::path& file, int pages) {
     std::size_t body_text = 0;
     for (auto paragraph : document.body().paragraphs()) {
         ++out.body_paragraphs;
-        if (!is_body_text(paragraph) || body_text++ % 8 >= 5)
+        if (!is_body_text(paragraph) || body_text++ % 8 >= 5) {
             continue;
+        }
         const std::string key = take();
         if (body_text % 40 == 3) {
             revision(paragraph.node(), "w:ins", body_text)
@@ -68,8 +70,9 @@ FillTemplate make_fill_template(const std::filesystem::path& file, int pages) {
             const std::string pieces[] = {key.substr(0, 6), key.substr(6, key.size() - 9),
                                           key.substr(key.size() - 3)};
             const char* fonts[] = {"Arial", "Times New Roman", "標楷體"};
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 paragraph.add_run(pieces[i]).set_latin_font(fonts[i]);
+            }
         } else {
             paragraph.add_run(key);
         }
@@ -79,8 +82,9 @@ FillTemplate make_fill_template(const std::filesystem::path& file, int pages) {
         for (const auto& row : table.rows()) {
             for (const auto& cell : row.cells()) {
                 out.cell_paragraphs += cell.paragraphs().size();
-                if (cell_index++ % 3 != 0 || out.filled_cells == kFilledCells)
+                if (cell_index++ % 3 != 0 || out.filled_cells == kFilledCells) {
                     continue;
+                }
                 ++out.filled_cells;
                 cell.paragraphs().at(0).add_run(take());
             }
@@ -90,8 +94,9 @@ FillTemplate make_fill_template(const std::filesystem::path& file, int pages) {
     std::filesystem::remove(plain);
 
     const auto saved = Package::open(file);
-    for (const auto& name : saved.part_names())
+    for (const auto& name : saved.part_names()) {
         out.unpacked_bytes += saved.read_part(name).size();
+    }
     return out;
 }
 

@@ -50,13 +50,15 @@ void check_paragraph(const Paragraph& p) {
     } catch (const docweave::DocweaveError&) {
         parsed = false;  // markup written from a tree pugixml let through (repeated attributes)
     }
-    if (parsed && readings_of(Paragraph(nullptr, tree.document_element())) != in_tree)
+    if (parsed && readings_of(Paragraph(nullptr, tree.document_element())) != in_tree) {
         std::abort();
+    }
 
     const auto accepted = docweave::accepted_text_of(p);
     if (accepted.text != in_tree.accepted ||
-        p.content(accepted.reading, Document::kPageMarker).text != accepted.text)
+        p.content(accepted.reading, Document::kPageMarker).text != accepted.text) {
         std::abort();
+    }
 }
 
 }  // namespace
@@ -75,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // The readers change nothing, so they need no document around the paragraph.
-    for (auto p : xml::descendants(tree.document_element(), xml::kW, "p"))
+    for (auto p : xml::descendants(tree.document_element(), xml::kW, "p")) {
         check_paragraph(Paragraph(nullptr, p));
+    }
     return 0;
 }

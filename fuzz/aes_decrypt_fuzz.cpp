@@ -28,8 +28,9 @@ const sealwright::Sealwright& sealwright_instance() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
+    if (size == 0) {
         return 0;
+    }
     const std::size_t choice = data[0];
     static constexpr std::size_t kLengths[] = {16, 24, 32};
     const std::size_t key_length = choice < 240 ? kLengths[choice % 3] : choice - 240;
@@ -42,9 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::invalid_argument&) {
         return 0;
     }
-    if (key_length != 16 && key_length != 24 && key_length != 32)
+    if (key_length != 16 && key_length != 24 && key_length != 32) {
         std::abort();  // a key of another length was accepted
-    if (s.AES_decrypt(key, s.AES_encryption(key, plain)) != plain)
+    }
+    if (s.AES_decrypt(key, s.AES_encryption(key, plain)) != plain) {
         std::abort();
+    }
     return 0;
 }

@@ -47,8 +47,9 @@ std::string queue_json() {
 Document& document() {
     static Document* const instance = [] {
         auto* d = new Document();
-        for (const auto& entry : docweave::parse_queue_json(queue_json()))
+        for (const auto& entry : docweave::parse_queue_json(queue_json())) {
             d->set(entry.old_text, entry.new_text, entry.options);
+        }
         return d;
     }();
     return *instance;
@@ -63,29 +64,33 @@ std::string folder_of(const std::string& part) {
 void check_untouched_parts_kept(const fs::path& opened, const fs::path& saved,
                                 const std::vector<std::string>& story_parts) {
     const auto may_write = [&](const std::string& name) {
-        if (name == "[Content_Types].xml")
+        if (name == "[Content_Types].xml") {
             return true;
+        }
         for (const auto& part : story_parts) {
             const auto file = part.substr(folder_of(part).size());
             if (name == part || name == folder_of(part) + "_rels/" + file + ".rels" ||
-                name.starts_with(folder_of(part) + "media/"))
+                name.starts_with(folder_of(part) + "media/")) {
                 return true;
+            }
         }
         return false;
     };
     const auto before = docweave::Package::open(opened);
     const auto after = docweave::Package::open(saved);
     for (const auto& name : before.part_names()) {
-        if (may_write(name))
+        if (may_write(name)) {
             continue;
+        }
         std::string bytes;
         try {
             bytes = before.read_part(name);
         } catch (const docweave::DocweaveError&) {
             continue;  // a corrupt part the walk never read
         }
-        if (!after.has_part(name) || after.read_part(name) != bytes)
+        if (!after.has_part(name) || after.read_part(name) != bytes) {
             std::abort();
+        }
     }
 }
 
@@ -126,11 +131,14 @@ std::map<std::string, std::size_t> kept_counts(pugi::xml_node root) {
             }
             // Paragraph properties are not content (a rebuilt cell's paragraphs lose theirs).
             if (node.type() != pugi::node_element || xml::is(node, xml::kW, "del") ||
-                xml::is(node, xml::kW, "moveFrom") || xml::is(node, xml::kW, "pPr"))
+                xml::is(node, xml::kW, "moveFrom") || xml::is(node, xml::kW, "pPr")) {
                 continue;
-            for (const auto local : kKept)
-                if (xml::is(node, xml::kW, local))
+            }
+            for (const auto local : kKept) {
+                if (xml::is(node, xml::kW, local)) {
                     ++counts[std::string(local)];
+                }
+            }
             self(self, node);
         }
     };
@@ -143,8 +151,9 @@ void check_nothing_lost(const std::map<std::string, std::size_t>& before,
                         const std::map<std::string, std::size_t>& after) {
     for (const auto& [name, count] : before) {
         const auto found = after.find(name);
-        if (found == after.end() || found->second < count)
+        if (found == after.end() || found->second < count) {
             std::abort();
+        }
     }
 }
 
@@ -157,8 +166,9 @@ const fs::path& scratch_folder() {
         const bool use_shm = std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK) == 0;
         const fs::path base = use_shm ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string pattern = (base / "kestrune-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
+        }
         std::atexit([] {
             std::error_code ignored;
             fs::remove_all(scratch_folder(), ignored);

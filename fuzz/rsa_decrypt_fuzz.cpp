@@ -22,8 +22,9 @@ std::string read_key() {
     std::ifstream in(KESTRUNE_SOURCE_DIR "/fuzz/data/fuzz_only_private_key.pem");
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in || text.str().empty())
+    if (!in || text.str().empty()) {
         std::abort();  // the fuzzer cannot run without its key
+    }
     return text.str();
 }
 

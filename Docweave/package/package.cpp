@@ -78,15 +78,18 @@ bool holds_utf16le(std::string_view bytes, std::u16string_view name) {
 // Why a file that is not a zip cannot be read, where the reason is not the zip's: an
 // encrypted package or an older binary Office file. nullopt for anything else.
 std::optional<std::string> compound_file_reason(std::string_view bytes) {
-    if (!bytes.starts_with(kCompoundFileSignature))
+    if (!bytes.starts_with(kCompoundFileSignature)) {
         return std::nullopt;
+    }
     bool encrypted = true;
-    for (const auto name : kEncryptionStreams)
+    for (const auto name : kEncryptionStreams) {
         encrypted = encrypted && holds_utf16le(bytes, name);
-    if (encrypted)
+    }
+    if (encrypted) {
         return "the document is encrypted with a password, so it cannot be read; open it in "
                "Word, remove the password (File > Info > Protect Document > Encrypt with "
                "Password, then clear the password) and save it, then use that file";
+    }
     return "it is an OLE compound file (such as a Word 97-2003 .doc), not a .docx package; "
            "open it in Word and save it with \"Save As\" as \"Word Document (*.docx)\"";
 }

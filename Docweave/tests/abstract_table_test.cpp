@@ -160,8 +160,9 @@ TEST_F(AbstractTableTest, TwoCallsGiveTwoTablesEachFollowedByItsPageBreak) {
     add({.PAPN = "二"});
     const auto tree = saved_tree();
     std::string blocks;
-    for (auto node : tree.first_child().children())
+    for (auto node : tree.first_child().children()) {
         blocks += std::string(node.name()) + (markup(node) == kPageBreak ? "(break)" : "") + " ";
+    }
     EXPECT_EQ(blocks, "w:p w:tbl w:p(break) w:tbl w:p(break) w:sectPr ");
 }
 
@@ -266,11 +267,13 @@ TEST_F(AbstractTableTest, RenderedTwoTableDocumentHasEachTableOnItsOwnPage) {
     const auto pdf = folder.path() / "兩表.pdf";
     const auto first = testing::pdf_text(pdf, 1);
     const auto second = testing::pdf_text(pdf, 2);
-    for (const char* text : {"專利名稱", "甲案摘要文字", "TW A1"})
+    for (const char* text : {"專利名稱", "甲案摘要文字", "TW A1"}) {
         EXPECT_NE(first.find(text), std::string::npos) << text << " on page 1:\n" << first;
+    }
     EXPECT_EQ(first.find("乙案"), std::string::npos) << first;
-    for (const char* text : {"專利名稱", "乙案摘要文字", "TW B2"})
+    for (const char* text : {"專利名稱", "乙案摘要文字", "TW B2"}) {
         EXPECT_NE(second.find(text), std::string::npos) << text << " on page 2:\n" << second;
+    }
     EXPECT_EQ(second.find("甲案"), std::string::npos) << second;
 }
 

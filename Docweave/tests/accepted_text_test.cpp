@@ -124,8 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AcceptedText, LibreOfficeDocument) {
     auto document = WordDocument::open(data_file("libreoffice_features.docx"));
     std::vector<std::string> texts;
-    for (const auto& p : document.body().paragraphs())
+    for (const auto& p : document.body().paragraphs()) {
         texts.push_back(Document::get_accepted_text(p));
+    }
     EXPECT_EQ(texts, (std::vector<std::string>{"Split 【買受人】 here", "Kept inserted and gone",
                                                "Before break$$$page$$$", "After break",
                                                "Visit the site now", "Page 2 of doc",

@@ -89,8 +89,9 @@ TEST(Document, SecondSetReplacesTheWholeRecordAndKeepsItsPlace) {
     d.set("【A】", "second", {.new_font_size = Length::pt(12)});
     d.set("【C】", "c");
     std::vector<std::string> order;
-    for (const auto& [key, setting] : d.replace_value)
+    for (const auto& [key, setting] : d.replace_value) {
         order.push_back(key);
+    }
     EXPECT_EQ(order, (std::vector<std::string>{"【A】", "【B】", "【C】"}));
     ReplaceSetting expected;
     expected.replacement = "second";

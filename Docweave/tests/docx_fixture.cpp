@@ -51,18 +51,20 @@ void write_docx(const std::filesystem::path& file, const std::string& document,
     std::string relationships =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    if (parts.contains("word/styles.xml"))
+    if (parts.contains("word/styles.xml")) {
         relationships += "<Relationship Id=\"rId1\" Type=\"" + std::string(kRelationshipPrefix) +
                          "styles\" Target=\"styles.xml\"/>";
+    }
     int id = 10;
     for (const auto& [type, target] : layout.relationships) {
         const bool external = type == "hyperlink";
         relationships += "<Relationship Id=\"rId" + std::to_string(id++) + "\" Type=\"" +
                          kRelationshipPrefix + type + "\" Target=\"" + target + "\"" +
                          (external ? " TargetMode=\"External\"" : "") + "/>";
-        if (type == "header" || type == "footer" || type == "footnotes" || type == "endnotes")
+        if (type == "header" || type == "footer" || type == "footnotes" || type == "endnotes") {
             overrides += "<Override PartName=\"/" + folder + target + "\" ContentType=\"" +
                          kContentTypePrefix + type + "+xml\"/>";
+        }
     }
     relationships += "</Relationships>";
 
@@ -82,27 +84,33 @@ void write_docx(const std::filesystem::path& file, const std::string& document,
                         std::string(kRelationshipPrefix) + "officeDocument\" Target=\"" +
                         layout.main_part + "\"/></Relationships>");
     all.try_emplace(folder + "_rels/" + main_file + ".rels", relationships);
-    if (!document.empty())
+    if (!document.empty()) {
         all.try_emplace(layout.main_part, document);
+    }
 
     std::filesystem::remove(file);
     int error = 0;
     zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
-    if (!archive)
+    if (!archive) {
         throw std::runtime_error("cannot create " + file.string());
+    }
     // [Content_Types].xml first, as Word writes it; the rest in name order.
     std::vector<std::string> order = {"[Content_Types].xml"};
-    for (const auto& [name, bytes] : all)
-        if (name != "[Content_Types].xml")
+    for (const auto& [name, bytes] : all) {
+        if (name != "[Content_Types].xml") {
             order.push_back(name);
+        }
+    }
     for (const auto& name : order) {
         const std::string& bytes = all.at(name);
         zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0)
+        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             throw std::runtime_error("cannot add " + name);
+        }
     }
-    if (zip_close(archive) != 0)
+    if (zip_close(archive) != 0) {
         throw std::runtime_error("cannot write " + file.string());
+    }
 }
 
 namespace {
@@ -119,8 +127,9 @@ OpenedDocx::OpenedDocx(const std::string& document, const std::map<std::string, 
 std::map<std::string, std::string> read_zip(const std::filesystem::path& file) {
     int error = 0;
     zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    if (!archive)
+    if (!archive) {
         throw std::runtime_error("cannot open " + file.string());
+    }
     std::map<std::string, std::string> out;
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
         zip_stat_t stat;

@@ -333,10 +333,11 @@ TEST(PlaceholderScan, AgreesWithSearchingEachPlaceholder) {
                                   "{a}{a}b", "…【欄位01】尾", "ab", "【欄位0", "中文】"}) {
         scan.find_in(text, present);
         ASSERT_EQ(present.size(), placeholders.size());
-        for (std::size_t i = 0; i < placeholders.size(); ++i)
+        for (std::size_t i = 0; i < placeholders.size(); ++i) {
             EXPECT_EQ(present[i], !placeholders[i].empty() &&
                                       text.find(placeholders[i]) != std::string_view::npos)
                 << "\"" << placeholders[i] << "\" in \"" << text << "\"";
+        }
     }
 }
 

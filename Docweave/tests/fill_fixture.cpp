@@ -40,9 +40,11 @@ std::string markup(pugi::xml_node node) {
 
 namespace {
 bool has_break(const wordml::Run& run, std::string_view type) {
-    for (auto br : xml::children(run.node(), xml::kW, "br"))
-        if (xml::attribute_value(br, xml::kW, "type") == type)
+    for (auto br : xml::children(run.node(), xml::kW, "br")) {
+        if (xml::attribute_value(br, xml::kW, "type") == type) {
             return true;
+        }
+    }
     return false;
 }
 }  // namespace
@@ -60,12 +62,14 @@ void write_paragraph_document(const std::filesystem::path& file,
     auto body = document.body().node();
     for (auto node = body.first_child(); node;) {
         const auto next = node.next_sibling();
-        if (!xml::is(node, xml::kW, "sectPr"))
+        if (!xml::is(node, xml::kW, "sectPr")) {
             body.remove_child(node);
+        }
         node = next;
     }
-    for (const auto& text : texts)
+    for (const auto& text : texts) {
         document.body().add_paragraph().add_run(text);
+    }
     document.save(file);
 }
 

@@ -87,8 +87,9 @@ TEST(FilledTemplateInLibreOffice, pdf_shows_values_everywhere_and_the_kept_conte
     std::erase(text, ' ');
     for (const char* expected : {"日期：2024年5月1日", "整句甲值。", "王小明", "框外甲值",
                                  "框內乙值", "第甲值章", "見網站甲值", "註甲值", "外甲值",
-                                 "內【乙】", "頁首甲值", "頁尾乙值", "腳註乙值", "尾註乙值"})
+                                 "內【乙】", "頁首甲值", "頁尾乙值", "腳註乙值", "尾註乙值"}) {
         EXPECT_THAT(text, HasSubstr(expected)) << text;
+    }
     EXPECT_THAT(text, ::testing::Not(HasSubstr("【甲】")));
 }
 

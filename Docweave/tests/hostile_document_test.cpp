@@ -68,8 +68,9 @@ std::string billion_laughs() {
     std::string doctype = "<!DOCTYPE w:document [<!ENTITY l0 'lol'>";
     for (int level = 1; level <= 9; ++level) {
         doctype += "<!ENTITY l" + std::to_string(level) + " '";
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 10; ++i) {
             doctype += "&l" + std::to_string(level - 1) + ";";
+        }
         doctype += "'>";
     }
     return doctype_document(doctype + "]>", "&l9;");
@@ -93,8 +94,9 @@ std::string compound_file(const std::vector<std::u16string>& streams) {
     constexpr std::size_t kSector = 512;
     std::string bytes(3 * kSector, '\0');
     const auto put = [&](std::size_t at, std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i)
+        for (int i = 0; i < size; ++i) {
             bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+        }
     };
     bytes.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     put(0x18, 0x003E, 2);  // minor version
@@ -108,18 +110,21 @@ std::string compound_file(const std::vector<std::u16string>& streams) {
     put(0x3C, 0xFFFFFFFE, 4);
     put(0x44, 0xFFFFFFFE, 4);
     put(0x4C, 0, 4);  // the FAT is sector 0
-    for (std::size_t i = 1; i < 109; ++i)
+    for (std::size_t i = 1; i < 109; ++i) {
         put(0x4C + 4 * i, 0xFFFFFFFF, 4);
+    }
     put(kSector, 0xFFFFFFFD, 4);      // sector 0: FAT
     put(kSector + 4, 0xFFFFFFFE, 4);  // sector 1: the directory, one sector long
-    for (std::size_t i = 2; i < kSector / 4; ++i)
+    for (std::size_t i = 2; i < kSector / 4; ++i) {
         put(kSector + 4 * i, 0xFFFFFFFF, 4);
+    }
     std::vector<std::u16string> names = {u"Root Entry"};
     names.insert(names.end(), streams.begin(), streams.end());
     for (std::size_t entry = 0; entry < names.size() && entry < 4; ++entry) {
         const std::size_t at = 2 * kSector + 128 * entry;
-        for (std::size_t i = 0; i < names[entry].size(); ++i)
+        for (std::size_t i = 0; i < names[entry].size(); ++i) {
             put(at + 2 * i, names[entry][i], 2);
+        }
         put(at + 64, static_cast<std::uint32_t>(2 * (names[entry].size() + 1)), 2);
         bytes[at + 66] = entry == 0 ? 5 : 2;  // root storage, stream
         put(at + 68, 0xFFFFFFFF, 4);          // no siblings
@@ -263,8 +268,9 @@ TEST_P(HostileTemplate, DocumentRefusesItClearlyAndWritesNothing) {
         EXPECT_EQ(folder_listing(out_folder()), std::vector<std::string>{"收據.docx"});
         const auto filled = docweave::testing::read_zip(out_folder() / "收據.docx");
         EXPECT_THAT(filled.at("word/document.xml"), HasSubstr("買受人：王小明"));
-        for (const auto& [name, bytes] : filled)
+        for (const auto& [name, bytes] : filled) {
             EXPECT_THAT(bytes, Not(HasSubstr(kPasswdText))) << name;
+        }
         return;
     }
     try {

@@ -79,9 +79,11 @@ TEST_P(LyingPictureHeader, IsReportedOrPlacedInsideItsBox) {
     auto filled = save_and_reopen(*document, folder / "filled.docx");
 
     std::string texts;
-    for (const auto& row : first_table(filled).rows())
-        for (const auto& cell : row.cells())
+    for (const auto& row : first_table(filled).rows()) {
+        for (const auto& cell : row.cells()) {
             texts += cell.text() + "|";
+        }
+    }
     EXPECT_THAT(texts, ::testing::HasSubstr("照片|"));
     EXPECT_THAT(texts, ::testing::HasSubstr("其餘照填|")) << "the fill goes on after the picture";
 

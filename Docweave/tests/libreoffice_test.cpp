@@ -62,8 +62,9 @@ TEST(LibreOffice, SavedDocumentConvertsToPdfWithItsText) {
     ASSERT_TRUE(std::filesystem::exists(dir / "out" / "filled.pdf"));
     const std::string text = pdf_text(dir / "out" / "filled.pdf", 0, /*layout=*/true);
     for (const char* expected : {"Buyer 王小明", "Left cell", "Merged across three",
-                                 "Visit the site now", "After break", "Last page text"})
+                                 "Visit the site now", "After break", "Last page text"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
     EXPECT_EQ(pdf_page_count(dir / "out" / "filled.pdf"), 3);
 }
 

@@ -17,8 +17,9 @@ using Listing = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 Listing listing_of(const Document& document) {
     Listing out;
-    for (const auto& [placeholder, record] : document.check_dict.value())
+    for (const auto& [placeholder, record] : document.check_dict.value()) {
         out.emplace_back(placeholder, record.text);
+    }
     return out;
 }
 
@@ -41,8 +42,9 @@ TEST_P(ShowExecuteSet, lists_paragraphs_where_placeholders_still_stand) {
     ScratchFolder folder;
     write_paragraph_document(folder / "template.docx", c.paragraphs);
     auto document = open_document(folder / "template.docx");
-    for (const auto& [placeholder, replacement] : c.queue)
+    for (const auto& [placeholder, replacement] : c.queue) {
         document->set(placeholder, replacement);
+    }
     document->show_execute_set(c.specify_range);
     EXPECT_EQ(listing_of(*document), c.expected);
 }

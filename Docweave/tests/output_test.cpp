@@ -167,8 +167,9 @@ TEST(MessageSink, TakesEveryMessageAndStandardOutputNone) {
     std::vector<std::string> lines;
     for (std::istringstream in(text); !in.eof();) {
         std::string line;
-        if (std::getline(in, line))
+        if (std::getline(in, line)) {
             lines.push_back(line);
+        }
     }
     ASSERT_EQ(lines.size(), 6u) << text;
     EXPECT_EQ(lines[0], "word的檔案格式名稱並沒有定義");

@@ -56,8 +56,9 @@ TEST_F(TableVerbTest, WritesTheTableToOutAndLeavesTheSourceAlone) {
     EXPECT_EQ(bytes_of(source), original);
     EXPECT_EQ(folder.names(), (Files{"彙編.docx", "結果.docx"}));
     const auto body = testing::saved_body_xml(out);
-    for (const char* text : {"專利編號", "TW I654321", "收據系統", "摘要：", "第一行", "第二行"})
+    for (const char* text : {"專利編號", "TW I654321", "收據系統", "摘要：", "第一行", "第二行"}) {
         EXPECT_NE(body.find(text), std::string::npos) << text;
+    }
     EXPECT_NE(body.find("<w:br w:type=\"page\"/>"), std::string::npos);
 }
 
@@ -73,8 +74,9 @@ TEST_F(TableVerbTest, PdfFlagAlsoWritesThePdfBesideIt) {
     EXPECT_NE(testing::saved_body_xml(folder.path() / "結果.docx").find("<w:drawing>"),
               std::string::npos);
     const auto text = testing::pdf_text(folder.path() / "結果.pdf", 1);
-    for (const char* expected : {"專利名稱", "TW 7", "摘要內容"})
+    for (const char* expected : {"專利名稱", "TW 7", "摘要內容"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+    }
 }
 
 struct BadCall {
@@ -92,9 +94,11 @@ class TableVerbBadCallTest : public TableVerbTest, public ::testing::WithParamIn
 
 TEST_P(TableVerbBadCallTest, FailsClearlyAndWritesNothing) {
     auto options = GetParam().options;
-    for (auto& word : options)
-        if (word == "OUT")
+    for (auto& word : options) {
+        if (word == "OUT") {
             word = (folder.path() / "結果.docx").string();
+        }
+    }
     const auto result = table(options);
 
     EXPECT_EQ(result.status, GetParam().status);

@@ -76,10 +76,13 @@ TEST_P(PictureInCell, is_inserted_in_its_box_or_reported) {
     auto filled = save_and_reopen(*document, folder / "filled.docx");
 
     wordml::Cell cell = first_table(filled).cell(0, 0);
-    for (const auto& row : first_table(filled).rows())
-        for (const auto& candidate : row.cells())
-            if (candidate.text() == "照片")
+    for (const auto& row : first_table(filled).rows()) {
+        for (const auto& candidate : row.cells()) {
+            if (candidate.text() == "照片") {
                 cell = candidate;
+            }
+        }
+    }
     ASSERT_EQ(cell.text(), "照片") << "the cell keeps its replaced text";
     const auto extents = xml::descendants(cell.node(), xml::kWp, "extent");
     if (c.inches) {

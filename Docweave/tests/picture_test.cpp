@@ -97,8 +97,9 @@ TEST(Picture, AddedToARunWithItsPartsAndProportions) {
     EXPECT_EQ(extent(1), "1440000x720000");
     EXPECT_EQ(extent(2), "360000x1080000");
     std::set<std::string> ids;
-    for (auto d : drawings)
+    for (auto d : drawings) {
         ids.insert(xml::child(d, xml::kWp, "docPr").attribute("id").value());
+    }
     EXPECT_EQ(ids.size(), 3u);
 
     o.document.save(o.dir / "out.docx");

@@ -78,8 +78,9 @@ TEST_P(QueueJsonError, names_the_entry_and_the_key) {
         parse_queue_json(c.json);
         FAIL() << "no error for " << c.json;
     } catch (const DocweaveError& error) {
-        for (const char* part : c.message_holds)
+        for (const char* part : c.message_holds) {
             EXPECT_THAT(error.what(), ::testing::HasSubstr(part));
+        }
     }
 }
 

@@ -42,8 +42,9 @@ class RichDocument : public ::testing::Test {
 
 std::string text_of(pugi::xml_node node) {
     std::string out;
-    for (auto t : xml::descendants(node, xml::kW, "t"))
+    for (auto t : xml::descendants(node, xml::kW, "t")) {
         out += t.text().get();
+    }
     return out;
 }
 
@@ -120,8 +121,9 @@ TEST_F(RichDocument, the_body_scope_leaves_the_other_parts_byte_for_byte) {
     const auto before = testing::read_zip(template_file());
     const auto after = testing::read_zip(filled_file());
     for (const auto& [name, bytes] : before) {
-        if (name == "word/document2.xml")
+        if (name == "word/document2.xml") {
             continue;
+        }
         EXPECT_EQ(after.at(name), bytes) << name;
     }
 }
@@ -228,8 +230,9 @@ void PrintTo(const BadValue& c, std::ostream* os) {
 std::vector<BadValue> bad_values() {
     std::vector<BadValue> out;
     for (unsigned c = 0; c < 0x20; ++c) {
-        if (c == '\t' || c == '\n' || c == '\r' || c == '\v')
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\v') {
             continue;
+        }
         char code[8];
         std::snprintf(code, sizeof code, "U+%04X", c);
         out.push_back({"前" + std::string(1, static_cast<char>(c)) + "後", code});

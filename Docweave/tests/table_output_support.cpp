@@ -23,8 +23,9 @@ fs::path no_grid_template() {
 
 void write_png(const fs::path& file, int width, int height) {
     const std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3, 0x80);
-    if (!stbi_write_png(file.c_str(), width, height, 3, pixels.data(), width * 3))
+    if (!stbi_write_png(file.c_str(), width, height, 3, pixels.data(), width * 3)) {
         throw std::runtime_error("cannot write the picture " + file.string());
+    }
 }
 
 std::string stdout_of(const std::function<void()>& call) {

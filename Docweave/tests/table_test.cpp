@@ -48,8 +48,9 @@ TEST(Table, CellsAreListedOncePerGridColumnTheyCover) {
     std::vector<std::string> texts;
     for (const auto& row : rows) {
         std::string line;
-        for (const auto& c : row.cells())
+        for (const auto& c : row.cells()) {
             line += c.text() + "|";
+        }
         texts.push_back(line);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"wide|wide|tall|", "a|b|tall|", "c|d|"}));

@@ -33,8 +33,9 @@ TEST(WordDocument, UnchangedMainPartIsNotWrittenAnew) {
         "<w:p ><w:r><w:t xml:space='preserve'> a </w:t></w:r><w:r></w:r></w:p>\r\n<w:sectPr/>");
     write_docx(dir / "in.docx", text);
     auto document = WordDocument::open(dir / "in.docx");
-    for (const auto& paragraph : document.body().paragraphs())
+    for (const auto& paragraph : document.body().paragraphs()) {
         EXPECT_EQ(paragraph.text(), " a ");
+    }
     document.save(dir / "out.docx");
     EXPECT_EQ(read_zip(dir / "out.docx").at("word/document.xml"), text);
 }

@@ -79,8 +79,9 @@ TEST(XmlNames, EnsureChildKeepsSchemaOrder) {
     xml::ensure_child(rpr, xml::kW, "rPrChange", order::kRunProperties);
     xml::ensure_child(rpr, xml::kW, "sz", order::kRunProperties);  // already there
     std::string names;
-    for (auto child : rpr.children())
+    for (auto child : rpr.children()) {
         names += std::string(child.name()) + " ";
+    }
     EXPECT_EQ(names, "w:rFonts w:b w14:glow w:sz w:lang w:rPrChange ");
 }
 
@@ -148,11 +149,14 @@ std::vector<std::pair<pugi::xml_node, std::string>> lookups(pugi::xml_node root)
     std::vector<std::pair<pugi::xml_node, std::string>> out;
     const std::vector<std::string> prefixes = {"", "w", "a", "pic", "r", "x", "xml", "nope"};
     auto visit = [&](auto&& self, pugi::xml_node element) -> void {
-        for (const auto& prefix : prefixes)
+        for (const auto& prefix : prefixes) {
             out.emplace_back(element, prefix);
-        for (auto child : element.children())
-            if (child.type() == pugi::node_element)
+        }
+        for (auto child : element.children()) {
+            if (child.type() == pugi::node_element) {
                 self(self, child);
+            }
+        }
     };
     visit(visit, root);
     return out;

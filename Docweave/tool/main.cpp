@@ -13,23 +13,27 @@ namespace {
 int usage(std::ostream& out) {
     out << "usage: docweave VERB ARGUMENTS...\n"
            "       docweave --help | --version\n";
-    for (const auto& verb : docweave::tool::verbs())
+    for (const auto& verb : docweave::tool::verbs()) {
         out << "  docweave " << verb.name << ' ' << verb.usage << "\n      " << verb.help << '\n';
+    }
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
+    if (argc < 2) {
         return usage(std::cerr);
+    }
     const std::string_view wanted = argv[1];
     if (const auto answered = kestrune::answer_help_or_version(
-            wanted, "docweave", [](std::ostream& out) { usage(out); }))
+            wanted, "docweave", [](std::ostream& out) { usage(out); })) {
         return *answered;
+    }
     for (const auto& verb : docweave::tool::verbs()) {
-        if (verb.name != wanted)
+        if (verb.name != wanted) {
             continue;
+        }
         const std::vector<std::string_view> arguments(argv + 2, argv + argc);
         try {
             return verb.run(arguments);

@@ -61,8 +61,9 @@ std::optional<QueueArguments> read_arguments(VerbArguments arguments, bool is_fi
 
 std::string read_file(std::string_view path) {
     std::ifstream in(kestrune::map_drive_path(path), std::ios::binary);
-    if (!in)
+    if (!in) {
         throw DocweaveError("cannot read the queue file " + std::string(path));
+    }
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -73,10 +74,12 @@ void open_with_queue(Docweave::Document& document, const QueueArguments& argumen
     const auto queue = parse_queue_json(read_file(arguments.queue_path));
     document.set_word_version_path("template", std::string(arguments.template_path));
     document.run_version("template");
-    if (arguments.everywhere)
+    if (arguments.everywhere) {
         document.fill_scope = wordml::StoryScope::everywhere();
-    for (const auto& entry : queue)
+    }
+    for (const auto& entry : queue) {
         document.set(entry.old_text, entry.new_text, entry.options);
+    }
 }
 
 }  // namespace
@@ -85,8 +88,9 @@ int run_fill(VerbArguments arguments) {
     const auto parsed = read_arguments(
         arguments, true,
         "fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx [--pdf] [--everywhere]");
-    if (!parsed)
+    if (!parsed) {
         return 2;
+    }
     Docweave::Document document;
     open_with_queue(document, *parsed);
     document.execute_set();
@@ -104,8 +108,9 @@ int run_fill(VerbArguments arguments) {
 int run_check(VerbArguments arguments) {
     const auto parsed = read_arguments(
         arguments, false, "check TEMPLATE.docx --queue QUEUE.json [--range] [--everywhere]");
-    if (!parsed)
+    if (!parsed) {
         return 2;
+    }
     Docweave::Document document;
     open_with_queue(document, *parsed);
     document.show_execute_set(parsed->range);

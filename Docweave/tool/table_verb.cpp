@@ -20,9 +20,10 @@ constexpr const char* kUsage =
 
 long read_count(const std::string& option, std::string_view text) {
     const auto value = kestrune::read_whole_number(text);
-    if (!value || !value->fits_slong_p())
+    if (!value || !value->fits_slong_p()) {
         throw std::invalid_argument(option + " needs a whole number, got \"" + std::string(text) +
                                     "\"");
+    }
     return value->get_si();
 }
 
@@ -57,12 +58,15 @@ int table(VerbArguments arguments) {
     table.abstract = values["--abstract"];
     table.PAPN = values["--papn"];
     table.title = values["--title"];
-    if (values.contains("--image"))
+    if (values.contains("--image")) {
         table.image_path = std::string(values["--image"]);
-    if (values.contains("--rows"))
+    }
+    if (values.contains("--rows")) {
         table.rows = read_count("--rows", values["--rows"]);
-    if (values.contains("--cols"))
+    }
+    if (values.contains("--cols")) {
         table.cols = read_count("--cols", values["--cols"]);
+    }
     const auto target = split_output_path(values["--out"]);
 
     Docweave::Document document;

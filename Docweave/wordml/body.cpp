@@ -19,8 +19,9 @@ long long text_width_twips(pugi::xml_node body) {
     const auto width = parse_whole(xml::attribute_value(page, xml::kW, "w"));
     const auto left = parse_whole(xml::attribute_value(margins, xml::kW, "left"));
     const auto right = parse_whole(xml::attribute_value(margins, xml::kW, "right"));
-    if (!width || !left || !right || *width - *left - *right <= 0)
+    if (!width || !left || !right || *width - *left - *right <= 0) {
         return kDefaultTextWidthTwips;
+    }
     return *width - *left - *right;
 }
 
@@ -29,13 +30,15 @@ long long text_width_twips(pugi::xml_node body) {
 pugi::xml_node Body::append_block(std::string_view local) {
     parts_->mark_changed(node_);
     pugi::xml_node last;
-    for (auto node = node_.last_child(); node; node = node.previous_sibling())
+    for (auto node = node_.last_child(); node; node = node.previous_sibling()) {
         if (node.type() == pugi::node_element) {
             last = node;
             break;
         }
-    if (xml::is(last, xml::kW, "sectPr"))
+    }
+    if (xml::is(last, xml::kW, "sectPr")) {
         return xml::insert_before(node_, last, xml::kW, local);
+    }
     return xml::append(node_, xml::kW, local);
 }
 
@@ -44,9 +47,10 @@ Paragraph Body::add_paragraph() {
 }
 
 Table Body::add_table(std::size_t rows, std::size_t columns) {
-    if (rows < 1 || columns < 1)
+    if (rows < 1 || columns < 1) {
         throw DocweaveError("add_table: a table needs at least one row and one column (asked " +
                             std::to_string(rows) + " by " + std::to_string(columns) + ")");
+    }
     const std::string column_width =
         std::to_string(text_width_twips(node_) / static_cast<long long>(columns));
     auto table = append_block("tbl");
@@ -61,11 +65,13 @@ Table Body::add_table(std::size_t rows, std::size_t columns) {
                                {"firstColumn", "1"},
                                {"lastColumn", "0"},
                                {"noHBand", "0"},
-                               {"noVBand", "1"}})
+                               {"noVBand", "1"}}) {
         xml::set_attribute(look, xml::kW, name, value);
+    }
     auto grid = xml::append(table, xml::kW, "tblGrid");
-    for (std::size_t c = 0; c < columns; ++c)
+    for (std::size_t c = 0; c < columns; ++c) {
         xml::set_attribute(xml::append(grid, xml::kW, "gridCol"), xml::kW, "w", column_width);
+    }
     for (std::size_t r = 0; r < rows; ++r) {
         auto row = xml::append(table, xml::kW, "tr");
         for (std::size_t c = 0; c < columns; ++c) {

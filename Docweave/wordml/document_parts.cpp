@@ -52,8 +52,9 @@ std::string resolve_target(std::string_view source_folder, std::string_view targ
         const auto end = std::min(joined.find('/', start), joined.size());
         const std::string segment = joined.substr(start, end - start);
         if (segment == "..") {
-            if (segments.empty())
+            if (segments.empty()) {
                 return {};
+            }
             segments.pop_back();
         } else if (!segment.empty() && segment != ".") {
             segments.push_back(segment);
@@ -61,8 +62,9 @@ std::string resolve_target(std::string_view source_folder, std::string_view targ
         start = end + 1;
     }
     std::string out;
-    for (const auto& segment : segments)
+    for (const auto& segment : segments) {
         out += (out.empty() ? "" : "/") + segment;
+    }
     return out;
 }
 
@@ -76,13 +78,15 @@ std::vector<std::string> relationship_targets(pugi::xml_node relationships,
     for (auto relationship :
          xml::children(relationships, xml::kPackageRelationships, "Relationship")) {
         const std::string_view type = relationship.attribute("Type").value();
-        if (std::string_view(relationship.attribute("TargetMode").value()) == "External")
+        if (std::string_view(relationship.attribute("TargetMode").value()) == "External") {
             continue;
+        }
         if (type.size() > type_tail.size() && type.ends_with(type_tail) &&
             type[type.size() - type_tail.size() - 1] == '/') {
             auto target = resolve_target(source_folder, relationship.attribute("Target").value());
-            if (!target.empty())
+            if (!target.empty()) {
                 targets.push_back(std::move(target));
+            }
         }
     }
     return targets;
@@ -128,8 +132,9 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
             relationship_targets(package_relationships.document_element(), "officeDocument", "");
         if (!targets.empty()) {
             named = targets.front();
-            if (package.has_part(*named))
+            if (package.has_part(*named)) {
                 main_name = *named;
+            }
         }
     }
     if (!package.has_part(main_name)) {
@@ -145,26 +150,31 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
     const auto& main = parts->read_part(main_name);
     const std::string what = main_name + " of " + file.string();
     const auto root = main.tree.document_element();
-    if (xml::namespace_of(root) == kStrictMain)
+    if (xml::namespace_of(root) == kStrictMain) {
         throw DocweaveError(what +
                             " is a Strict Open XML document (ISO/IEC 29500 Strict), which "
                             "Docweave does not read; save it as a regular .docx: in Word, "
                             "\"Save As\" with the type \"Word Document (*.docx)\" (not "
                             "\"Strict Open XML Document\"), or in LibreOffice \"Save As\" "
                             "\"Word 2007-365 (.docx)\"");
-    if (!xml::is(root, xml::kW, "document"))
+    }
+    if (!xml::is(root, xml::kW, "document")) {
         throw DocweaveError(what + " is not a WordprocessingML document: its root element is <" +
                             root.name() + ">");
+    }
     parts->body_ = xml::child(root, xml::kW, "body");
-    if (!parts->body_)
+    if (!parts->body_) {
         throw DocweaveError(what + " has no w:body element");
+    }
     return parts;
 }
 
 DocumentParts::XmlPart& DocumentParts::read_part(const std::string& name) {
-    for (auto& part : parts_)
-        if (part->name == name)
+    for (auto& part : parts_) {
+        if (part->name == name) {
             return *part;
+        }
+    }
     auto part = std::make_unique<XmlPart>();
     part->name = name;
     const std::string what = name + " of " + source_.string();
@@ -172,21 +182,25 @@ DocumentParts::XmlPart& DocumentParts::read_part(const std::string& name) {
     // The XML parser takes bytes as they come; bytes that are not UTF-8 would pass into every
     // saved file, which Word then refuses to open. (UTF-16, which OOXML also allows, is left
     // to the parser.)
-    if (!is_utf16(part->text) && !kestrune::is_valid_utf8(part->text))
+    if (!is_utf16(part->text) && !kestrune::is_valid_utf8(part->text)) {
         throw DocweaveError(what + " is not valid UTF-8 text");
+    }
     xml::parse_in_place(part->tree, part->text, what);
     part->namespaces.note_parsed_text(part->text);
-    if (drawing_ids_known_)
+    if (drawing_ids_known_) {
         note_drawing_ids(*part);
+    }
     parts_.push_back(std::move(part));
     return *parts_.back();
 }
 
 DocumentParts::XmlPart& DocumentParts::part_of(pugi::xml_node node) {
     const auto root = node.root();
-    for (auto& part : parts_)
-        if (static_cast<const pugi::xml_node&>(part->tree) == root)
+    for (auto& part : parts_) {
+        if (static_cast<const pugi::xml_node&>(part->tree) == root) {
             return *part;
+        }
+    }
     return *parts_.front();
 }
 
@@ -195,8 +209,10 @@ std::vector<std::string> DocumentParts::related_parts(std::string_view type_tail
     for (auto& name : relationship_targets(relationships(*parts_.front()).document_element(),
                                            type_tail, folder_of(main_part_name()))) {
         // A relationship to a part the package does not hold names nothing to read.
-        if (package_->has_part(name) && std::find(names.begin(), names.end(), name) == names.end())
+        if (package_->has_part(name) &&
+            std::find(names.begin(), names.end(), name) == names.end()) {
             names.push_back(std::move(name));
+        }
     }
     return names;
 }
@@ -204,10 +220,12 @@ std::vector<std::string> DocumentParts::related_parts(std::string_view type_tail
 std::vector<std::string> DocumentParts::story_part_names(const StoryScope& scope) {
     std::vector<std::string> names = {main_part_name()};
     for (const auto& kind : kStoryParts) {
-        if (!(scope.*kind.wanted))
+        if (!(scope.*kind.wanted)) {
             continue;
-        for (auto& name : related_parts(kind.relationship))
+        }
+        for (auto& name : related_parts(kind.relationship)) {
             names.push_back(std::move(name));
+        }
     }
     return names;
 }
@@ -215,14 +233,16 @@ std::vector<std::string> DocumentParts::story_part_names(const StoryScope& scope
 std::vector<pugi::xml_node> DocumentParts::story_roots(const StoryScope& scope) {
     std::vector<pugi::xml_node> roots;
     for (const auto& kind : kStoryParts) {
-        if (!(scope.*kind.wanted))
+        if (!(scope.*kind.wanted)) {
             continue;
+        }
         for (const auto& name : related_parts(kind.relationship)) {
             const auto root = read_part(name).tree.document_element();
-            if (!xml::is(root, xml::kW, kind.root))
+            if (!xml::is(root, xml::kW, kind.root)) {
                 throw DocweaveError(name + " of " + source_.string() + " is not a " +
                                     std::string(kind.relationship) +
                                     " part: its root element is <" + root.name() + ">");
+            }
             roots.push_back(root);
         }
     }
@@ -254,23 +274,27 @@ std::optional<std::string> DocumentParts::table_style_id(std::string_view name) 
     const auto targets =
         relationship_targets(relationships(*parts_.front()).document_element(), "styles", folder);
     const std::string part = targets.empty() ? folder + "styles.xml" : targets.front();
-    if (!package_->has_part(part))
+    if (!package_->has_part(part)) {
         return std::nullopt;
+    }
     pugi::xml_document styles;
     xml::parse(styles, package_->read_part(part), part + " of " + source_.string());
     for (auto style : xml::children(styles.document_element(), xml::kW, "style")) {
-        if (xml::attribute_value(style, xml::kW, "type") != "table")
+        if (xml::attribute_value(style, xml::kW, "type") != "table") {
             continue;
-        if (xml::attribute_value(xml::child(style, xml::kW, "name"), xml::kW, "val") == name)
+        }
+        if (xml::attribute_value(xml::child(style, xml::kW, "name"), xml::kW, "val") == name) {
             return std::string(xml::attribute_value(style, xml::kW, "styleId"));
+        }
     }
     return std::nullopt;
 }
 
 std::string DocumentParts::add_image(const PictureFile& picture, pugi::xml_node node) {
     auto& part = part_of(node);
-    if (auto known = part.image_ids.find(picture.bytes); known != part.image_ids.end())
+    if (auto known = part.image_ids.find(picture.bytes); known != part.image_ids.end()) {
         return known->second;
+    }
 
     // Content type first: it is the only step that can fail on a sound package (a missing or
     // broken [Content_Types].xml), and nothing has been added yet when it does.
@@ -314,8 +338,9 @@ std::string DocumentParts::add_image(const PictureFile& picture, pugi::xml_node 
         const bool used = std::ranges::any_of(
             xml::children(relationships_root, xml::kPackageRelationships, "Relationship"),
             [&](pugi::xml_node r) { return id == r.attribute("Id").value(); });
-        if (!used)
+        if (!used) {
             break;
+        }
     }
     auto relationship = xml::append(relationships_root, xml::kPackageRelationships, "Relationship");
     relationship.append_attribute("Id").set_value(id.c_str());
@@ -328,15 +353,18 @@ std::string DocumentParts::add_image(const PictureFile& picture, pugi::xml_node 
 }
 
 void DocumentParts::note_drawing_ids(const XmlPart& part) {
-    for (auto properties : xml::descendants(part.tree, xml::kWp, "docPr"))
-        if (auto id = parse_whole(properties.attribute("id").value()); id && *id > 0)
+    for (auto properties : xml::descendants(part.tree, xml::kWp, "docPr")) {
+        if (auto id = parse_whole(properties.attribute("id").value()); id && *id > 0) {
             last_drawing_id_ = std::max<unsigned>(last_drawing_id_, static_cast<unsigned>(*id));
+        }
+    }
 }
 
 unsigned DocumentParts::next_drawing_id() {
     if (!drawing_ids_known_) {
-        for (const auto& part : parts_)
+        for (const auto& part : parts_) {
             note_drawing_ids(*part);
+        }
         drawing_ids_known_ = true;
     }
     return ++last_drawing_id_;

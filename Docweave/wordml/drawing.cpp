@@ -28,8 +28,9 @@ constexpr double kScreenPixelsPerInch = 96;
 pugi::xml_node add(pugi::xml_node parent, std::string_view uri, std::string_view local,
                    std::initializer_list<std::pair<const char*, std::string>> attributes = {}) {
     auto element = xml::append(parent, uri, local);
-    for (const auto& [name, value] : attributes)
+    for (const auto& [name, value] : attributes) {
         element.append_attribute(name).set_value(value.c_str());
+    }
     return element;
 }
 
@@ -54,8 +55,9 @@ void Run::add_picture(const std::filesystem::path& file, std::optional<Length> w
         cx = Length::inches(pixel_width / kScreenPixelsPerInch).emu();
         cy = Length::inches(pixel_height / kScreenPixelsPerInch).emu();
     }
-    if (cx <= 0 || cy <= 0)
+    if (cx <= 0 || cy <= 0) {
         throw DocweaveError("picture " + file.string() + ": width and height must be positive");
+    }
 
     parts_->mark_changed(node_);
     const std::string relationship = parts_->add_image(picture, node_);

@@ -24,16 +24,21 @@ std::string_view to_markup(ParagraphAlignment value) {
 }
 
 std::optional<ParagraphAlignment> paragraph_alignment_from_markup(std::string_view value) {
-    if (value == "left" || value == "start")
+    if (value == "left" || value == "start") {
         return ParagraphAlignment::left;
-    if (value == "center")
+    }
+    if (value == "center") {
         return ParagraphAlignment::center;
-    if (value == "right" || value == "end")
+    }
+    if (value == "right" || value == "end") {
         return ParagraphAlignment::right;
-    if (value == "both")
+    }
+    if (value == "both") {
         return ParagraphAlignment::justify;
-    if (value == "distribute")
+    }
+    if (value == "distribute") {
         return ParagraphAlignment::distribute;
+    }
     return std::nullopt;
 }
 
@@ -50,22 +55,27 @@ std::string_view to_markup(VerticalAlignment value) {
 }
 
 std::optional<VerticalAlignment> vertical_alignment_from_markup(std::string_view value) {
-    if (value == "top")
+    if (value == "top") {
         return VerticalAlignment::top;
-    if (value == "center")
+    }
+    if (value == "center") {
         return VerticalAlignment::center;
-    if (value == "bottom")
+    }
+    if (value == "bottom") {
         return VerticalAlignment::bottom;
+    }
     return std::nullopt;
 }
 
 RgbColor RgbColor::from_components(long long red, long long green, long long blue) {
     const std::array<std::pair<const char*, long long>, 3> components = {
         {{"red", red}, {"green", green}, {"blue", blue}}};
-    for (const auto& [name, value] : components)
-        if (value < 0 || value > 255)
+    for (const auto& [name, value] : components) {
+        if (value < 0 || value > 255) {
             throw DocweaveError(std::string("font colour: the ") + name + " component " +
                                 std::to_string(value) + " is outside 0 to 255");
+        }
+    }
     return RgbColor{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                     static_cast<std::uint8_t>(blue)};
 }
@@ -77,20 +87,22 @@ std::string RgbColor::hex() const {
 }
 
 std::optional<RgbColor> RgbColor::from_hex(std::string_view text) {
-    if (text.size() != 6)
+    if (text.size() != 6) {
         return std::nullopt;
+    }
     std::array<std::uint8_t, 3> bytes{};
     for (std::size_t i = 0; i < 6; ++i) {
         const char c = text[i];
         int digit;
-        if (c >= '0' && c <= '9')
+        if (c >= '0' && c <= '9') {
             digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
+        } else if (c >= 'a' && c <= 'f') {
             digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
+        } else if (c >= 'A' && c <= 'F') {
             digit = c - 'A' + 10;
-        else
+        } else {
             return std::nullopt;
+        }
         bytes[i / 2] = static_cast<std::uint8_t>(bytes[i / 2] * 16 + digit);
     }
     return RgbColor{bytes[0], bytes[1], bytes[2]};

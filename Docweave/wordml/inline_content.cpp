@@ -35,9 +35,11 @@ enum class Role {
 };
 
 bool is_blank(const char* text) {
-    for (; *text; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r')
+    for (; *text; ++text) {
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') {
             return false;
+        }
+    }
     return true;
 }
 
@@ -51,25 +53,33 @@ Role role_of(pugi::xml_node node) {
         default:
             return Role::mark;
     }
-    if (xml::namespace_of(node) != xml::kW)
+    if (xml::namespace_of(node) != xml::kW) {
         return Role::mark;
+    }
     const auto local = xml::local_name(node.name());
-    if (local == "r")
+    if (local == "r") {
         return Role::run;
+    }
     if (local == "hyperlink" || local == "smartTag" || local == "customXml" ||
-        local == "fldSimple" || local == "dir" || local == "bdo")
+        local == "fldSimple" || local == "dir" || local == "bdo") {
         return Role::container;
-    if (local == "sdt")
+    }
+    if (local == "sdt") {
         return Role::content_control;
-    if (local == "ins" || local == "moveTo")
+    }
+    if (local == "ins" || local == "moveTo") {
         return Role::accepted;
-    if (local == "del" || local == "moveFrom")
+    }
+    if (local == "del" || local == "moveFrom") {
         return Role::removed;
-    if (local.starts_with("moveFromRange") || local.starts_with("moveToRange"))
+    }
+    if (local.starts_with("moveFromRange") || local.starts_with("moveToRange")) {
         return Role::move_range;
+    }
     if (local == "pPr" || local == "smartTagPr" || local == "customXmlPr" || local == "fldData" ||
-        local == "sdtPr" || local == "sdtEndPr")
+        local == "sdtPr" || local == "sdtEndPr") {
         return Role::properties;
+    }
     return Role::mark;
 }
 
@@ -97,32 +107,41 @@ Piece piece_of(pugi::xml_node child) {
         default:
             return Piece::object;
     }
-    if (xml::namespace_of(child) != xml::kW)
+    if (xml::namespace_of(child) != xml::kW) {
         return Piece::object;
+    }
     const auto local = xml::local_name(child.name());
-    if (local == "t")
+    if (local == "t") {
         return Piece::text;
-    if (local == "rPr")
+    }
+    if (local == "rPr") {
         return Piece::properties;
-    if (local == "tab" || local == "ptab")
+    }
+    if (local == "tab" || local == "ptab") {
         return Piece::tab;
-    if (local == "cr")
+    }
+    if (local == "cr") {
         return Piece::carriage_return;
+    }
     if (local == "br") {
         const auto type = xml::attribute_value(child, xml::kW, "type");
-        if (type.empty() || type == "textWrapping")
+        if (type.empty() || type == "textWrapping") {
             return Piece::line_break;
+        }
         return type == "page" ? Piece::page_break : Piece::other_break;
     }
-    if (local == "noBreakHyphen")
+    if (local == "noBreakHyphen") {
         return Piece::hyphen;
+    }
     return Piece::object;
 }
 
 void append_text_of(pugi::xml_node element, std::string& out) {
-    for (auto node = element.first_child(); node; node = node.next_sibling())
-        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+    for (auto node = element.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
             out += node.value();
+        }
+    }
 }
 
 // The plain reading of a piece; false when it gives no text there.
@@ -154,8 +173,9 @@ void walk(pugi::xml_node parent, Visitor& visit) {
     for (auto node = parent.first_child(); node; node = node.next_sibling()) {
         switch (role_of(node)) {
             case Role::run:
-                for (auto child = node.first_child(); child; child = child.next_sibling())
+                for (auto child = node.first_child(); child; child = child.next_sibling()) {
                     visit.piece(child, piece_of(child), node);
+                }
                 break;
             case Role::container:
                 visit.open(node);
@@ -236,8 +256,9 @@ struct PlainReading : IgnoringVisitor {
 struct RunsSeen : IgnoringVisitor {
     std::vector<pugi::xml_node> runs;
     void piece(pugi::xml_node, Piece, pugi::xml_node run) {
-        if (runs.empty() || runs.back() != run)
+        if (runs.empty() || runs.back() != run) {
             runs.push_back(run);
+        }
     }
 };
 
@@ -246,21 +267,27 @@ struct RunsSeen : IgnoringVisitor {
 enum class CellRole { properties, paragraph, mark, block, dropped };
 
 CellRole cell_role_of(pugi::xml_node node) {
-    if (node.type() != pugi::node_element)
+    if (node.type() != pugi::node_element) {
         return role_of(node) == Role::blank ? CellRole::dropped : CellRole::mark;
-    if (xml::namespace_of(node) != xml::kW)
+    }
+    if (xml::namespace_of(node) != xml::kW) {
         return CellRole::block;
+    }
     const auto local = xml::local_name(node.name());
-    if (local == "p")
+    if (local == "p") {
         return CellRole::paragraph;
-    if (local == "tcPr")
+    }
+    if (local == "tcPr") {
         return CellRole::properties;
-    if (local.starts_with("moveFromRange") || local.starts_with("moveToRange"))
+    }
+    if (local.starts_with("moveFromRange") || local.starts_with("moveToRange")) {
         return CellRole::dropped;
+    }
     // Range marks (bookmarks, comment ranges, permissions, custom XML ranges) and proofing
     // marks may stand between paragraphs or inside one alike.
-    if (local.ends_with("Start") || local.ends_with("End") || local == "proofErr")
+    if (local.ends_with("Start") || local.ends_with("End") || local == "proofErr") {
         return CellRole::mark;
+    }
     return CellRole::block;
 }
 
@@ -273,8 +300,9 @@ bool is_content_control(pugi::xml_node node) {
 void replace_content(pugi::xml_node parent, pugi::xml_node holder, std::string_view keep_local) {
     for (auto node = parent.first_child(); node;) {
         const auto next = node.next_sibling();
-        if (node != holder && !xml::is(node, xml::kW, keep_local))
+        if (node != holder && !xml::is(node, xml::kW, keep_local)) {
             parent.remove_child(node);
+        }
         node = next;
     }
     for (auto node = holder.first_child(); node;) {
@@ -295,11 +323,13 @@ class InlineContent::Reader : public IgnoringVisitor {
         : content_(content), reading_(reading), page_marker_(page_marker) {}
 
     void piece(pugi::xml_node child, Piece piece, pugi::xml_node run) {
-        if (piece == Piece::properties || piece == Piece::blank)
+        if (piece == Piece::properties || piece == Piece::blank) {
             return;
+        }
         if (reading_ == TextReading::plain) {
-            if (append_plain(child, piece, content_.text))
+            if (append_plain(child, piece, content_.text)) {
                 return;
+            }
         } else if (piece == Piece::text) {
             append_text_of(child, content_.text);
             return;
@@ -341,8 +371,9 @@ InlineContent InlineContent::of_cell(pugi::xml_node cell) {
         switch (cell_role_of(node)) {
             case CellRole::paragraph:
                 if (!first_paragraph) {
-                    if (block_since_paragraph)
+                    if (block_since_paragraph) {
                         content.anchors_[*block_since_paragraph].at_separator = true;
+                    }
                     content.text += '\n';
                 }
                 walk(node, reader);
@@ -385,8 +416,9 @@ std::string plain_text(pugi::xml_node paragraph) {
 
 std::string plain_run_text(pugi::xml_node run) {
     std::string text;
-    for (auto child = run.first_child(); child; child = child.next_sibling())
+    for (auto child = run.first_child(); child; child = child.next_sibling()) {
         append_plain(child, piece_of(child), text);
+    }
     return text;
 }
 
@@ -432,8 +464,9 @@ class InlineContent::Writer {
             next_marker = find_marker(pos_);
         }
         text_up_to(text.size());
-        if (!piece_has_content_)
+        if (!piece_has_content_) {
             new_run();  // an empty last piece is an empty run, as a text without anchors gets
+        }
     }
 
     // Everything into `holder` of a cell, in paragraphs made as text and inline anchors need
@@ -452,13 +485,15 @@ class InlineContent::Writer {
             }
             // The paragraph in front of a block: one with content, or an empty one where the
             // cell had a paragraph there.
-            if (at > pos_ || anchor.after_paragraph)
+            if (at > pos_ || anchor.after_paragraph) {
                 paragraph();
+            }
             text_up_to(at);
             end_paragraph();
             holder_.append_move(carried(anchor.node));
-            if (anchor.at_separator && pos_ < text.size() && text[pos_] == '\n')
+            if (anchor.at_separator && pos_ < text.size() && text[pos_] == '\n') {
                 ++pos_;
+            }
         }
         paragraph();
         text_up_to(text.size());
@@ -472,21 +507,24 @@ class InlineContent::Writer {
     };
 
     std::size_t find_marker(std::size_t from) const {
-        if (how_.page_marker.empty())
+        if (how_.page_marker.empty()) {
             return std::string::npos;
+        }
         return content_.text.find(how_.page_marker, from);
     }
 
     void paragraph() {
-        if (!frames_.empty())
+        if (!frames_.empty()) {
             return;
+        }
         frames_.push_back({xml::append(holder_, xml::kW, "p"), 0});
         paragraph_has_run_ = false;
     }
     // A paragraph of the cell always holds a run, as Cell::set_text writes one.
     void end_paragraph() {
-        if (!frames_.empty() && !paragraph_has_run_)
+        if (!frames_.empty() && !paragraph_has_run_) {
             new_run();
+        }
         frames_.clear();
         forget_runs();
     }
@@ -497,8 +535,9 @@ class InlineContent::Writer {
     // the paragraph or cell (its run, the containers and tracked changes around it), so it
     // reads the same wherever it moves inside them.
     pugi::xml_node carried(pugi::xml_node node) const {
-        if (node.type() == pugi::node_element)
+        if (node.type() == pugi::node_element) {
             declare_scope(node, node.parent());
+        }
         return node;
     }
     // Puts on `node` the declarations of `from` and its ancestors up to the paragraph or cell
@@ -509,8 +548,9 @@ class InlineContent::Writer {
             for (auto attribute : up.attributes()) {
                 const std::string_view name = attribute.name();
                 if ((name == "xmlns" || name.starts_with("xmlns:")) &&
-                    !node.attribute(attribute.name()))
+                    !node.attribute(attribute.name())) {
                     node.append_attribute(attribute.name()).set_value(attribute.value());
+                }
             }
         }
     }
@@ -531,8 +571,9 @@ class InlineContent::Writer {
     }
 
     void text_up_to(std::size_t end) {
-        if (end <= pos_)
+        if (end <= pos_) {
             return;
+        }
         pugi::xml_node node = xml::append(target(), xml::kW, "r");
         Run run(parts_, node);
         run.add_text(std::string_view(content_.text).substr(pos_, end - pos_));
@@ -562,8 +603,9 @@ class InlineContent::Writer {
 
     // The caller's formatting; after a failure the rest is written without it.
     void format(Run& run) {
-        if (!how_.on_run || failure_)
+        if (!how_.on_run || failure_) {
             return;
+        }
         try {
             how_.on_run(run);
         } catch (...) {
@@ -604,12 +646,14 @@ class InlineContent::Writer {
         }
         const auto source = anchor.run;
         pugi::xml_node node = xml::append(target(), xml::kW, "r");
-        for (auto attribute : source.attributes())
+        for (auto attribute : source.attributes()) {
             node.append_copy(attribute);
+        }
         if (const auto properties = xml::child(source, xml::kW, "rPr")) {
             auto copy = node.append_copy(properties);
-            for (auto change : xml::children(copy, xml::kW, "rPrChange"))
+            for (auto change : xml::children(copy, xml::kW, "rPrChange")) {
                 copy.remove_child(change);
+            }
         }
         node.append_move(carried(anchor.node));
         paragraph_has_run_ = true;
@@ -627,13 +671,15 @@ class InlineContent::Writer {
         auto& anchor = content_.anchors_[index];
         const auto original = anchor.node;
         auto shell = target().append_child(original.name());
-        for (auto attribute : original.attributes())
+        for (auto attribute : original.attributes()) {
             shell.append_copy(attribute);
+        }
         declare_scope(shell, original.parent());
         for (auto child = original.first_child(); child;) {
             const auto next = child.next_sibling();
-            if (role_of(child) == Role::properties)
+            if (role_of(child) == Role::properties) {
                 shell.append_move(child);
+            }
             child = next;
         }
         auto inside = shell;
@@ -641,8 +687,9 @@ class InlineContent::Writer {
             const auto content = xml::child(original, xml::kW, "sdtContent");
             inside = content ? shell.append_child(content.name())
                              : xml::append(shell, xml::kW, "sdtContent");
-            for (auto attribute : content.attributes())
+            for (auto attribute : content.attributes()) {
                 inside.append_copy(attribute);
+            }
         }
         anchor.node = shell;
         frames_.push_back({inside, index});
@@ -667,15 +714,18 @@ namespace {
 
 // Moves each offset that falls inside an occurrence of `whole` to the occurrence's end.
 void keep_whole(std::string_view text, std::string_view whole, std::vector<std::size_t>& offsets) {
-    if (whole.empty())
+    if (whole.empty()) {
         return;
+    }
     std::size_t i = 0;
     for (auto at = text.find(whole); at != std::string_view::npos && i < offsets.size();
          at = text.find(whole, at + whole.size())) {
-        while (i < offsets.size() && offsets[i] <= at)
+        while (i < offsets.size() && offsets[i] <= at) {
             ++i;
-        for (; i < offsets.size() && offsets[i] < at + whole.size(); ++i)
+        }
+        for (; i < offsets.size() && offsets[i] < at + whole.size(); ++i) {
             offsets[i] = at + whole.size();
+        }
     }
 }
 
@@ -691,8 +741,9 @@ void InlineContent::write_paragraph(DocumentParts* parts, pugi::xml_node paragra
     Writer writer(parts, *this, how, paragraph);
     writer.write_inline(holder);
     replace_content(paragraph, holder, "pPr");
-    if (writer.failure())
+    if (writer.failure()) {
         std::rethrow_exception(writer.failure());
+    }
 }
 
 void InlineContent::write_cell(DocumentParts* parts, pugi::xml_node cell,

@@ -10,15 +10,17 @@ namespace docweave::wordml {
 
 std::vector<Run> Paragraph::runs() const {
     std::vector<Run> out;
-    for (auto node : xml::children(node_, xml::kW, "r"))
+    for (auto node : xml::children(node_, xml::kW, "r")) {
         out.emplace_back(parts_, node);
+    }
     return out;
 }
 
 std::vector<Run> Paragraph::visible_runs() const {
     std::vector<Run> out;
-    for (auto node : wordml::visible_runs(node_))
+    for (auto node : wordml::visible_runs(node_)) {
         out.emplace_back(parts_, node);
+    }
     return out;
 }
 
@@ -49,8 +51,9 @@ Run Paragraph::add_run(std::string_view text) {
     check_xml_text(text, "run text", true);
     parts_->mark_changed(node_);
     Run run(parts_, xml::append(node_, xml::kW, "r"));
-    if (!text.empty())
+    if (!text.empty()) {
         run.set_text(text);
+    }
     return run;
 }
 
@@ -60,14 +63,16 @@ Run Paragraph::add_run_after(const Run& run, std::string_view text) {
     auto parent = run.node().parent();
     Run added(parts_, parent.insert_child_after(xml::element_name(parent, xml::kW, "r").c_str(),
                                                 run.node()));
-    if (!text.empty())
+    if (!text.empty()) {
         added.set_text(text);
+    }
     return added;
 }
 
 pugi::xml_node Paragraph::properties() {
-    if (auto found = xml::child(node_, xml::kW, "pPr"))
+    if (auto found = xml::child(node_, xml::kW, "pPr")) {
         return found;
+    }
     return xml::prepend(node_, xml::kW, "pPr");
 }
 
@@ -85,8 +90,9 @@ void Paragraph::set_alignment(ParagraphAlignment value) {
 std::optional<Length> Paragraph::left_indent() const {
     const auto ind = xml::child(xml::child(node_, xml::kW, "pPr"), xml::kW, "ind");
     auto value = xml::attribute_value(ind, xml::kW, "left");
-    if (value.empty())
+    if (value.empty()) {
         value = xml::attribute_value(ind, xml::kW, "start");
+    }
     return parse_twips_measure(value);
 }
 
@@ -99,8 +105,9 @@ void Paragraph::set_left_indent(Length indent) {
 
 std::optional<Length> Paragraph::exact_line_spacing() const {
     const auto spacing = xml::child(xml::child(node_, xml::kW, "pPr"), xml::kW, "spacing");
-    if (xml::attribute_value(spacing, xml::kW, "lineRule") != "exact")
+    if (xml::attribute_value(spacing, xml::kW, "lineRule") != "exact") {
         return std::nullopt;
+    }
     return parse_twips_measure(xml::attribute_value(spacing, xml::kW, "line"));
 }
 

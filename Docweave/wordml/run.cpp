@@ -37,11 +37,13 @@ void Run::add_text(std::string_view text) {
     parts_->mark_changed(node_);
     std::string pending;
     const auto flush = [&] {
-        if (pending.empty())
+        if (pending.empty()) {
             return;
+        }
         auto t = xml::append(node_, xml::kW, "t");
-        if (is_blank(pending.front()) || is_blank(pending.back()))
+        if (is_blank(pending.front()) || is_blank(pending.back())) {
             xml::set_attribute(t, xml::kXml, "space", "preserve");
+        }
         t.append_child(pugi::node_pcdata).set_value(pending.c_str());
         pending.clear();
     };
@@ -53,8 +55,9 @@ void Run::add_text(std::string_view text) {
         } else if (c == '\n' || c == '\r' || c == '\v') {
             flush();
             add_break(BreakType::line);
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
                 ++i;
+            }
         } else {
             pending += c;
         }
@@ -65,15 +68,17 @@ void Run::add_text(std::string_view text) {
 void Run::add_break(BreakType type) {
     parts_->mark_changed(node_);
     auto br = xml::append(node_, xml::kW, "br");
-    if (type == BreakType::page)
+    if (type == BreakType::page) {
         xml::set_attribute(br, xml::kW, "type", "page");
-    else if (type == BreakType::column)
+    } else if (type == BreakType::column) {
         xml::set_attribute(br, xml::kW, "type", "column");
+    }
 }
 
 pugi::xml_node Run::properties() {
-    if (auto found = xml::child(node_, xml::kW, "rPr"))
+    if (auto found = xml::child(node_, xml::kW, "rPr")) {
         return found;
+    }
     return xml::prepend(node_, xml::kW, "rPr");
 }
 
@@ -86,8 +91,9 @@ pugi::xml_node run_property(pugi::xml_node run, std::string_view local) {
     return xml::child(xml::child(run, xml::kW, "rPr"), xml::kW, local);
 }
 std::optional<std::string> optional_value(pugi::xml_attribute attribute) {
-    if (!attribute)
+    if (!attribute) {
         return std::nullopt;
+    }
     return attribute.value();
 }
 }  // namespace
@@ -122,16 +128,18 @@ void Run::set_east_asian_font(std::string_view name) {
 std::optional<Length> Run::size() const {
     const auto half_points =
         parse_whole(xml::attribute_value(run_property(node_, "sz"), xml::kW, "val"));
-    if (!half_points)
+    if (!half_points) {
         return std::nullopt;
+    }
     return Length::pt(static_cast<double>(*half_points) / 2);
 }
 
 void Run::set_size(Length size) {
     const auto half_points = size.to_half_points();
-    if (half_points < 1 || half_points > kMaxHalfPoints)
+    if (half_points < 1 || half_points > kMaxHalfPoints) {
         throw DocweaveError("font size " + std::to_string(size.pt()) +
                             " pt is outside 0.5 to 1638 points");
+    }
     parts_->mark_changed(node_);
     auto sz = xml::ensure_child(properties(), xml::kW, "sz", order::kRunProperties);
     xml::set_attribute(sz, xml::kW, "val", std::to_string(half_points));
@@ -145,8 +153,9 @@ void Run::set_color(RgbColor color) {
     parts_->mark_changed(node_);
     auto element = xml::ensure_child(properties(), xml::kW, "color", order::kRunProperties);
     xml::set_attribute(element, xml::kW, "val", color.hex());
-    for (auto theme : {"themeColor", "themeTint", "themeShade"})
+    for (auto theme : {"themeColor", "themeTint", "themeShade"}) {
         xml::remove_attribute(element, xml::kW, theme);
+    }
 }
 
 }  // namespace docweave::wordml

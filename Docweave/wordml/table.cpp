@@ -39,17 +39,20 @@ bool in_vertical_merge(pugi::xml_node tc) {
 pugi::xml_node cell_starting_at(pugi::xml_node tr, long long column) {
     long long at = grid_before(tr);
     for (auto tc : xml::children(tr, xml::kW, "tc")) {
-        if (at == column)
+        if (at == column) {
             return tc;
+        }
         at += span_of(tc);
     }
     return {};
 }
 
 pugi::xml_node previous_row(pugi::xml_node tr) {
-    for (auto node = tr.previous_sibling(); node; node = node.previous_sibling())
-        if (xml::is(node, xml::kW, "tr"))
+    for (auto node = tr.previous_sibling(); node; node = node.previous_sibling()) {
+        if (xml::is(node, xml::kW, "tr")) {
             return node;
+        }
+    }
     return {};
 }
 
@@ -57,8 +60,9 @@ pugi::xml_node previous_row(pugi::xml_node tr) {
 pugi::xml_node merge_origin(pugi::xml_node tc, long long column) {
     while (continues_merge(tc)) {
         const auto above = cell_starting_at(previous_row(tc.parent()), column);
-        if (!above)
+        if (!above) {
             break;
+        }
         tc = above;
     }
     return tc;
@@ -68,8 +72,9 @@ long long grid_column_of(pugi::xml_node tc) {
     const auto tr = tc.parent();
     long long at = grid_before(tr);
     for (auto cell : xml::children(tr, xml::kW, "tc")) {
-        if (cell == tc)
+        if (cell == tc) {
             return at;
+        }
         at += span_of(cell);
     }
     return at;
@@ -77,9 +82,11 @@ long long grid_column_of(pugi::xml_node tc) {
 
 std::vector<pugi::xml_node> block_children(pugi::xml_node tc) {
     std::vector<pugi::xml_node> out;
-    for (auto node : tc.children())
-        if (node.type() == pugi::node_element && !xml::is(node, xml::kW, "tcPr"))
+    for (auto node : tc.children()) {
+        if (node.type() == pugi::node_element && !xml::is(node, xml::kW, "tcPr")) {
             out.push_back(node);
+        }
+    }
     return out;
 }
 
@@ -93,14 +100,16 @@ bool holds_only_empty_paragraph(pugi::xml_node tc) {
 std::optional<long long> width_twips(pugi::xml_node tc) {
     const auto width = xml::child(xml::child(tc, xml::kW, "tcPr"), xml::kW, "tcW");
     const auto type = xml::attribute_value(width, xml::kW, "type");
-    if (!width || !(type.empty() || type == "dxa"))
+    if (!width || !(type.empty() || type == "dxa")) {
         return std::nullopt;
+    }
     return parse_whole(xml::attribute_value(width, xml::kW, "w"));
 }
 
 pugi::xml_node cell_properties(pugi::xml_node tc) {
-    if (auto found = xml::child(tc, xml::kW, "tcPr"))
+    if (auto found = xml::child(tc, xml::kW, "tcPr")) {
         return found;
+    }
     return xml::prepend(tc, xml::kW, "tcPr");
 }
 
@@ -116,8 +125,9 @@ void write_width(pugi::xml_node tc, long long twips) {
 
 std::vector<Paragraph> Cell::paragraphs() const {
     std::vector<Paragraph> out;
-    for (auto node : xml::children(node_, xml::kW, "p"))
+    for (auto node : xml::children(node_, xml::kW, "p")) {
         out.emplace_back(parts_, node);
+    }
     return out;
 }
 
@@ -125,8 +135,9 @@ std::string Cell::text() const {
     std::string out;
     bool first = true;
     for (const auto& paragraph : paragraphs()) {
-        if (!first)
+        if (!first) {
             out += '\n';
+        }
         out += paragraph.text();
         first = false;
     }
@@ -165,21 +176,24 @@ void Cell::set_vertical_alignment(VerticalAlignment value) {
 
 std::optional<Length> Cell::width() const {
     const auto twips = width_twips(node_);
-    if (!twips)
+    if (!twips) {
         return std::nullopt;
+    }
     return Length::twips(*twips);
 }
 
 void Cell::set_width(Length width) {
     parts_->mark_changed(node_);
     write_width(node_, width.to_twips());
-    if (grid_span() != 1)
+    if (grid_span() != 1) {
         return;
+    }
     const auto grid = xml::child(node_.parent().parent(), xml::kW, "tblGrid");
     const auto columns = xml::children(grid, xml::kW, "gridCol");
     const auto column = grid_column_of(node_);
-    if (column < static_cast<long long>(columns.size()))
+    if (column < static_cast<long long>(columns.size())) {
         xml::set_attribute(columns[column], xml::kW, "w", std::to_string(width.to_twips()));
+    }
 }
 
 int Cell::grid_span() const {
@@ -187,20 +201,24 @@ int Cell::grid_span() const {
 }
 
 Cell Cell::merge(const Cell& other) {
-    if (other.node_ == node_)
+    if (other.node_ == node_) {
         return *this;
+    }
     auto row = node_.parent();
-    if (other.node_.parent() != row)
+    if (other.node_.parent() != row) {
         throw DocweaveError("merge: the two cells are not in the same table row");
+    }
     const auto cells = xml::children(row, xml::kW, "tc");
     const auto a = std::find(cells.begin(), cells.end(), node_) - cells.begin();
     const auto b = std::find(cells.begin(), cells.end(), other.node_) - cells.begin();
     const auto [first, last] = std::minmax(a, b);
-    for (auto i = first; i <= last; ++i)
-        if (in_vertical_merge(cells[i]))
+    for (auto i = first; i <= last; ++i) {
+        if (in_vertical_merge(cells[i])) {
             throw DocweaveError(
                 "merge: a cell in the range is part of a vertical merge; only cells of one row "
                 "that are not merged across rows can be merged");
+        }
+    }
 
     parts_->mark_changed(node_);
     auto kept = cells[first];
@@ -209,14 +227,17 @@ Cell Cell::merge(const Cell& other) {
         if (!holds_only_empty_paragraph(swallowed)) {
             const auto blocks = block_children(kept);
             if (!blocks.empty() && xml::is(blocks.back(), xml::kW, "p") &&
-                !xml::child(blocks.back(), xml::kW, "r"))
+                !xml::child(blocks.back(), xml::kW, "r")) {
                 kept.remove_child(blocks.back());
-            for (auto block : block_children(swallowed))
+            }
+            for (auto block : block_children(swallowed)) {
                 kept.append_move(block);
+            }
         }
         const auto kept_width = width_twips(kept), swallowed_width = width_twips(swallowed);
-        if (kept_width && swallowed_width)
+        if (kept_width && swallowed_width) {
             write_width(kept, *kept_width + *swallowed_width);
+        }
         const int span = span_of(kept) + span_of(swallowed);
         auto grid_span =
             xml::ensure_child(cell_properties(kept), xml::kW, "gridSpan", order::kCellProperties);
@@ -234,8 +255,9 @@ std::vector<Cell> Row::cells() const {
     for (auto tc : xml::children(node_, xml::kW, "tc")) {
         const int span = span_of(tc);
         const Cell cell(parts_, merge_origin(tc, column));
-        for (int i = 0; i < span; ++i)
+        for (int i = 0; i < span; ++i) {
             out.push_back(cell);
+        }
         column += span;
     }
     return out;
@@ -264,8 +286,9 @@ void Row::set_height(Length height, HeightRule rule) {
 
 std::vector<Row> Table::rows() const {
     std::vector<Row> out;
-    for (auto node : xml::children(node_, xml::kW, "tr"))
+    for (auto node : xml::children(node_, xml::kW, "tr")) {
         out.emplace_back(parts_, node);
+    }
     return out;
 }
 
@@ -275,33 +298,38 @@ std::size_t Table::column_count() const {
 
 Cell Table::cell(std::size_t row, std::size_t column) const {
     const auto all_rows = rows();
-    if (row >= all_rows.size())
+    if (row >= all_rows.size()) {
         throw DocweaveError("table cell (" + std::to_string(row) + ", " + std::to_string(column) +
                             "): the table has only " + std::to_string(all_rows.size()) + " rows");
+    }
     const auto cells = all_rows[row].cells();
-    if (column >= cells.size())
+    if (column >= cells.size()) {
         throw DocweaveError("table cell (" + std::to_string(row) + ", " + std::to_string(column) +
                             "): row " + std::to_string(row) + " has cells in only " +
                             std::to_string(cells.size()) + " grid columns");
+    }
     return cells[column];
 }
 
 std::optional<std::string> Table::style_id() const {
     const auto style = xml::child(xml::child(node_, xml::kW, "tblPr"), xml::kW, "tblStyle");
-    if (!style)
+    if (!style) {
         return std::nullopt;
+    }
     return std::string(xml::attribute_value(style, xml::kW, "val"));
 }
 
 void Table::set_style(std::string_view style_name) {
     const auto id = parts_->table_style_id(style_name);
-    if (!id)
+    if (!id) {
         throw DocweaveError("the document has no table style named \"" + std::string(style_name) +
                             "\"");
+    }
     parts_->mark_changed(node_);
     auto properties = xml::child(node_, xml::kW, "tblPr");
-    if (!properties)
+    if (!properties) {
         properties = xml::prepend(node_, xml::kW, "tblPr");
+    }
     auto style = xml::ensure_child(properties, xml::kW, "tblStyle", order::kTableProperties);
     xml::set_attribute(style, xml::kW, "val", *id);
 }

@@ -26,8 +26,9 @@ std::vector<Story> WordDocument::stories(const StoryScope& scope) {
                 // Separators and continuation notices carry a type; the notes a reader wrote
                 // carry none (or "normal").
                 const auto type = xml::attribute_value(element, xml::kW, "type");
-                if (type.empty() || type == "normal")
+                if (type.empty() || type == "normal") {
                     out.emplace_back(parts_.get(), element);
+                }
             }
         } else {
             out.emplace_back(parts_.get(), root);
@@ -40,13 +41,16 @@ void WordDocument::for_each_story(const StoryScope& scope,
                                   const std::function<void(Story&)>& visit) {
     auto visit_with_text_boxes = [&](auto&& self, Story& story) -> void {
         visit(story);
-        if (!scope.text_boxes)
+        if (!scope.text_boxes) {
             return;
-        for (auto box : story.text_boxes())
+        }
+        for (auto box : story.text_boxes()) {
             self(self, box);
+        }
     };
-    for (auto story : stories(scope))
+    for (auto story : stories(scope)) {
         visit_with_text_boxes(visit_with_text_boxes, story);
+    }
 }
 
 const std::string& WordDocument::main_part_name() const {

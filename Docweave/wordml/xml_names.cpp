@@ -31,13 +31,16 @@ struct StringWriter : pugi::xml_writer {
 std::optional<std::string_view> declared_prefix(const char* raw_name) {
     // Most attributes (w:val, w:rsidR ...) are not declarations: tell them by their first
     // letter before measuring the name, since prefix lookups run for every element visited.
-    if (raw_name[0] != 'x')
+    if (raw_name[0] != 'x') {
         return std::nullopt;
+    }
     const std::string_view attribute_name = raw_name;
-    if (attribute_name == "xmlns")
+    if (attribute_name == "xmlns") {
         return std::string_view{};
-    if (attribute_name.starts_with(kXmlnsColon))
+    }
+    if (attribute_name.starts_with(kXmlnsColon)) {
         return attribute_name.substr(kXmlnsColon.size());
+    }
     return std::nullopt;
 }
 
@@ -65,8 +68,9 @@ const RootNamespaces* table_of(pugi::xml_node document) {
     auto& last = remembered;  // one thread-local lookup
     auto& tables = registry();
     const auto* tree = document.internal_object();
-    if (tree == last.tree && tables.epoch.load(std::memory_order_acquire) == last.epoch)
+    if (tree == last.tree && tables.epoch.load(std::memory_order_acquire) == last.epoch) {
         return last.table;
+    }
     std::shared_lock lock(tables.mutex);
     const auto found = std::find_if(tables.tables.begin(), tables.tables.end(),
                                     [&](const auto& entry) { return entry.first == tree; });
@@ -76,22 +80,28 @@ const RootNamespaces* table_of(pugi::xml_node document) {
 }
 
 pugi::xml_node root_element(pugi::xml_node node) {
-    while (node.parent() && node.parent().type() == pugi::node_element)
+    while (node.parent() && node.parent().type() == pugi::node_element) {
         node = node.parent();
+    }
     return node;
 }
 
 std::string_view usual_prefix(std::string_view uri) {
-    if (uri == kW)
+    if (uri == kW) {
         return "w";
-    if (uri == kR)
+    }
+    if (uri == kR) {
         return "r";
-    if (uri == kWp)
+    }
+    if (uri == kWp) {
         return "wp";
-    if (uri == kA)
+    }
+    if (uri == kA) {
         return "a";
-    if (uri == kPic)
+    }
+    if (uri == kPic) {
         return "pic";
+    }
     return "ns";
 }
 
@@ -117,22 +127,26 @@ std::string escape_attribute(std::string_view value) {
 
 void check_parsed(pugi::xml_document& doc, const pugi::xml_parse_result& result,
                   std::string_view what) {
-    if (!result)
+    if (!result) {
         throw DocweaveError(std::string(what) + " is not well-formed XML: " + result.description() +
                             " (at byte " + std::to_string(result.offset) + ")");
-    for (auto node : doc.children())
-        if (node.type() == pugi::node_doctype)
+    }
+    for (auto node : doc.children()) {
+        if (node.type() == pugi::node_doctype) {
             throw DocweaveError(std::string(what) +
                                 " carries a DOCTYPE declaration, which OOXML parts may not have");
+        }
+    }
     // pugixml parses without recursion, but the walks over a tree here recurse; a part nested
     // deeper than any real document is refused now rather than overflowing the stack later.
     struct DepthCheck : pugi::xml_tree_walker {
         bool for_each(pugi::xml_node&) override { return depth() < kMaxElementDepth; }
     } depth_check;
-    if (!doc.traverse(depth_check))
+    if (!doc.traverse(depth_check)) {
         throw DocweaveError(std::string(what) + " nests elements more than " +
                             std::to_string(kMaxElementDepth) +
                             " levels deep, which no Word document does");
+    }
 }
 
 }  // namespace
@@ -148,17 +162,21 @@ void parse(pugi::xml_document& doc, std::string_view text, std::string_view what
 void check_prefixes(pugi::xml_node root, std::string_view what) {
     auto check = [&](pugi::xml_node element, std::string_view name) {
         const auto prefix = prefix_of(name);
-        if (!prefix.empty() && prefix != "xmlns" && namespace_of_prefix(element, prefix).empty())
+        if (!prefix.empty() && prefix != "xmlns" && namespace_of_prefix(element, prefix).empty()) {
             throw DocweaveError(std::string(what) + ": namespace prefix \"" + std::string(prefix) +
                                 "\" of <" + std::string(name) + "> is not declared");
+        }
     };
     auto visit = [&](auto&& self, pugi::xml_node element) -> void {
         check(element, element.name());
-        for (auto attribute : element.attributes())
+        for (auto attribute : element.attributes()) {
             check(element, attribute.name());
-        for (auto child : element.children())
-            if (child.type() == pugi::node_element)
+        }
+        for (auto child : element.children()) {
+            if (child.type() == pugi::node_element) {
                 self(self, child);
+            }
+        }
     };
     visit(visit, root);
 }
@@ -187,27 +205,34 @@ void RootNamespaces::refresh() const {
 }
 
 void RootNamespaces::follow() const {
-    if (known_)
+    if (known_) {
         return;
+    }
     declarations_.clear();
-    for (auto attribute : tree_.document_element().attributes())
-        if (const auto prefix = declared_prefix(attribute.name()))
+    for (auto attribute : tree_.document_element().attributes()) {
+        if (const auto prefix = declared_prefix(attribute.name())) {
             declarations_.emplace_back(*prefix, attribute.value());
+        }
+    }
     known_ = true;
 }
 
 std::string_view RootNamespaces::uri_of(std::string_view prefix) const {
-    for (const auto& [declared, uri] : declarations())
-        if (declared == prefix)
+    for (const auto& [declared, uri] : declarations()) {
+        if (declared == prefix) {
             return uri;
+        }
+    }
     return {};
 }
 
 std::optional<std::string_view> RootNamespaces::decided_uri(std::string_view prefix) const {
-    if (last_uri_ && prefix == last_prefix_)
+    if (last_uri_ && prefix == last_prefix_) {
         return last_uri_;
-    if (!root_decides(prefix))
+    }
+    if (!root_decides(prefix)) {
         return std::nullopt;
+    }
     last_uri_ = uri_of(prefix);
     last_prefix_ = prefix;
     return last_uri_;
@@ -229,8 +254,9 @@ void RootNamespaces::note_parsed_text(std::string_view parsed_text) {
     declared_below_.clear();
     last_uri_.reset();
     const auto root = tree_.document_element();
-    if (!root)
+    if (!root) {
         return;
+    }
     // The root's start tag ends after its last attribute value (or its name); both point into
     // the buffer when the tree was parsed in place from it.
     const auto inside = [&](const char* text) {
@@ -238,11 +264,13 @@ void RootNamespaces::note_parsed_text(std::string_view parsed_text) {
     };
     const auto last = root.last_attribute();
     const char* end = last ? last.value() : root.name();
-    if (!inside(end))
+    if (!inside(end)) {
         return;
+    }
     end += std::char_traits<char>::length(end);
-    if (!inside(end))
+    if (!inside(end)) {
         return;
+    }
     constexpr std::string_view kXmlns = "xmlns";
     const auto is_name_end = [](char c) {
         return c == '=' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
@@ -259,8 +287,9 @@ void RootNamespaces::note_parsed_text(std::string_view parsed_text) {
             continue;  // a longer name ("xmlnsx"), not a declaration
         }
         if (std::find(declared_below_.begin(), declared_below_.end(), prefix) ==
-            declared_below_.end())
+            declared_below_.end()) {
             declared_below_.emplace_back(prefix);
+        }
     }
     scope_known_ = true;
 }
@@ -284,18 +313,23 @@ std::string_view prefix_of(std::string_view qualified_name) {
 }
 
 std::string_view namespace_of_prefix(pugi::xml_node element, std::string_view prefix) {
-    if (prefix == "xml")
+    if (prefix == "xml") {
         return kXml;
+    }
     const auto* table = table_of(element.root());
-    if (table)
-        if (const auto uri = table->decided_uri(prefix))
+    if (table) {
+        if (const auto uri = table->decided_uri(prefix)) {
             return *uri;
+        }
+    }
     for (auto node = element; node && node.type() == pugi::node_element; node = node.parent()) {
-        if (table && node.parent().type() == pugi::node_document)
+        if (table && node.parent().type() == pugi::node_document) {
             return table->uri_of(prefix);
+        }
         for (auto attribute : node.attributes()) {
-            if (declared_prefix(attribute.name()) == prefix)
+            if (declared_prefix(attribute.name()) == prefix) {
                 return attribute.value();
+            }
         }
     }
     return {};
@@ -311,18 +345,22 @@ bool is(pugi::xml_node node, std::string_view uri, std::string_view local) {
 }
 
 pugi::xml_node child(pugi::xml_node parent, std::string_view uri, std::string_view local) {
-    for (auto node : parent.children())
-        if (is(node, uri, local))
+    for (auto node : parent.children()) {
+        if (is(node, uri, local)) {
             return node;
+        }
+    }
     return {};
 }
 
 std::vector<pugi::xml_node> children(pugi::xml_node parent, std::string_view uri,
                                      std::string_view local) {
     std::vector<pugi::xml_node> found;
-    for (auto node : parent.children())
-        if (is(node, uri, local))
+    for (auto node : parent.children()) {
+        if (is(node, uri, local)) {
             found.push_back(node);
+        }
+    }
     return found;
 }
 
@@ -331,10 +369,12 @@ std::vector<pugi::xml_node> descendants(pugi::xml_node root, std::string_view ur
     std::vector<pugi::xml_node> found;
     auto visit = [&](auto&& self, pugi::xml_node parent) -> void {
         for (auto node : parent.children()) {
-            if (node.type() != pugi::node_element)
+            if (node.type() != pugi::node_element) {
                 continue;
-            if (is(node, uri, local))
+            }
+            if (is(node, uri, local)) {
                 found.push_back(node);
+            }
             self(self, node);
         }
     };
@@ -347,10 +387,12 @@ pugi::xml_attribute attribute(pugi::xml_node element, std::string_view uri,
     for (auto attribute : element.attributes()) {
         const std::string_view name = attribute.name();
         const auto prefix = prefix_of(name);
-        if (prefix.empty() || prefix == "xmlns" || local_name(name) != local)
+        if (prefix.empty() || prefix == "xmlns" || local_name(name) != local) {
             continue;
-        if (namespace_of_prefix(element, prefix) == uri)
+        }
+        if (namespace_of_prefix(element, prefix) == uri) {
             return attribute;
+        }
     }
     return {};
 }
@@ -372,47 +414,56 @@ void set_attribute(pugi::xml_node element, std::string_view uri, std::string_vie
 }
 
 void remove_attribute(pugi::xml_node element, std::string_view uri, std::string_view local) {
-    if (auto found = attribute(element, uri, local))
+    if (auto found = attribute(element, uri, local)) {
         element.remove_attribute(found);
+    }
 }
 
 std::string prefix_for(pugi::xml_node element, std::string_view uri) {
     const auto* table = table_of(element.root());
     if (table) {
         // A prefix the root binds to `uri` that nothing below redeclares serves everywhere.
-        for (const auto& [declared, bound] : table->declarations())
-            if (!declared.empty() && bound == uri && table->root_decides(declared))
+        for (const auto& [declared, bound] : table->declarations()) {
+            if (!declared.empty() && bound == uri && table->root_decides(declared)) {
                 return std::string(declared);
+            }
+        }
     }
     for (auto node = element; node && node.type() == pugi::node_element; node = node.parent()) {
         if (table && node.parent().type() == pugi::node_document) {
-            for (const auto& [declared, bound] : table->declarations())
+            for (const auto& [declared, bound] : table->declarations()) {
                 if (!declared.empty() && bound == uri &&
-                    namespace_of_prefix(element, declared) == uri)
+                    namespace_of_prefix(element, declared) == uri) {
                     return std::string(declared);
+                }
+            }
             break;
         }
         for (auto attribute : node.attributes()) {
             const auto declared = declared_prefix(attribute.name());
             if (declared && !declared->empty() && attribute.value() == uri &&
-                namespace_of_prefix(element, *declared) == uri)
+                namespace_of_prefix(element, *declared) == uri) {
                 return std::string(*declared);
+            }
         }
     }
     const std::string usual(usual_prefix(uri));
     std::string candidate = usual;
-    for (int n = 1; !namespace_of_prefix(element, candidate).empty(); ++n)
+    for (int n = 1; !namespace_of_prefix(element, candidate).empty(); ++n) {
         candidate = usual + std::to_string(n);
+    }
     const std::string declaration = std::string(kXmlnsColon) + candidate;
     root_element(element).append_attribute(declaration.c_str()).set_value(std::string(uri).c_str());
-    if (table)
+    if (table) {
         table->refresh();
+    }
     return candidate;
 }
 
 std::string element_name(pugi::xml_node parent, std::string_view uri, std::string_view local) {
-    if (namespace_of_prefix(parent, "") == uri)
+    if (namespace_of_prefix(parent, "") == uri) {
         return std::string(local);
+    }
     return prefix_for(parent, uri) + ":" + std::string(local);
 }
 
@@ -426,25 +477,29 @@ pugi::xml_node prepend(pugi::xml_node parent, std::string_view uri, std::string_
 
 pugi::xml_node insert_before(pugi::xml_node parent, pugi::xml_node before, std::string_view uri,
                              std::string_view local) {
-    if (!before)
+    if (!before) {
         return append(parent, uri, local);
+    }
     return parent.insert_child_before(element_name(parent, uri, local).c_str(), before);
 }
 
 pugi::xml_node ensure_child(pugi::xml_node parent, std::string_view uri, std::string_view local,
                             std::span<const std::string_view> order) {
-    if (auto found = child(parent, uri, local))
+    if (auto found = child(parent, uri, local)) {
         return found;
+    }
     const auto rank_of = [&](std::string_view name) {
         return std::find(order.begin(), order.end(), name) - order.begin();
     };
     const auto rank = rank_of(local);
     for (auto node : parent.children()) {
-        if (node.type() != pugi::node_element || namespace_of(node) != uri)
+        if (node.type() != pugi::node_element || namespace_of(node) != uri) {
             continue;
+        }
         const auto other = rank_of(local_name(node.name()));
-        if (other < static_cast<std::ptrdiff_t>(order.size()) && other > rank)
+        if (other < static_cast<std::ptrdiff_t>(order.size()) && other > rank) {
             return insert_before(parent, node, uri, local);
+        }
     }
     return append(parent, uri, local);
 }
@@ -453,24 +508,28 @@ void remove_children_except(pugi::xml_node parent, std::string_view uri,
                             std::string_view keep_local) {
     for (auto node = parent.first_child(); node;) {
         const auto next = node.next_sibling();
-        if (!is(node, uri, keep_local))
+        if (!is(node, uri, keep_local)) {
             parent.remove_child(node);
+        }
         node = next;
     }
 }
 
 std::string markup_with_namespaces(pugi::xml_node element) {
     std::set<std::string_view> declared;
-    for (auto attribute : element.attributes())
-        if (auto prefix = declared_prefix(attribute.name()))
+    for (auto attribute : element.attributes()) {
+        if (auto prefix = declared_prefix(attribute.name())) {
             declared.insert(*prefix);
+        }
+    }
     std::string declarations;
     for (auto node = element.parent(); node && node.type() == pugi::node_element;
          node = node.parent()) {
         for (auto attribute : node.attributes()) {
             const auto prefix = declared_prefix(attribute.name());
-            if (!prefix || !declared.insert(*prefix).second)
+            if (!prefix || !declared.insert(*prefix).second) {
                 continue;
+            }
             declarations += ' ';
             declarations += attribute.name();
             declarations += "=\"";

@@ -10,12 +10,13 @@ namespace docweave::wordml {
 
 std::string XmlTextFault::description() const {
     char text[96];
-    if (code)
+    if (code) {
         std::snprintf(text, sizeof text, "U+%04X, a character a Word document cannot hold",
                       static_cast<unsigned>(*code));
-    else
+    } else {
         std::snprintf(text, sizeof text, "the byte 0x%02X at byte %zu, which is not UTF-8",
                       static_cast<unsigned>(byte), at);
+    }
     return text;
 }
 
@@ -37,8 +38,9 @@ std::optional<XmlTextFault> find_xml_text_fault(std::string_view text,
 }
 
 void check_xml_text(std::string_view text, std::string_view what, bool vertical_tab_is_line_break) {
-    if (const auto fault = find_xml_text_fault(text, vertical_tab_is_line_break))
+    if (const auto fault = find_xml_text_fault(text, vertical_tab_is_line_break)) {
         throw DocweaveError("the " + std::string(what) + " holds " + fault->description());
+    }
 }
 
 }  // namespace docweave::wordml

@@ -30,8 +30,9 @@ std::vector<std::string> bit_flips(const std::string& token, std::string_view al
     std::vector<std::string> out;
     for (size_t at = 0; at < token.size(); ++at) {
         const size_t value = alphabet.find(token[at]);
-        if (value == std::string_view::npos)
+        if (value == std::string_view::npos) {
             continue;
+        }
         for (int bit = 0; bit < bits_per_character; ++bit) {
             std::string altered = token;
             altered[at] = alphabet[value ^ (size_t{1} << bit)];
@@ -43,8 +44,9 @@ std::vector<std::string> bit_flips(const std::string& token, std::string_view al
 
 std::vector<std::string> cuts(const std::string& token) {
     std::vector<std::string> out;
-    for (size_t size = 0; size < token.size(); ++size)
+    for (size_t size = 0; size < token.size(); ++size) {
         out.push_back(token.substr(0, size));
+    }
     return out;
 }
 
@@ -52,11 +54,13 @@ std::vector<std::string> cuts(const std::string& token) {
 // a byte that is not ASCII.
 std::vector<std::string> insertions(const std::string& token) {
     std::vector<std::string> out;
-    for (size_t at = 0; at <= token.size(); ++at)
+    for (size_t at = 0; at <= token.size(); ++at) {
         for (const std::string& extra :
              {std::string("$"), std::string("="), std::string(" "), std::string("A"),
-              std::string(1, '\0'), std::string("\xe5")})
+              std::string(1, '\0'), std::string("\xe5")}) {
             out.push_back(token.substr(0, at) + extra + token.substr(at));
+        }
+    }
     return out;
 }
 
@@ -66,11 +70,14 @@ std::vector<std::string> foreign_letters(const std::string& token, std::string_v
                                          std::string_view other) {
     std::vector<std::string> out;
     std::string respelled = token;
-    for (char& c : respelled)
-        if (const size_t at = own.find(c); at != std::string_view::npos && at >= 62)
+    for (char& c : respelled) {
+        if (const size_t at = own.find(c); at != std::string_view::npos && at >= 62) {
             c = other[at];
-    if (respelled != token)
+        }
+    }
+    if (respelled != token) {
         out.push_back(respelled);
+    }
     for (const char letter : other.substr(62)) {
         std::string altered = token;
         altered[token.size() / 2] = letter;
@@ -150,9 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& token) {
                        std::vector<std::string> some;
                        const auto all = insertions(token);
-                       for (size_t i = 0; i < all.size(); i += 16 * 6)
+                       for (size_t i = 0; i < all.size(); i += 16 * 6) {
                            some.insert(some.end(), all.begin() + i,
                                        all.begin() + std::min(all.size(), i + 6));
+                       }
                        return some;
                    }},
         TamperCase{"rsa_url_safe_letters_and_whitespace", Layer::rsa,
@@ -160,8 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                        auto variants = foreign_letters(token, kStandard, kUrlSafe);
                        for (const std::string& blank :
                             {" " + token, token + "\r\n",
-                             token.substr(0, 76) + "\n" + token.substr(76)})
+                             token.substr(0, 76) + "\n" + token.substr(76)}) {
                            variants.push_back(blank);
+                       }
                        return variants;
                    }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -77,8 +77,9 @@ class TmpfsMount {
   private:
     explicit TmpfsMount(fs::path folder) : folder_(std::move(folder)) {}
     void unmount() {
-        if (!folder_.empty())
+        if (!folder_.empty()) {
             ::umount2(folder_.c_str(), MNT_DETACH);
+        }
     }
     fs::path folder_;
 };
@@ -106,8 +107,9 @@ class HelperKiller {
     ~HelperKiller() { stop(); }
     void stop() {
         stop_ = true;
-        if (thread_.joinable())
+        if (thread_.joinable()) {
             thread_.join();
+        }
     }
     pid_t killed() const { return killed_; }
 
@@ -192,8 +194,9 @@ class ReceiptFault : public ::testing::TestWithParam<Fault> {};
 TEST_P(ReceiptFault, IsJournalledClearsTheEventAndTheNextRequestSucceeds) {
     const Fault& fault = GetParam();
     Scene scene;
-    if (const auto why_not = fault.make(scene))
+    if (const auto why_not = fault.make(scene)) {
         GTEST_SKIP() << *why_not;
+    }
 
     std::mutex mutex;
     std::vector<std::string> warnings;  // what the program logs: the issuer's and the worker's
@@ -268,8 +271,9 @@ TEST_P(ReceiptFault, IsJournalledClearsTheEventAndTheNextRequestSucceeds) {
         // The folder could not hold the journal: the log has the failed entry whole.
         ASSERT_EQ(events.size(), 2u);
         std::string log;
-        for (const std::string& warning : warnings)
+        for (const std::string& warning : warnings) {
             log += warning + "\n";
+        }
         EXPECT_THAT(log, HasSubstr("\"event\":\"failed\""));
         EXPECT_THAT(log, HasSubstr("第一位"));
     }
