@@ -12,13 +12,13 @@ namespace kestrune::window {
 
 namespace {
 
-constexpr int first_row_y = 30;
-constexpr int row_pitch = 28;
-constexpr int cell_height = 30;
+constexpr int kFirstRowY = 30;
+constexpr int kRowPitch = 28;
+constexpr int kCellHeight = 30;
 constexpr const char* amount_fill = "#353638";
 
 int row_y(int row) {
-    return first_row_y + row_pitch * row;
+    return kFirstRowY + kRowPitch * row;
 }
 
 QString cell_text(const panekit::TableCell& cell) {
@@ -48,7 +48,7 @@ void Entry_Table::add_table(int n, bool serial_number) {
                 auto* edit = new QLineEdit(frame);
                 edit->setObjectName(column.name + QString::number(i + 1));
                 edit->setPlaceholderText("");
-                edit->setGeometry(column.x, row_y(i), column.width, cell_height);
+                edit->setGeometry(column.x, row_y(i), column.width, kCellHeight);
                 edit->show();
                 cells.emplace_back(edit);
                 defaults.emplace_back("");
@@ -60,13 +60,13 @@ void Entry_Table::add_table(int n, bool serial_number) {
             for (int i = 0; i < n; ++i) {
                 panekit::FrameOptions look;
                 look.width = column.width;
-                look.height = cell_height;
+                look.height = kCellHeight;
                 look.border_width = 2;
                 look.corner_radius = 0;
                 look.fg_color = amount_fill;
                 look.border_color = "#53575a";
                 auto* box = new panekit::Frame(frame, look);
-                box->setGeometry(column.x - 1, row_y(i), column.width, cell_height);
+                box->setGeometry(column.x - 1, row_y(i), column.width, kCellHeight);
                 auto* text = new panekit::ObservableText("", box);
                 auto* label = new QLabel(box);
                 label->setObjectName(column.name + QString::number(i + 1));

@@ -17,7 +17,7 @@ namespace kestrune::channels {
 namespace detail {
 
 inline void append_quoted(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
+    static constexpr char kHexDigits[] = "0123456789abcdef";
     out += '\'';
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -40,8 +40,8 @@ inline void append_quoted(std::string& out, std::string_view text) {
             default:
                 if (byte < 0x20 || byte == 0x7f) {
                     out += "\\x";
-                    out += hex[byte >> 4];
-                    out += hex[byte & 0xf];
+                    out += kHexDigits[byte >> 4];
+                    out += kHexDigits[byte & 0xf];
                 } else {
                     out += c;
                 }

@@ -27,7 +27,7 @@ using panekit::FrameOptions;
 using panekit::GridCell;
 
 constexpr const char* status_fill = "#2b2b2b";
-constexpr int refresh_period_ms = 500;
+constexpr int kRefreshPeriodMs = 500;
 const QSize picture_button_size(25, 25);
 
 Frame* make_frame(QWidget* master, int width, int height, const QString& fill) {
@@ -101,7 +101,7 @@ ReceiptWindow::ReceiptWindow(WindowSetup setup) : setup_(std::move(setup)) {
     refresh_timer = new QTimer(app);
     refresh_timer->setSingleShot(true);
     QObject::connect(refresh_timer, &QTimer::timeout, app, [this] { aa(); });
-    refresh_timer->start(refresh_period_ms);
+    refresh_timer->start(kRefreshPeriodMs);
 }
 
 ReceiptWindow::~ReceiptWindow() = default;

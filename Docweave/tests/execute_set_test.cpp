@@ -46,7 +46,7 @@ class BodyPass : public ::testing::Test {
     std::unique_ptr<Document> document = open_document(fixture("fill-body.docx"));
 };
 
-TEST_F(BodyPass, placeholder_split_over_runs_in_different_fonts_becomes_one_run_of_its_settings) {
+TEST_F(BodyPass, PlaceholderSplitOverRunsInDifferentFontsBecomesOneRunOfItsSettings) {
     document->set("【客戶名稱】", "王小明");
     auto filled = fill();
     const auto p = paragraphs(filled)[kSplitRuns];
@@ -62,7 +62,7 @@ TEST_F(BodyPass, placeholder_split_over_runs_in_different_fonts_becomes_one_run_
     EXPECT_EQ(p.alignment(), ParagraphAlignment::center);
 }
 
-TEST_F(BodyPass, every_placeholder_of_a_paragraph_is_applied_and_the_later_formatting_wins) {
+TEST_F(BodyPass, EveryPlaceholderOfAParagraphIsAppliedAndTheLaterFormattingWins) {
     document->set(
         "【甲】", "A",
         {.new_font_size = Length::pt(10), .left_indent = 12, .font_color = {{255, 0, 0}}});
@@ -82,7 +82,7 @@ TEST_F(BodyPass, every_placeholder_of_a_paragraph_is_applied_and_the_later_forma
     EXPECT_EQ(repeated.runs()[0].size(), Length::pt(10));
 }
 
-TEST_F(BodyPass, page_break_markers_become_page_breaks_between_runs) {
+TEST_F(BodyPass, PageBreakMarkersBecomePageBreaksBetweenRuns) {
     document->set("【分頁】", "A$$$page$$$B");
     document->set("【丙】", "C");
     auto filled = fill();
@@ -103,7 +103,7 @@ TEST_F(BodyPass, page_break_markers_become_page_breaks_between_runs) {
     EXPECT_TRUE(has_page_break(held.runs()[0]));
 }
 
-TEST_F(BodyPass, tracked_changes_are_accepted_in_a_rebuilt_paragraph) {
+TEST_F(BodyPass, TrackedChangesAreAcceptedInARebuiltParagraph) {
     document->set("【丁】", "D");
     auto filled = fill();
     const auto p = paragraphs(filled)[kTracked];
@@ -112,7 +112,7 @@ TEST_F(BodyPass, tracked_changes_are_accepted_in_a_rebuilt_paragraph) {
     EXPECT_THAT(markup(p.node()), ::testing::Not(::testing::HasSubstr(":del")));
 }
 
-TEST_F(BodyPass, line_feeds_of_values_become_line_breaks_and_survive_a_later_placeholder) {
+TEST_F(BodyPass, LineFeedsOfValuesBecomeLineBreaksAndSurviveALaterPlaceholder) {
     document->set("【多行】", "一\n二");
     document->set("【換行甲】", "三\n四");
     document->set("【換行乙】", "五");
@@ -124,7 +124,7 @@ TEST_F(BodyPass, line_feeds_of_values_become_line_breaks_and_survive_a_later_pla
     EXPECT_EQ(all[kLineFeedThenSecond].text(), "三\n四與五");
 }
 
-TEST_F(BodyPass, template_line_breaks_and_tabs_stay_where_the_accepted_text_has_none) {
+TEST_F(BodyPass, TemplateLineBreaksAndTabsStayWhereTheAcceptedTextHasNone) {
     document->set("【戊】", "E");
     auto filled = fill();
     const auto all = paragraphs(filled);
@@ -133,7 +133,7 @@ TEST_F(BodyPass, template_line_breaks_and_tabs_stay_where_the_accepted_text_has_
     EXPECT_EQ(all[kUntouchedTab].text(), "不變\t文字") << "a paragraph without placeholder stays";
 }
 
-TEST_F(BodyPass, shorter_placeholder_covered_by_a_longer_ones_value_leaves_the_text_alone) {
+TEST_F(BodyPass, ShorterPlaceholderCoveredByALongerOnesValueLeavesTheTextAlone) {
     document->set("【名稱】", "甲公司", {.new_font_size = Length::pt(11)});
     document->set("名稱", "乙", {.new_font_size = Length::pt(20)});
     auto filled = fill();
@@ -142,7 +142,7 @@ TEST_F(BodyPass, shorter_placeholder_covered_by_a_longer_ones_value_leaves_the_t
     EXPECT_EQ(p.runs()[0].size(), Length::pt(11));
 }
 
-TEST_F(BodyPass, paragraph_properties_the_settings_do_not_touch_stay) {
+TEST_F(BodyPass, ParagraphPropertiesTheSettingsDoNotTouchStay) {
     document->set("【己】", "F");
     auto filled = fill();
     const auto p = paragraphs(filled)[kStyled];
@@ -156,7 +156,7 @@ TEST_F(BodyPass, paragraph_properties_the_settings_do_not_touch_stay) {
     EXPECT_EQ(p.alignment(), ParagraphAlignment::center) << "the default alignment is written";
 }
 
-TEST_F(BodyPass, indent_spacing_alignment_and_colour_are_written_when_given) {
+TEST_F(BodyPass, IndentSpacingAlignmentAndColourAreWrittenWhenGiven) {
     document->set("【己】", "F",
                   {.new_font_name = "Arial",
                    .new_font_name_Chinese = "Microsoft JhengHei",
@@ -181,7 +181,7 @@ TEST_F(BodyPass, indent_spacing_alignment_and_colour_are_written_when_given) {
     EXPECT_EQ(p.exact_line_spacing(), Length::pt(22.5));
 }
 
-TEST_F(BodyPass, a_value_holding_its_own_placeholder_is_inserted_once_per_call) {
+TEST_F(BodyPass, AValueHoldingItsOwnPlaceholderIsInsertedOncePerCall) {
     document->set("【自】", "前【自】後");
     document->execute_set();
     EXPECT_EQ(document->doc->body().paragraphs()[kSelfContaining].text(), "前【自】後");
@@ -189,7 +189,7 @@ TEST_F(BodyPass, a_value_holding_its_own_placeholder_is_inserted_once_per_call) 
     EXPECT_EQ(document->doc->body().paragraphs()[kSelfContaining].text(), "前前【自】後後");
 }
 
-TEST_F(BodyPass, nothing_changes_for_an_empty_queue_an_absent_or_an_empty_placeholder) {
+TEST_F(BodyPass, NothingChangesForAnEmptyQueueAnAbsentOrAnEmptyPlaceholder) {
     const std::string before = markup(document->doc->main_part());
     document->execute_set();
     EXPECT_EQ(markup(document->doc->main_part()), before);
@@ -201,7 +201,7 @@ TEST_F(BodyPass, nothing_changes_for_an_empty_queue_an_absent_or_an_empty_placeh
     EXPECT_EQ(markup(document->doc->main_part()), before) << "the empty placeholder marks no spot";
 }
 
-TEST_F(BodyPass, headers_and_nested_tables_are_left_alone) {
+TEST_F(BodyPass, HeadersAndNestedTablesAreLeftAlone) {
     document->set("【甲】", "A");
     fill();
     const auto original = Package::open(fixture("fill-body.docx"));
@@ -212,7 +212,7 @@ TEST_F(BodyPass, headers_and_nested_tables_are_left_alone) {
     EXPECT_THAT(main, ::testing::HasSubstr("外【乙】"));
 }
 
-TEST_F(BodyPass, a_rejected_setting_stops_the_walk_without_rolling_back) {
+TEST_F(BodyPass, ARejectedSettingStopsTheWalkWithoutRollingBack) {
     document->set("【客戶名稱】", "王");
     document->set("【甲】", "A", {.font_color = {{300, 0, 0}}});
     EXPECT_THROW(document->execute_set(), DocweaveError);
@@ -222,7 +222,7 @@ TEST_F(BodyPass, a_rejected_setting_stops_the_walk_without_rolling_back) {
     EXPECT_EQ(all[kRepeated].text(), "【甲】、【甲】、尾") << "later ones are not reached";
 }
 
-TEST(ExecuteSet, fails_before_touching_anything_without_an_open_template) {
+TEST(ExecuteSet, FailsBeforeTouchingAnythingWithoutAnOpenTemplate) {
     Document document;
     document.set("【甲】", "A");
     EXPECT_THROW(document.execute_set(), DocweaveError);
@@ -240,7 +240,7 @@ class TablePass : public ::testing::Test {
     std::unique_ptr<Document> document = open_document(fixture("fill-table.docx"));
 };
 
-TEST_F(TablePass, cell_with_two_placeholders_ends_with_the_later_settings) {
+TEST_F(TablePass, CellWithTwoPlaceholdersEndsWithTheLaterSettings) {
     document->set("【甲】", "A", {.new_font_size = Length::pt(10), .font_color = {{255, 0, 0}}});
     document->set("【乙】", "B",
                   {.new_font_size = Length::pt(14), .new_alignment = ParagraphAlignment::right});
@@ -255,7 +255,7 @@ TEST_F(TablePass, cell_with_two_placeholders_ends_with_the_later_settings) {
     EXPECT_EQ(cell.paragraphs()[0].alignment(), ParagraphAlignment::right);
 }
 
-TEST_F(TablePass, page_marker_stays_literal_and_paragraphs_become_line_breaks) {
+TEST_F(TablePass, PageMarkerStaysLiteralAndParagraphsBecomeLineBreaks) {
     document->set("【分頁】", "A$$$page$$$B");
     document->set("【丙】", "C");
     auto filled = fill();
@@ -268,7 +268,7 @@ TEST_F(TablePass, page_marker_stays_literal_and_paragraphs_become_line_breaks) {
     EXPECT_TRUE(has_line_break(two.paragraphs()[0].runs()[0]));
 }
 
-TEST_F(TablePass, merged_cells_are_filled_once_whatever_they_span) {
+TEST_F(TablePass, MergedCellsAreFilledOnceWhateverTheySpan) {
     document->set("【合併】", "X【合併】");
     document->set("【縱】", "Y【縱】");
     auto filled = fill();
@@ -279,7 +279,7 @@ TEST_F(TablePass, merged_cells_are_filled_once_whatever_they_span) {
     EXPECT_EQ(table.cell(3, 0), table.cell(2, 0));
 }
 
-TEST_F(TablePass, remark_marker_splits_the_run_into_a_remark_run_of_its_own_size) {
+TEST_F(TablePass, RemarkMarkerSplitsTheRunIntoARemarkRunOfItsOwnSize) {
     document->set("【備註】", "主文__remark__附註",
                   {.new_font_size = Length::pt(12),
                    .font_color = {{0, 0, 255}},
@@ -310,7 +310,7 @@ TEST_F(TablePass, remark_marker_splits_the_run_into_a_remark_run_of_its_own_size
     EXPECT_EQ(table.cell(0, 2).paragraphs().at(0).runs().size(), 1u) << "no marker, no remark";
 }
 
-TEST_F(TablePass, value_holding_a_later_placeholder_and_nested_tables_are_not_filled_again) {
+TEST_F(TablePass, ValueHoldingALaterPlaceholderAndNestedTablesAreNotFilledAgain) {
     document->set("【甲】", "A");
     document->set("【鏈】", "【甲】");
     auto filled = fill();

@@ -46,7 +46,7 @@ std::string pdf_text_of(const ScratchFolder& folder, const std::filesystem::path
     return read_all(text_file);
 }
 
-TEST(FilledTemplateInLibreOffice, pdf_shows_the_replaced_values) {
+TEST(FilledTemplateInLibreOffice, PdfShowsTheReplacedValues) {
     ScratchFolder folder;
     auto document = open_document(fixture("fill-body.docx"));
     document->set("【客戶名稱】", "王小明", {.new_font_size = wordml::Length::pt(12)});
@@ -73,7 +73,7 @@ TEST(FilledTemplateInLibreOffice, pdf_shows_the_replaced_values) {
 // values in the body, the header, the footer, the notes and the text box, and every piece of
 // text the fill had to keep (smart tag, custom XML, content control, field, hyperlink, nested
 // table).
-TEST(FilledTemplateInLibreOffice, pdf_shows_values_everywhere_and_the_kept_content) {
+TEST(FilledTemplateInLibreOffice, PdfShowsValuesEverywhereAndTheKeptContent) {
     ScratchFolder folder;
     write_rich_document(folder / "rich.docx");
     auto document = open_document(folder / "rich.docx");

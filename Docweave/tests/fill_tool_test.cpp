@@ -22,7 +22,7 @@ kestrune::testing::ProgramResult run_tool(std::vector<std::string> arguments) {
 
 using kestrune::testing::write_file;
 
-TEST(FillTool, fills_a_template_from_a_json_queue) {
+TEST(FillTool, FillsATemplateFromAJsonQueue) {
     ScratchFolder folder;
     write_file(folder / "queue.json",
                R"([{"old": "【客戶名稱】", "new": "王小明", "new_font_size": 12},
@@ -40,7 +40,7 @@ TEST(FillTool, fills_a_template_from_a_json_queue) {
     EXPECT_EQ(all[1].text(), "甲方與【乙】");
 }
 
-TEST(FillTool, bad_queue_fails_naming_entry_and_key_and_writes_nothing) {
+TEST(FillTool, BadQueueFailsNamingEntryAndKeyAndWritesNothing) {
     ScratchFolder folder;
     write_file(
         folder / "queue.json",
@@ -54,7 +54,7 @@ TEST(FillTool, bad_queue_fails_naming_entry_and_key_and_writes_nothing) {
     EXPECT_FALSE(std::filesystem::exists(folder / "filled.docx"));
 }
 
-TEST(FillTool, rejected_setting_and_missing_template_leave_no_output) {
+TEST(FillTool, RejectedSettingAndMissingTemplateLeaveNoOutput) {
     ScratchFolder folder;
     write_file(folder / "queue.json",
                R"([{"old": "【甲】", "new": "A", "font_color": [0, 0, 256]}])");
@@ -73,14 +73,14 @@ TEST(FillTool, rejected_setting_and_missing_template_leave_no_output) {
     EXPECT_FALSE(std::filesystem::exists(folder / "filled.docx"));
 }
 
-TEST(FillTool, wrong_arguments_print_the_usage) {
+TEST(FillTool, WrongArgumentsPrintTheUsage) {
     ScratchFolder folder;
     const auto result = run_tool({"fill", fixture("fill-body.docx").string(), "--queue"});
     EXPECT_EQ(result.status, 2);
     EXPECT_THAT(result.err, HasSubstr("usage: docweave fill TEMPLATE.docx --queue"));
 }
 
-TEST(CheckTool, prints_the_listing_as_json_with_and_without_range) {
+TEST(CheckTool, PrintsTheListingAsJsonWithAndWithoutRange) {
     ScratchFolder folder;
     write_file(folder / "queue.json", R"([{"old": "【名稱】", "new": "甲方"}])");
     const std::vector<std::string> base = {"check", fixture("fill-listing.docx").string(),
@@ -100,7 +100,7 @@ TEST(CheckTool, prints_the_listing_as_json_with_and_without_range) {
                   {"甲方【名稱】，乙方王小明", "插入【名稱】", "第一頁$$$page$$$第二頁【名稱】"}));
 }
 
-TEST(FillTool, writes_the_pdf_into_a_chinese_folder_in_any_locale) {
+TEST(FillTool, WritesThePdfIntoAChineseFolderInAnyLocale) {
     // LANG unset, LANG=C and LC_ALL=POSIX (cron, systemd units, env -i): the office must still
     // open and write files in folders named in Chinese.
     const std::vector<std::vector<std::string>> locales = {
@@ -127,7 +127,7 @@ TEST(FillTool, writes_the_pdf_into_a_chinese_folder_in_any_locale) {
     }
 }
 
-TEST(FillTool, everywhere_reaches_headers_footers_notes_and_text_boxes_for_fill_check_and_text) {
+TEST(FillTool, EverywhereReachesHeadersFootersNotesAndTextBoxesForFillCheckAndText) {
     ScratchFolder folder;
     const auto rich = (folder / "rich.docx").string(), out = (folder / "filled.docx").string();
     write_rich_document(rich);
@@ -157,7 +157,7 @@ TEST(FillTool, everywhere_reaches_headers_footers_notes_and_text_boxes_for_fill_
               nlohmann::json::array({"框內【乙】", "頁尾【乙】", "腳註【乙】", "尾註【乙】"}));
 }
 
-TEST(FillTool, a_value_no_document_can_carry_fails_and_a_vertical_tab_breaks_the_line) {
+TEST(FillTool, AValueNoDocumentCanCarryFailsAndAVerticalTabBreaksTheLine) {
     ScratchFolder folder;
     const auto out = folder / "filled.docx";
     write_file(folder / "queue.json", R"([{"old": "【甲】", "new": "A\u0001B"}])");

@@ -37,7 +37,7 @@ void PrintTo(const ListingCase& c, std::ostream* out) {
 
 class ShowExecuteSet : public ::testing::TestWithParam<ListingCase> {};
 
-TEST_P(ShowExecuteSet, lists_paragraphs_where_placeholders_still_stand) {
+TEST_P(ShowExecuteSet, ListsParagraphsWherePlaceholdersStillStand) {
     const auto& c = GetParam();
     ScratchFolder folder;
     write_paragraph_document(folder / "template.docx", c.paragraphs);
@@ -102,7 +102,7 @@ class ListingOnTemplate : public ::testing::Test {
     std::unique_ptr<Document> document = open_document(fixture("fill-listing.docx"));
 };
 
-TEST_F(ListingOnTemplate, writes_back_accepted_text_and_lists_only_body_paragraphs) {
+TEST_F(ListingOnTemplate, WritesBackAcceptedTextAndListsOnlyBodyParagraphs) {
     document->set("【名稱】", "甲公司");
     document->show_execute_set();
     EXPECT_EQ(listing_of(*document),
@@ -118,13 +118,13 @@ TEST_F(ListingOnTemplate, writes_back_accepted_text_and_lists_only_body_paragrap
     EXPECT_EQ(document->replace_value.size(), 1u) << "the queue is left as it is";
 }
 
-TEST_F(ListingOnTemplate, range_without_any_replacement_in_place_lists_nothing) {
+TEST_F(ListingOnTemplate, RangeWithoutAnyReplacementInPlaceListsNothing) {
     document->set("【名稱】", "甲公司");
     document->show_execute_set(true);
     EXPECT_TRUE(document->check_dict->empty());
 }
 
-TEST_F(ListingOnTemplate, show_all_text_returns_the_written_back_texts) {
+TEST_F(ListingOnTemplate, ShowAllTextReturnsTheWrittenBackTexts) {
     EXPECT_EQ(document->show_all_text(),
               (std::vector<std::string>{"目錄", "甲方【名稱】，乙方王小明", "插入【名稱】",
                                         "第一頁$$$page$$$第二頁【名稱】", "【符號說明】",
@@ -133,7 +133,7 @@ TEST_F(ListingOnTemplate, show_all_text_returns_the_written_back_texts) {
               "第一頁$$$page$$$第二頁【名稱】");
 }
 
-TEST(Listings, fail_without_an_open_template_and_leave_an_empty_listing) {
+TEST(Listings, FailWithoutAnOpenTemplateAndLeaveAnEmptyListing) {
     Document document;
     document.set("【名稱】", "甲");
     EXPECT_THROW(document.show_execute_set(), DocweaveError);

@@ -28,7 +28,7 @@ void PrintTo(const FitCase& c, std::ostream* out) {
 
 class FitPicture : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(FitPicture, gives_the_largest_size_of_the_pictures_proportions_in_the_box) {
+TEST_P(FitPicture, GivesTheLargestSizeOfThePicturesProportionsInTheBox) {
     const auto& c = GetParam();
     Document document;
     const auto [w, h] = document._fit_picture(c.w, c.h, c.w_max, c.h_max);
@@ -60,7 +60,7 @@ void PrintTo(const PictureCase& c, std::ostream* out) {
 
 class PictureInCell : public ::testing::TestWithParam<PictureCase> {};
 
-TEST_P(PictureInCell, is_inserted_in_its_box_or_reported) {
+TEST_P(PictureInCell, IsInsertedInItsBoxOrReported) {
     const auto& c = GetParam();
     ScratchFolder folder;
     auto document = open_document(fixture("fill-pictures.docx"));

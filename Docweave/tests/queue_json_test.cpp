@@ -13,7 +13,7 @@ namespace {
 using wordml::Length;
 using wordml::ParagraphAlignment;
 
-TEST(QueueJson, reads_every_option_with_its_unit) {
+TEST(QueueJson, ReadsEveryOptionWithItsUnit) {
     const auto queue = parse_queue_json(R"([
         {"old": "【甲】", "new": "王小明", "new_font_name": "Arial",
          "new_font_name_Chinese": "Microsoft JhengHei", "new_font_size": 12.5,
@@ -39,7 +39,7 @@ TEST(QueueJson, reads_every_option_with_its_unit) {
     EXPECT_EQ(o.image_fixed_ratio, false);
 }
 
-TEST(QueueJson, keeps_queue_order_takes_numbers_in_text_form_and_null_as_not_given) {
+TEST(QueueJson, KeepsQueueOrderTakesNumbersInTextFormAndNullAsNotGiven) {
     const auto queue = parse_queue_json(R"([
         {"old": 5, "new": 7.5},
         {"old": "b", "new": "", "new_font_size": null, "font_color": null},
@@ -55,7 +55,7 @@ TEST(QueueJson, keeps_queue_order_takes_numbers_in_text_form_and_null_as_not_giv
     EXPECT_TRUE(parse_queue_json("[]").empty());
 }
 
-TEST(QueueJson, leaves_value_ranges_to_the_executor) {
+TEST(QueueJson, LeavesValueRangesToTheExecutor) {
     const auto queue = parse_queue_json(R"([{"old": "a", "new": "b", "font_color": [300, 0, 0]}])");
     EXPECT_EQ(queue[0].options.font_color, (ColorComponents{300, 0, 0}));
 }
@@ -72,7 +72,7 @@ void PrintTo(const BadQueue& c, std::ostream* out) {
 
 class QueueJsonError : public ::testing::TestWithParam<BadQueue> {};
 
-TEST_P(QueueJsonError, names_the_entry_and_the_key) {
+TEST_P(QueueJsonError, NamesTheEntryAndTheKey) {
     const auto& c = GetParam();
     try {
         parse_queue_json(c.json);
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"\"image_width\"", "inches"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CheckDictJson, keeps_the_listings_order_and_is_empty_before_any_listing) {
+TEST(CheckDictJson, KeepsTheListingsOrderAndIsEmptyBeforeAnyListing) {
     Docweave::Document document;
     EXPECT_EQ(check_dict_json(document), "{}");
     document.check_dict.emplace();

@@ -48,7 +48,7 @@ std::string text_of(pugi::xml_node node) {
     return out;
 }
 
-TEST_F(RichDocument, main_part_named_by_the_package_relationships_is_filled_and_saved) {
+TEST_F(RichDocument, MainPartNamedByThePackageRelationshipsIsFilledAndSaved) {
     auto filled = fill();
     EXPECT_EQ(filled.main_part_name(), "word/document2.xml");
     const auto saved = testing::read_zip(filled_file());
@@ -58,7 +58,7 @@ TEST_F(RichDocument, main_part_named_by_the_package_relationships_is_filled_and_
               testing::read_zip(template_file()).at("word/_rels/document2.xml.rels"));
 }
 
-TEST_F(RichDocument, a_fill_keeps_every_object_container_and_nested_table) {
+TEST_F(RichDocument, AFillKeepsEveryObjectContainerAndNestedTable) {
     auto filled = fill();
     const auto all = paragraphs(filled);
     const auto child = [&](int index, const char* local) {
@@ -116,7 +116,7 @@ TEST_F(RichDocument, a_fill_keeps_every_object_container_and_nested_table) {
     EXPECT_EQ(text_of(nested[0]), "內【乙】") << "nested tables are not filled";
 }
 
-TEST_F(RichDocument, the_body_scope_leaves_the_other_parts_byte_for_byte) {
+TEST_F(RichDocument, TheBodyScopeLeavesTheOtherPartsByteForByte) {
     fill();
     const auto before = testing::read_zip(template_file());
     const auto after = testing::read_zip(filled_file());
@@ -128,7 +128,7 @@ TEST_F(RichDocument, the_body_scope_leaves_the_other_parts_byte_for_byte) {
     }
 }
 
-TEST_F(RichDocument, everywhere_fills_headers_footers_notes_and_text_boxes) {
+TEST_F(RichDocument, EverywhereFillsHeadersFootersNotesAndTextBoxes) {
     document->fill_scope = wordml::StoryScope::everywhere();
     auto filled = fill();
     const auto saved = testing::read_zip(filled_file());
@@ -148,7 +148,7 @@ TEST_F(RichDocument, everywhere_fills_headers_footers_notes_and_text_boxes) {
     EXPECT_EQ(saved.at("[Content_Types].xml"), before.at("[Content_Types].xml"));
 }
 
-TEST_F(RichDocument, listings_follow_the_scope_and_keep_what_is_not_text) {
+TEST_F(RichDocument, ListingsFollowTheScopeAndKeepWhatIsNotText) {
     document->fill_scope = wordml::StoryScope::everywhere();
     EXPECT_EQ(document->show_all_text(),
               (std::vector<std::string>{"日期：【日期】", "整句【甲】。", "【名稱】", "框外【甲】",
@@ -168,7 +168,7 @@ TEST_F(RichDocument, listings_follow_the_scope_and_keep_what_is_not_text) {
 
 // A picture placed in a header's cell is related from the header part, where its id is looked
 // up, not from the main part.
-TEST(Everywhere, a_picture_in_a_header_cell_is_related_from_the_header) {
+TEST(Everywhere, APictureInAHeaderCellIsRelatedFromTheHeader) {
     ScratchFolder folder;
     const std::string w = testing::kWNamespace;
     testing::write_docx(
@@ -197,7 +197,7 @@ TEST(Everywhere, a_picture_in_a_header_cell_is_related_from_the_header) {
               testing::read_zip(folder / "in.docx").at("word/_rels/document.xml.rels"));
 }
 
-TEST(MainPartMarkup, comments_and_processing_instructions_are_kept_on_save) {
+TEST(MainPartMarkup, CommentsAndProcessingInstructionsAreKeptOnSave) {
     ScratchFolder folder;
     testing::write_docx(
         folder / "in.docx",
@@ -248,7 +248,7 @@ std::vector<BadValue> bad_values() {
 
 class BadValues : public ::testing::TestWithParam<BadValue> {};
 
-TEST_P(BadValues, are_refused_naming_the_placeholder_before_anything_changes) {
+TEST_P(BadValues, AreRefusedNamingThePlaceholderBeforeAnythingChanges) {
     ScratchFolder folder;
     write_rich_document(folder / "rich.docx");
     auto document = open_document(folder / "rich.docx");
@@ -268,7 +268,7 @@ TEST_P(BadValues, are_refused_naming_the_placeholder_before_anything_changes) {
 
 INSTANTIATE_TEST_SUITE_P(Every, BadValues, ::testing::ValuesIn(bad_values()));
 
-TEST(Values, a_vertical_tab_is_a_line_break_and_a_bad_font_name_is_refused) {
+TEST(Values, AVerticalTabIsALineBreakAndABadFontNameIsRefused) {
     ScratchFolder folder;
     write_rich_document(folder / "rich.docx");
     auto document = open_document(folder / "rich.docx");

@@ -13,8 +13,8 @@ namespace {
 
 constexpr const char* day_buttons_key = "日曆按鈕";
 constexpr const char* day_fill = "#333333";
-constexpr int day_width = 30;
-constexpr int day_height = 24;
+constexpr int kDayWidth = 30;
+constexpr int kDayHeight = 24;
 
 QString day_key(QDate day) {
     return QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day());
@@ -23,7 +23,7 @@ QString day_key(QDate day) {
 QPushButton* navigation_button(QWidget* master, const QString& name, const QString& text) {
     auto* button = new QPushButton(text, master);
     button->setObjectName(name);
-    button->setFixedSize(day_width, day_height);
+    button->setFixedSize(kDayWidth, kDayHeight);
     return button;
 }
 
@@ -108,7 +108,7 @@ void CTkCalendar::fill_days() {
         }
         auto* button = new QPushButton(QString::number(day), days_);
         button->setObjectName(day_key(date));
-        button->setFixedSize(day_width, day_height);
+        button->setFixedSize(kDayWidth, kDayHeight);
         set_fill_color(button, date == selected_ ? colors::accent : day_fill);
         connect(button, &QPushButton::clicked, this, [this, date] { choose(date); });
         data[day_buttons_key][day_key(date)] = button;

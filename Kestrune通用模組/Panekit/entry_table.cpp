@@ -9,8 +9,8 @@
 namespace panekit {
 
 namespace {
-constexpr int column_gap = 2;
-constexpr int heading_height = 28;
+constexpr int kColumnGap = 2;
+constexpr int kHeadingHeight = 28;
 }  // namespace
 
 Entry_Table::Entry_Table(QWidget* frame_) : frame(frame_) {}
@@ -23,14 +23,14 @@ void Entry_Table::add_entry_name(const QString& name, int width, const QString& 
         }
     }
     const int x = entry_name.empty() ? entry_x_init
-                                     : entry_name.back().x + entry_name.back().width + column_gap;
+                                     : entry_name.back().x + entry_name.back().width + kColumnGap;
     entry_name.push_back({name, width, x, state});
     entry[name];
     default_value_get[name];
     auto* heading = new QLabel(name, frame);
     heading->setFont(font("Microsoft JhengHei", 12, true));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setGeometry(x, 0, width, heading_height);
+    heading->setGeometry(x, 0, width, kHeadingHeight);
     heading->show();
 }
 

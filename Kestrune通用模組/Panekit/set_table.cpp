@@ -10,8 +10,8 @@
 namespace panekit {
 
 namespace {
-constexpr int field_width = 250;
-constexpr int field_height = 30;
+constexpr int kFieldWidth = 250;
+constexpr int kFieldHeight = 30;
 }  // namespace
 
 Set_Table::Set_Table(QWidget* master) : master_(master) {}
@@ -29,7 +29,7 @@ void Set_Table::add_entry_name(const QString& label) {
     place_in_grid(master_, caption, GridCell(row, 0).padx({0, 10}).pady(4).sticky("w"));
     auto* field = new QLineEdit(master_);
     field->setObjectName(label);
-    field->setFixedSize(field_width, field_height);
+    field->setFixedSize(kFieldWidth, kFieldHeight);
     place_in_grid(master_, field, GridCell(row, 1).pady(4).sticky("w"));
     // Room the master has beyond the captions and fields goes to the right of the fields: were
     // it shared with the caption column, the fields would be pushed past the master's edge.

@@ -14,9 +14,9 @@ namespace panekit {
 
 namespace {
 
-constexpr int track_width = 36;
-constexpr int track_height = 18;
-constexpr int caption_gap = 8;
+constexpr int kTrackWidth = 36;
+constexpr int kTrackHeight = 18;
+constexpr int kCaptionGap = 8;
 
 void bind_toggle(QAbstractButton* control, const ToggleOptions& options) {
     if (options.variable == nullptr) {
@@ -47,25 +47,25 @@ Switch::Switch(QWidget* master) : QAbstractButton(master) {
 
 QSize Switch::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {track_width + caption_gap + metrics.horizontalAdvance(text()) + 2,
-            std::max(track_height, metrics.height()) + 4};
+    return {kTrackWidth + kCaptionGap + metrics.horizontalAdvance(text()) + 2,
+            std::max(kTrackHeight, metrics.height()) + 4};
 }
 
 void Switch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(1, (height() - track_height) / 2.0, track_width, track_height);
-    const qreal radius = track_height / 2.0;
+    const QRectF track(1, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
+    const qreal radius = kTrackHeight / 2.0;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(isChecked() ? colors::accent : "#4a4d50"));
     painter.drawRoundedRect(track, radius, radius);
-    const qreal knob = track_height - 6;
+    const qreal knob = kTrackHeight - 6;
     const qreal knob_x = isChecked() ? track.right() - knob - 3 : track.left() + 3;
     painter.setBrush(QColor(isEnabled() ? colors::text : colors::muted_text));
     painter.drawEllipse(QRectF(knob_x, track.top() + 3, knob, knob));
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
-    const QRect caption(track_width + caption_gap, 0, width() - track_width - caption_gap,
+    const QRect caption(kTrackWidth + kCaptionGap, 0, width() - kTrackWidth - kCaptionGap,
                         height());
     painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, text());
 }

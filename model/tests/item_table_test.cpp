@@ -123,8 +123,8 @@ TEST_P(Amounts, UpdateShowsTheExactProductOrNothing) {
     EXPECT_EQ(amount(0), "");
 }
 
-const QString huge_a = "123456789012345678901234567890";
-const QString huge_b = "987654321098765432109876543210";
+const QString kHugeA = "123456789012345678901234567890";
+const QString kHugeB = "987654321098765432109876543210";
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, Amounts,
@@ -135,9 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{"decimal", "1.5", "2", ""},
                       AmountCase{"quantity_only", "3", "", ""},
                       AmountCase{"price_only", "", "3", ""}, AmountCase{"letters", "abc", "3", ""},
-                      AmountCase{"very_long", huge_a, huge_b,
-                                 QString::fromStdString(mpz_class(mpz_class(huge_a.toStdString()) *
-                                                                  mpz_class(huge_b.toStdString()))
+                      AmountCase{"very_long", kHugeA, kHugeB,
+                                 QString::fromStdString(mpz_class(mpz_class(kHugeA.toStdString()) *
+                                                                  mpz_class(kHugeB.toStdString()))
                                                             .get_str()) +
                                      " 元"}));
 
