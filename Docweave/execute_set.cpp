@@ -13,7 +13,7 @@
 #include "Docweave/accepted_reading.h"
 #include "Docweave/document.h"
 #include "Docweave/package/error.h"
-#include "Docweave/text_split.h"
+#include "Docweave/placeholder_text.h"
 #include "Docweave/wordml/xml_text.h"
 
 namespace docweave {

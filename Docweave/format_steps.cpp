@@ -7,7 +7,7 @@
 
 #include "Docweave/document.h"
 #include "Docweave/package/error.h"
-#include "Docweave/text_split.h"
+#include "Docweave/placeholder_text.h"
 #include "Docweave/wordml/picture.h"
 #include "common/drive_path.h"
 

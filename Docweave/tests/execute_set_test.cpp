@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Docweave/package/package.h"
+#include "Docweave/placeholder_text.h"
 #include "Docweave/tests/fill_fixture.h"
-#include "Docweave/text_split.h"
 #include "Docweave/wordml/xml_names.h"
 
 namespace docweave::test {
@@ -322,21 +322,43 @@ TEST_F(TablePass, ValueHoldingALaterPlaceholderAndNestedTablesAreNotFilledAgain)
 }
 
 }  // namespace
-// The one-pass scan execute_set uses to learn which placeholders a text holds must agree with
-// searching the text for each placeholder on its own.
+
+// Both ways of finding which placeholders a text holds must agree with searching the text for
+// each placeholder on its own, for short queues and for queues long enough that the size-chosen
+// method is the one pass.
 TEST(PlaceholderScan, AgreesWithSearchingEachPlaceholder) {
-    const std::vector<std::string_view> placeholders = {
-        "【欄位01】", "【欄位02】", "【欄位01】尾", "{a}", "{a}b", "x", "", "ab", "b", "】"};
-    const PlaceholderScan scan(placeholders);
-    std::vector<bool> present;
-    for (std::string_view text : {"", "x", "a", "【欄位01】", "前【欄位02】後", "{a}", "{a}b",
-                                  "{a}{a}b", "…【欄位01】尾", "ab", "【欄位0", "中文】"}) {
-        scan.find_in(text, present);
-        ASSERT_EQ(present.size(), placeholders.size());
-        for (std::size_t i = 0; i < placeholders.size(); ++i) {
-            EXPECT_EQ(present[i], !placeholders[i].empty() &&
-                                      text.find(placeholders[i]) != std::string_view::npos)
-                << "\"" << placeholders[i] << "\" in \"" << text << "\"";
+    std::vector<std::string> long_queue;
+    for (std::size_t i = 0; i < PlaceholderScan::kOnePassFrom; ++i) {
+        long_queue.push_back("【欄位" + std::to_string(i) + "】");
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> placeholders;
+    };
+    const std::vector<Case> queues = {
+        {"mixed",
+         {"【欄位01】", "【欄位02】", "【欄位01】尾", "{a}", "{a}b", "x", "", "ab", "b", "】"}},
+        {"long", {long_queue.begin(), long_queue.end()}},
+    };
+    const std::vector<std::string_view> texts = {
+        "",        "x",      "a",           "【欄位01】",         "前【欄位02】後",
+        "{a}",     "{a}b",   "{a}{a}b",     "…【欄位01】尾",      "ab",
+        "【欄位0", "中文】", "【欄位199】", "【欄位1】【欄位19】"};
+    using Method = PlaceholderScan::Method;
+    for (const auto& [name, placeholders] : queues) {
+        for (const auto method : {Method::search_each, Method::one_pass, Method::by_size}) {
+            const PlaceholderScan scan(placeholders, method);
+            std::vector<bool> present;
+            for (const auto text : texts) {
+                scan.find_in(text, present);
+                ASSERT_EQ(present.size(), placeholders.size());
+                for (std::size_t i = 0; i < placeholders.size(); ++i) {
+                    EXPECT_EQ(present[i], !placeholders[i].empty() &&
+                                              text.find(placeholders[i]) != std::string_view::npos)
+                        << name << " queue, method " << static_cast<int>(method) << ": \""
+                        << placeholders[i] << "\" in \"" << text << "\"";
+                }
+            }
         }
     }
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Docweave/package/error.h"
-#include "Docweave/text_split.h"
+#include "Docweave/placeholder_text.h"
 #include "Docweave/wordml/word_document.h"
 #include "Docweave/wordml/xml_names.h"
 #include "docx_fixture.h"

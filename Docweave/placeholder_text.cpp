@@ -1,9 +1,14 @@
-#include "Docweave/text_split.h"
+#include "Docweave/placeholder_text.h"
 
 namespace docweave {
 
-PlaceholderScan::PlaceholderScan(std::vector<std::string_view> placeholders)
-    : placeholders_(std::move(placeholders)) {
+PlaceholderScan::PlaceholderScan(std::vector<std::string_view> placeholders, Method method)
+    : placeholders_(std::move(placeholders)),
+      one_pass_(method == Method::one_pass ||
+                (method == Method::by_size && placeholders_.size() >= kOnePassFrom)) {
+    if (!one_pass_) {
+        return;
+    }
     for (std::size_t i = 0; i < placeholders_.size(); ++i) {
         const auto placeholder = placeholders_[i];
         if (placeholder.size() == 1) {
@@ -18,6 +23,20 @@ PlaceholderScan::PlaceholderScan(std::vector<std::string_view> placeholders)
 
 void PlaceholderScan::find_in(std::string_view text, std::vector<bool>& present) const {
     present.assign(placeholders_.size(), false);
+    if (one_pass_) {
+        one_pass(text, present);
+    } else {
+        search_each(text, present);
+    }
+}
+
+void PlaceholderScan::search_each(std::string_view text, std::vector<bool>& present) const {
+    for (std::size_t i = 0; i < placeholders_.size(); ++i) {
+        present[i] = !placeholders_[i].empty() && text.find(placeholders_[i]) != text.npos;
+    }
+}
+
+void PlaceholderScan::one_pass(std::string_view text, std::vector<bool>& present) const {
     for (std::size_t at = 0; at < text.size(); ++at) {
         for (const auto i : one_byte_) {
             present[i] = present[i] || text[at] == placeholders_[i][0];

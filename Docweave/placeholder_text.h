@@ -13,13 +13,21 @@
 
 namespace docweave {
 
-// Which of a list of placeholders occur in a text, found in one pass over the text: each
-// position is looked up by its first two bytes among the placeholders starting with them, so
-// a text is read once however many placeholders the queue holds. Empty placeholders never
-// occur. The placeholders are viewed, not copied: they must outlive the scan.
+// Which of a list of placeholders occur in a text. Two ways to find them, with the same answer:
+//   search_each  the text searched for each placeholder on its own (std::string_view::find)
+//   one_pass     the text read once: each position is looked up by its first two bytes among
+//                the placeholders starting with them
+// Searching each wins for the queues documents usually have; the one pass wins only once the
+// queue is long (bench_placeholder_scan measures both: see kOnePassFrom). Empty placeholders
+// never occur. The placeholders are viewed, not copied: they must outlive the scan.
 class PlaceholderScan {
   public:
-    explicit PlaceholderScan(std::vector<std::string_view> placeholders);
+    enum class Method { by_size, search_each, one_pass };
+    // Queues of at least this many placeholders are scanned in one pass under Method::by_size.
+    static constexpr std::size_t kOnePassFrom = 200;
+
+    explicit PlaceholderScan(std::vector<std::string_view> placeholders,
+                             Method method = Method::by_size);
 
     // present[i] is set to whether placeholders[i] occurs in `text` (resized to fit).
     void find_in(std::string_view text, std::vector<bool>& present) const;
@@ -28,8 +36,12 @@ class PlaceholderScan {
     static std::uint16_t key(unsigned char first, unsigned char second) {
         return static_cast<std::uint16_t>(first << 8 | second);
     }
+    void search_each(std::string_view text, std::vector<bool>& present) const;
+    void one_pass(std::string_view text, std::vector<bool>& present) const;
 
     std::vector<std::string_view> placeholders_;
+    bool one_pass_;
+    // The one pass's tables, built only for it.
     std::bitset<65536> starts_;  // two-byte starts in use
     std::unordered_map<std::uint16_t, std::vector<std::size_t>> by_start_;
     std::vector<std::size_t> one_byte_;  // placeholders of one byte
