@@ -24,7 +24,7 @@ class PlaceholderScan {
   public:
     enum class Method { by_size, search_each, one_pass };
     // Queues of at least this many placeholders are scanned in one pass under Method::by_size.
-    static constexpr std::size_t kOnePassFrom = 200;
+    static constexpr std::size_t kOnePassFrom = 50;
 
     explicit PlaceholderScan(std::vector<std::string_view> placeholders,
                              Method method = Method::by_size);

@@ -2,8 +2,13 @@
 // searching the text for each placeholder, and one pass over the text. The texts are those of
 // the fill benchmark's 50-page template (every body paragraph and cell, with its placeholders);
 // the queues hold the template's placeholders first, then more of the same form.
-// PlaceholderScan::kOnePassFrom is set from this measurement: the smallest queue where the one
-// pass is the faster.
+// PlaceholderScan::kOnePassFrom is set from this measurement: about the smallest queue where the
+// one pass is the faster. Medians of 7 interleaved runs over the 1,505 texts, Release:
+//   queue          5     20     41     60     80    100    200
+//   search each   88    307    565    800  1,109  1,337  2,414 us
+//   one pass     374    467    596    724    903  1,014  1,461 us
+// so the one pass is 4.3x slower for 5 placeholders, even near 41 to 60, and 1.3x faster for
+// 100, 1.65x for 200.
 // Run a Release build without sanitizers:  build-release/bin/bench_placeholder_scan
 #include <unistd.h>
 
@@ -74,9 +79,18 @@ void BM_one_pass(benchmark::State& state) {
     scan_with(state, PlaceholderScan::Method::one_pass);
 }
 
-#define QUEUES                                                                          \
-    ->Arg(5)->Arg(20)->Arg(41)->Arg(100)->Arg(200)->Arg(300)->Arg(400)->Arg(800)->Unit( \
-        benchmark::kMicrosecond)
+#define QUEUES     \
+    ->Arg(5)       \
+        ->Arg(20)  \
+        ->Arg(41)  \
+        ->Arg(60)  \
+        ->Arg(80)  \
+        ->Arg(100) \
+        ->Arg(200) \
+        ->Arg(300) \
+        ->Arg(400) \
+        ->Arg(800) \
+        ->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_search_each) QUEUES;
 BENCHMARK(BM_one_pass) QUEUES;
 
