@@ -9,7 +9,11 @@
 // Thread rule: plain functions without state.
 #pragma once
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +30,24 @@ struct Utf8Step {
 };
 
 // Decodes the sequence starting at byte `at` of `bytes`. REQUIRES: at < bytes.size().
-Utf8Step decode_utf8_at(std::string_view bytes, std::size_t at);
+// Inline: the checks of whole document parts call it for every character that is not ASCII.
+inline Utf8Step decode_utf8_at(std::string_view bytes, std::size_t at) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto lead = data[at];
+    if (lead < 0x80) {
+        return {lead, at + 1};
+    }
+    // U8_NEXT reads at most four bytes: hand it no more, so its int32_t offsets never overflow
+    // whatever the text's length.
+    const auto length = static_cast<int32_t>(std::min<std::size_t>(bytes.size() - at, 4));
+    int32_t i = 0;
+    UChar32 c = 0;
+    U8_NEXT(data + at, i, length, c);
+    if (c < 0) {
+        return {std::nullopt, at + 1};
+    }
+    return {static_cast<char32_t>(c), at + static_cast<std::size_t>(i)};
+}
 
 // The code points of `bytes`, or nullopt when `bytes` is not well-formed.
 std::optional<std::u32string> decode_utf8_strict(std::string_view bytes);
