@@ -280,7 +280,10 @@ TEST_F(ServiceTest, ReplacesAnOfficeThatDiedWhileIdle) {
     EXPECT_NE(office, first);
     EXPECT_EQ(converter.office_pid(), -1) << "the service should have made it";
     expect_receipt_pdf(pdf("之後"));
-    EXPECT_THAT(service_log(), HasSubstr("office " + std::to_string(first) + " had ended"));
+    // The service notices the death when it next takes the idle office ("had ended while idle"),
+    // or already when putting it back after the first conversion if the kill came before that.
+    EXPECT_THAT(service_log(),
+                ::testing::ContainsRegex("office " + std::to_string(first) + " (had )?ended"));
 }
 
 // A script reading a converting program's output through a pipe sees its end when the program
