@@ -13,19 +13,23 @@
 
 #include <pugixml.hpp>
 
+#include "Docweave/wordml/part_ref.h"
+
 #include "Docweave/wordml/formatting.h"
 #include "Docweave/wordml/length.h"
 
 namespace docweave::wordml {
 
-class DocumentParts;
-
 class Run {
   public:
-    // REQUIRES: `node` is a w:r element of the document `parts` holds.
-    Run(DocumentParts* parts, pugi::xml_node node) : parts_(parts), node_(node) {}
+    // REQUIRES: `node` is a w:r element of the tree whose context `part` holds (and of the
+    // document it names, for the writers).
+    Run(PartRef part, pugi::xml_node node) : part_(part), node_(node) {}
 
     pugi::xml_node node() const { return node_; }
+    PartRef part() const { return part_; }
+    // The namespace context of the element's tree, for reading and changing node()'s markup.
+    xml::Namespaces& names() const { return *part_.names; }
 
     // The run's text in the plain reading (inline_content.h): w:t texts, w:tab and w:ptab as
     // "\t", w:cr and line breaks (w:br without a type, or of type textWrapping) as "\n",
@@ -77,7 +81,7 @@ class Run {
     pugi::xml_node properties();  // w:rPr, created when absent
     pugi::xml_node fonts();       // w:rPr/w:rFonts, created when absent
 
-    DocumentParts* parts_;
+    PartRef part_;
     pugi::xml_node node_;
 };
 
