@@ -40,6 +40,49 @@ std::optional<std::string_view> declared_prefix(const char* raw_name) {
     return std::nullopt;
 }
 
+// Equality of two short texts (prefixes, local names) without a library call: the lookups
+// compare a few characters for every element they visit.
+bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A qualified name split at its colon: the prefix ("" when none) and the local name, which
+// runs to the name's end (not measured).
+struct SplitName {
+    std::string_view prefix;
+    const char* local;
+};
+
+SplitName split(const char* name) {
+    const char* at = name;
+    while (*at != ':' && *at != '\0') {
+        ++at;
+    }
+    if (*at == ':') {
+        return {{name, static_cast<std::size_t>(at - name)}, at + 1};
+    }
+    return {{}, name};
+}
+
+// Whether the NUL-terminated `text` is `wanted` (which holds no NUL).
+bool spells(const char* text, std::string_view wanted) {
+    std::size_t i = 0;
+    for (; i < wanted.size(); ++i) {
+        if (text[i] != wanted[i]) {
+            return false;
+        }
+    }
+    return text[i] == '\0';
+}
+
 pugi::xml_node root_element(pugi::xml_node node) {
     while (node.parent() && node.parent().type() == pugi::node_element) {
         node = node.parent();
@@ -231,7 +274,7 @@ std::string_view Namespaces::walk(pugi::xml_node element, std::string_view prefi
 }
 
 std::string_view Namespaces::uri_of(pugi::xml_node element, std::string_view prefix) const {
-    if (main_known_ && prefix == main_prefix_) {
+    if (main_known_ && same(prefix, main_prefix_)) {
         return kW;
     }
     if (prefix == "xml") {
@@ -319,20 +362,19 @@ std::string_view namespace_of_prefix(const Namespaces& names, pugi::xml_node ele
 }
 
 std::string_view namespace_of(const Namespaces& names, pugi::xml_node element) {
-    return names.uri_of(element, prefix_of(element.name()));
+    return names.uri_of(element, split(element.name()).prefix);
 }
 
 bool is(const Namespaces& names, pugi::xml_node node, std::string_view uri,
         std::string_view local) {
-    if (node.type() != pugi::node_element) {
+    // The name first: it tells most nodes apart, and nodes without one have "".
+    const auto name = split(node.name());
+    if (!spells(name.local, local) || node.type() != pugi::node_element) {
         return false;
     }
-    const std::string_view name = node.name();
-    const auto colon = name.find(':');
-    if (colon == std::string_view::npos) {
-        return name == local && names.uri_of(node, {}) == uri;
-    }
-    return name.substr(colon + 1) == local && names.uri_of(node, name.substr(0, colon)) == uri;
+    const auto found = names.uri_of(node, name.prefix);
+    // The context answers the main namespace with kW itself.
+    return (found.data() == uri.data() && found.size() == uri.size()) || found == uri;
 }
 
 pugi::xml_node child(const Namespaces& names, pugi::xml_node parent, std::string_view uri,
