@@ -3,7 +3,9 @@
 // A Run is a light handle on an element of an open WordDocument: copy it freely; it stays valid
 // while the document lives and the element is in it. Writers create w:rPr and its children
 // in the order the schema requires. node() is for reading: after editing markup through it,
-// call WordDocument::mark_changed(). Thread rule: like its document, one thread at a time.
+// call WordDocument::mark_changed(); markup edited that way must not add or change namespace
+// declarations (the part's context relies on them, xml_names.h: take WordDocument::main_part()
+// for that). Thread rule: like its document, one thread at a time.
 #pragma once
 
 #include <filesystem>
@@ -13,10 +15,9 @@
 
 #include <pugixml.hpp>
 
-#include "Docweave/wordml/part_ref.h"
-
 #include "Docweave/wordml/formatting.h"
 #include "Docweave/wordml/length.h"
+#include "Docweave/wordml/part_ref.h"
 
 namespace docweave::wordml {
 

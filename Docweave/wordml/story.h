@@ -9,9 +9,8 @@
 
 #include <pugixml.hpp>
 
-#include "Docweave/wordml/part_ref.h"
-
 #include "Docweave/wordml/paragraph.h"
+#include "Docweave/wordml/part_ref.h"
 #include "Docweave/wordml/table.h"
 
 namespace docweave::wordml {

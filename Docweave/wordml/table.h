@@ -18,15 +18,13 @@
 
 #include <pugixml.hpp>
 
-#include "Docweave/wordml/part_ref.h"
-
 #include "Docweave/wordml/formatting.h"
 #include "Docweave/wordml/length.h"
 #include "Docweave/wordml/paragraph.h"
+#include "Docweave/wordml/part_ref.h"
 
 namespace docweave::wordml {
 
-class DocumentParts;
 class Table;
 
 class Cell {

@@ -306,7 +306,7 @@ void Namespaces::declare_on_root(pugi::xml_node element, std::string_view prefix
     auto root = root_element(element);
     const std::string name = std::string(kXmlnsColon) + std::string(prefix);
     auto declaration = root.append_attribute(name.c_str());
-    declaration.set_value(std::string(uri).c_str());
+    declaration.set_value(uri.data(), uri.size());
     if (!root_known_ || root != root_) {
         return;  // walked: the declaration is read where it stands
     }
@@ -443,7 +443,7 @@ void set_attribute(Namespaces& names, pugi::xml_node element, std::string_view u
             std::string(local);
         found = element.append_attribute(name.c_str());
     }
-    found.set_value(std::string(value).c_str());
+    found.set_value(value.data(), value.size());
 }
 
 void remove_attribute(const Namespaces& names, pugi::xml_node element, std::string_view uri,
