@@ -241,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string("<w:document xmlns:w='") + kW +
                       "'><w:body><w:p><w:r><w:t>xmlns:w=&quot;urn:x&quot; xmlns</w:t></w:r>" +
                       "</w:p></w:body></w:document>"},
+        // Not well-formed, but parsed: the first of the two declarations counts everywhere.
+        ScopeCase{"PrefixDeclaredTwiceOnTheRoot",
+                  std::string("<w:document xmlns:w='urn:other' xmlns:w='") + kW + "' xmlns:x='" +
+                      kW + "' xmlns:x='urn:other'><w:body><w:p><x:r/></w:p></w:body></w:document>"},
         ScopeCase{"RootWithoutDeclarations", "<doc><w:p xmlns:w='urn:w'><w:r/></w:p></doc>"},
         ScopeCase{"EscapedRootValue",
                   std::string("<w:document xmlns:w='") + kW +

@@ -197,7 +197,7 @@ Namespaces::Namespaces(pugi::xml_document& tree, std::string_view parsed_text)
         return;
     }
     for (const auto& [prefix, uri] : root_bindings_) {
-        if (uri == kW && prefix != "xml" && !declared_below(prefix)) {
+        if (uri == kW && prefix != "xml" && !declared_below(prefix) && root_uri(prefix) == kW) {
             main_known_ = true;
             main_prefix_ = prefix;
             break;
@@ -294,7 +294,8 @@ std::optional<std::string_view> Namespaces::root_prefix_for(std::string_view uri
         return std::nullopt;
     }
     for (const auto& [prefix, bound] : root_bindings_) {
-        if (!prefix.empty() && prefix != "xml" && bound == uri && !declared_below(prefix)) {
+        if (!prefix.empty() && prefix != "xml" && bound == uri && !declared_below(prefix) &&
+            root_uri(prefix) == uri) {
             return prefix;
         }
     }
@@ -313,7 +314,8 @@ void Namespaces::declare_on_root(pugi::xml_node element, std::string_view prefix
     const std::string_view written_name = declaration.name();
     const Binding binding{written_name.substr(kXmlnsColon.size()), declaration.value()};
     root_bindings_.push_back(binding);
-    if (scope_known_ && !main_known_ && binding.uri == kW && !declared_below(binding.prefix)) {
+    if (scope_known_ && !main_known_ && binding.uri == kW && !declared_below(binding.prefix) &&
+        root_uri(binding.prefix) == kW) {
         main_known_ = true;
         main_prefix_ = binding.prefix;
     }
