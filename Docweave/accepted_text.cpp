@@ -23,30 +23,15 @@ std::string text_of(pugi::xml_node element) {
     return out;
 }
 
-bool is_page_break(pugi::xml_node node) {
-    return xml::is(node, xml::kW, "br") && xml::attribute_value(node, xml::kW, "type") == "page";
+bool is_page_break(const xml::Namespaces& names, pugi::xml_node node) {
+    return xml::is(names, node, xml::kW, "br") &&
+           xml::attribute_value(names, node, xml::kW, "type") == "page";
 }
-
-// Markup text parsed on its own; its prefixes must all be declared in it. Parsed in place with
-// a table of its root's declarations, where a paragraph's markup carries all of them.
-struct ParsedMarkup {
-    std::string text;
-    pugi::xml_document tree;
-    xml::RootNamespaces namespaces{tree};
-    pugi::xml_node root;
-
-    ParsedMarkup(std::string markup, std::string_view what) : text(std::move(markup)) {
-        xml::parse_in_place(tree, text, what);
-        namespaces.note_parsed_text(text);
-        root = tree.document_element();
-        xml::check_prefixes(root, what);
-    }
-};
 
 }  // namespace
 
 AcceptedText accepted_text_of(const wordml::Paragraph& p) {
-    auto readings = wordml::read_texts(p.node(), Docweave::Document::kPageMarker);
+    auto readings = wordml::read_texts(p.names(), p.node(), Docweave::Document::kPageMarker);
     if (readings.tracked_change || readings.has_break) {
         return {std::move(readings.accepted), wordml::TextReading::accepted};
     }
@@ -58,18 +43,24 @@ std::string Docweave::Document::get_accepted_text(const wordml::Paragraph& p) {
 }
 
 std::string Docweave::Document::_get_accepted_text(const wordml::Paragraph& p) {
-    auto readings = wordml::read_texts(p.node(), "");
+    auto readings = wordml::read_texts(p.names(), p.node(), "");
     return readings.tracked_change ? std::move(readings.accepted) : std::move(readings.plain);
 }
 
 std::string Docweave::Document::ttff(std::string_view markup) {
-    const ParsedMarkup parsed(std::string(markup), "ttff markup");
+    // Parsed on its own, in place, with the context of its tree: a paragraph's markup carries
+    // every declaration on its root. Its prefixes must all be declared in it.
+    constexpr std::string_view kWhat = "ttff markup";
+    const xml::Tree parsed(std::string(markup), kWhat);
+    const auto& names = parsed.names;
+    const auto root = parsed.document.document_element();
+    xml::check_prefixes(names, root, kWhat);
     std::string out;
-    for (auto run : xml::children(parsed.root, xml::kW, "r")) {
-        if (is_page_break(xml::child(run, xml::kW, "br"))) {
+    for (auto run : xml::children(names, root, xml::kW, "r")) {
+        if (is_page_break(names, xml::child(names, run, xml::kW, "br"))) {
             out += kRunPageMarker;
         }
-        out += text_of(xml::child(run, xml::kW, "t"));
+        out += text_of(xml::child(names, run, xml::kW, "t"));
     }
     return out;
 }

@@ -19,8 +19,10 @@ std::string placeholder(int n) {
 }
 
 bool is_body_text(const wordml::Paragraph& paragraph) {
-    const auto style = xml::child(xml::child(paragraph.node(), xml::kW, "pPr"), xml::kW, "pStyle");
-    return xml::attribute_value(style, xml::kW, "val") == "BodyText";
+    const auto& names = paragraph.names();
+    const auto style =
+        xml::child(names, xml::child(names, paragraph.node(), xml::kW, "pPr"), xml::kW, "pStyle");
+    return xml::attribute_value(names, style, xml::kW, "val") == "BodyText";
 }
 
 pugi::xml_node revision(pugi::xml_node paragraph, const char* name, std::size_t id) {

@@ -2,18 +2,21 @@
 // get_accepted_text, _get_accepted_text and Paragraph::text on every WordprocessingML paragraph
 // the text holds (when it parses the way a document part is parsed).
 //
-// The readers look names up through the table of the root's declarations wherever it decides
-// a prefix (wordml/xml_names.h), and decide between the plain and the accepted reading in the
-// same pass that reads both. This target checks both shortcuts: each reading of a paragraph in
-// its tree must equal the reading of its markup (Paragraph::markup) parsed on its own, where
-// every declaration sits on the root; and the text the settings executor rewrites a paragraph
-// from (Paragraph::content in the reading get_accepted_text took) must be that accepted text.
+// The readers look names up through the shortcuts of the tree's namespace context wherever the
+// root decides a prefix (wordml/xml_names.h), and decide between the plain and the accepted
+// reading in the same pass that reads both. This target checks both shortcuts: each reading of
+// a paragraph in its tree (parsed in place, its context knowing the text) must equal the
+// reading of its markup (Paragraph::markup) parsed on its own, where every declaration sits on
+// the root, with a context that walks the declarations; and the text the settings executor
+// rewrites a paragraph from (Paragraph::content in the reading get_accepted_text took) must be
+// that accepted text.
 //
 // Only DocweaveError from ttff and from parsing (markup that is not well-formed, prefixes that
 // no declaration binds) is an expected failure; anything else escaping is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,14 +47,16 @@ void check_paragraph(const Paragraph& p) {
     const Readings in_tree = readings_of(p);
     // A prefix no declaration binds reads as no namespace in both trees alike.
     pugi::xml_document tree;
-    bool parsed = true;
     try {
         xml::parse(tree, p.markup(), "paragraph markup");
     } catch (const docweave::DocweaveError&) {
-        parsed = false;  // markup written from a tree pugixml let through (repeated attributes)
+        tree.reset();  // markup written from a tree pugixml let through (repeated attributes)
     }
-    if (parsed && readings_of(Paragraph(nullptr, tree.document_element())) != in_tree) {
-        std::abort();
+    if (tree.document_element()) {
+        xml::Namespaces walked(tree);
+        if (readings_of(Paragraph({nullptr, &walked}, tree.document_element())) != in_tree) {
+            std::abort();
+        }
     }
 
     const auto accepted = docweave::accepted_text_of(p);
@@ -70,15 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const docweave::DocweaveError&) {
     }
 
-    pugi::xml_document tree;
+    std::optional<xml::Tree> tree;
     try {
-        xml::parse(tree, markup, "fuzz input");
+        tree.emplace(std::string(markup), "fuzz input");
     } catch (const docweave::DocweaveError&) {
         return 0;
     }
     // The readers change nothing, so they need no document around the paragraph.
-    for (auto p : xml::descendants(tree.document_element(), xml::kW, "p")) {
-        check_paragraph(Paragraph(nullptr, p));
+    for (auto p : xml::descendants(tree->names, tree->document.document_element(), xml::kW, "p")) {
+        check_paragraph(Paragraph({nullptr, &tree->names}, p));
     }
     return 0;
 }

@@ -120,7 +120,8 @@ constexpr std::string_view kKept[] = {"bookmarkStart",
                                       "txbxContent",
                                       "tbl"};
 
-std::map<std::string, std::size_t> kept_counts(pugi::xml_node root) {
+std::map<std::string, std::size_t> kept_counts(const docweave::wordml::xml::Namespaces& names,
+                                               pugi::xml_node root) {
     namespace xml = docweave::wordml::xml;
     std::map<std::string, std::size_t> counts;
     auto visit = [&](auto&& self, pugi::xml_node parent) -> void {
@@ -130,12 +131,12 @@ std::map<std::string, std::size_t> kept_counts(pugi::xml_node root) {
                 continue;
             }
             // Paragraph properties are not content (a rebuilt cell's paragraphs lose theirs).
-            if (node.type() != pugi::node_element || xml::is(node, xml::kW, "del") ||
-                xml::is(node, xml::kW, "moveFrom") || xml::is(node, xml::kW, "pPr")) {
+            if (node.type() != pugi::node_element || xml::is(names, node, xml::kW, "del") ||
+                xml::is(names, node, xml::kW, "moveFrom") || xml::is(names, node, xml::kW, "pPr")) {
                 continue;
             }
             for (const auto local : kKept) {
-                if (xml::is(node, xml::kW, local)) {
+                if (xml::is(names, node, xml::kW, local)) {
                     ++counts[std::string(local)];
                 }
             }
@@ -193,10 +194,11 @@ void walk_docx(const fs::path& file) {
     try {
         d.run_version("fuzz", scratch_folder().string() + "/");
         story_parts = d.doc->story_part_names(d.fill_scope);
-        const auto main_tree = d.doc->body().node().root();
-        const auto before = kept_counts(main_tree);
+        const auto body = d.doc->body();
+        const auto main_tree = body.node().root();
+        const auto before = kept_counts(body.names(), main_tree);
         d.execute_set();
-        check_nothing_lost(before, kept_counts(main_tree));
+        check_nothing_lost(before, kept_counts(body.names(), main_tree));
         d.show_execute_set(true);
         (void)d.show_all_text();
         d._add_table({.abstract = "摘要\n第二行",

@@ -57,7 +57,8 @@ TEST_F(BodyPass, PlaceholderSplitOverRunsInDifferentFontsBecomesOneRunOfItsSetti
     EXPECT_EQ(run.east_asian_font(), "標楷體");
     EXPECT_EQ(run.size(), Length::pt(8));
     EXPECT_EQ(run.color(), std::nullopt);
-    EXPECT_FALSE(xml::child(xml::child(run.node(), xml::kW, "rPr"), xml::kW, "b"))
+    EXPECT_FALSE(
+        xml::child(run.names(), xml::child(run.names(), run.node(), xml::kW, "rPr"), xml::kW, "b"))
         << "the bold of the text around the placeholder is gone with its run";
     EXPECT_EQ(p.alignment(), ParagraphAlignment::center);
 }
@@ -146,10 +147,13 @@ TEST_F(BodyPass, ParagraphPropertiesTheSettingsDoNotTouchStay) {
     document->set("【己】", "F");
     auto filled = fill();
     const auto p = paragraphs(filled)[kStyled];
-    const auto properties = xml::child(p.node(), xml::kW, "pPr");
-    EXPECT_EQ(xml::attribute_value(xml::child(properties, xml::kW, "pStyle"), xml::kW, "val"),
+    const auto& names = p.names();
+    const auto properties = xml::child(names, p.node(), xml::kW, "pPr");
+    EXPECT_EQ(xml::attribute_value(names, xml::child(names, properties, xml::kW, "pStyle"), xml::kW,
+                                   "val"),
               "Heading1");
-    EXPECT_EQ(xml::attribute_value(xml::child(properties, xml::kW, "spacing"), xml::kW, "before"),
+    EXPECT_EQ(xml::attribute_value(names, xml::child(names, properties, xml::kW, "spacing"),
+                                   xml::kW, "before"),
               "480");
     EXPECT_EQ(p.left_indent(), Length::twips(720)) << "no left_indent queued: the template's";
     EXPECT_EQ(p.exact_line_spacing(), std::nullopt);
@@ -169,10 +173,12 @@ TEST_F(BodyPass, IndentSpacingAlignmentAndColourAreWrittenWhenGiven) {
     const auto p = paragraphs(filled)[kStyled];
     const auto run = p.runs().at(0);
     EXPECT_EQ(run.latin_font(), "Arial");
-    EXPECT_EQ(
-        xml::attribute_value(xml::child(xml::child(run.node(), xml::kW, "rPr"), xml::kW, "rFonts"),
-                             xml::kW, "hAnsi"),
-        "Arial");
+    EXPECT_EQ(xml::attribute_value(
+                  run.names(),
+                  xml::child(run.names(), xml::child(run.names(), run.node(), xml::kW, "rPr"),
+                             xml::kW, "rFonts"),
+                  xml::kW, "hAnsi"),
+              "Arial");
     EXPECT_EQ(run.east_asian_font(), "Microsoft JhengHei");
     EXPECT_EQ(run.size(), Length::pt(13));
     EXPECT_EQ(run.color(), RgbColor::from_components(0, 128, 255));
@@ -316,9 +322,9 @@ TEST_F(TablePass, ValueHoldingALaterPlaceholderAndNestedTablesAreNotFilledAgain)
     auto filled = fill();
     const auto table = first_table(filled);
     EXPECT_EQ(table.cell(3, 1).text(), "【甲】");
-    const auto nested = xml::descendants(table.cell(3, 2).node(), xml::kW, "tbl");
+    const auto nested = xml::descendants(table.names(), table.cell(3, 2).node(), xml::kW, "tbl");
     ASSERT_EQ(nested.size(), 1u);
-    EXPECT_EQ(wordml::Table(nullptr, nested[0]).cell(0, 0).text(), "內【甲】");
+    EXPECT_EQ(wordml::Table(table.part(), nested[0]).cell(0, 0).text(), "內【甲】");
 }
 
 }  // namespace

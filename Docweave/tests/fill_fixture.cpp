@@ -40,8 +40,8 @@ std::string markup(pugi::xml_node node) {
 
 namespace {
 bool has_break(const wordml::Run& run, std::string_view type) {
-    for (auto br : xml::children(run.node(), xml::kW, "br")) {
-        if (xml::attribute_value(br, xml::kW, "type") == type) {
+    for (auto br : xml::children(run.names(), run.node(), xml::kW, "br")) {
+        if (xml::attribute_value(run.names(), br, xml::kW, "type") == type) {
             return true;
         }
     }
@@ -60,9 +60,10 @@ void write_paragraph_document(const std::filesystem::path& file,
                               const std::vector<std::string>& texts) {
     auto document = wordml::WordDocument::open(fixture("fill-body.docx"));
     auto body = document.body().node();
+    const auto& names = document.body().names();
     for (auto node = body.first_child(); node;) {
         const auto next = node.next_sibling();
-        if (!xml::is(node, xml::kW, "sectPr")) {
+        if (!xml::is(names, node, xml::kW, "sectPr")) {
             body.remove_child(node);
         }
         node = next;

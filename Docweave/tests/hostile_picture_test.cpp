@@ -87,7 +87,8 @@ TEST_P(LyingPictureHeader, IsReportedOrPlacedInsideItsBox) {
     EXPECT_THAT(texts, ::testing::HasSubstr("照片|"));
     EXPECT_THAT(texts, ::testing::HasSubstr("其餘照填|")) << "the fill goes on after the picture";
 
-    const auto extents = xml::descendants(first_table(filled).node(), xml::kWp, "extent");
+    const auto extents = xml::descendants(first_table(filled).names(), first_table(filled).node(),
+                                          xml::kWp, "extent");
     if (printed.empty()) {
         ASSERT_EQ(extents.size(), 1u);
         const double cx = std::stod(extents[0].attribute("cx").value()) / 914400;

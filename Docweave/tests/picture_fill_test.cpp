@@ -84,7 +84,7 @@ TEST_P(PictureInCell, IsInsertedInItsBoxOrReported) {
         }
     }
     ASSERT_EQ(cell.text(), "照片") << "the cell keeps its replaced text";
-    const auto extents = xml::descendants(cell.node(), xml::kWp, "extent");
+    const auto extents = xml::descendants(cell.names(), cell.node(), xml::kWp, "extent");
     if (c.inches) {
         EXPECT_EQ(printed, "");
         ASSERT_EQ(extents.size(), 1u);
@@ -94,7 +94,7 @@ TEST_P(PictureInCell, IsInsertedInItsBoxOrReported) {
         EXPECT_NEAR(cy / 914400, c.inches->second, 1e-5);
         const auto runs = cell.paragraphs().at(0).runs();
         ASSERT_EQ(runs.size(), 2u) << "the text run, then the picture's run";
-        EXPECT_TRUE(xml::child(runs[1].node(), xml::kW, "drawing"));
+        EXPECT_TRUE(xml::child(runs[1].names(), runs[1].node(), xml::kW, "drawing"));
     } else {
         EXPECT_THAT(printed, ::testing::StartsWith("execute_set設定照片錯誤 --> "));
         EXPECT_THAT(printed, ::testing::HasSubstr(c.failure));

@@ -87,10 +87,11 @@ TEST(Picture, AddedToARunWithItsPartsAndProportions) {
     body.add_paragraph().add_run().add_picture(make_picture(o.dir, "q.jpg", 10, 10, Kind::jpeg),
                                                Length::cm(1), Length::cm(3));
 
-    const auto drawings = xml::descendants(body.node(), xml::kWp, "inline");
+    const auto& names = body.names();
+    const auto drawings = xml::descendants(names, body.node(), xml::kWp, "inline");
     ASSERT_EQ(drawings.size(), 3u);
     auto extent = [&](int i) {
-        const auto e = xml::child(drawings[i], xml::kWp, "extent");
+        const auto e = xml::child(names, drawings[i], xml::kWp, "extent");
         return std::string(e.attribute("cx").value()) + "x" + e.attribute("cy").value();
     };
     EXPECT_EQ(extent(0), "1828800x914400");
@@ -98,7 +99,7 @@ TEST(Picture, AddedToARunWithItsPartsAndProportions) {
     EXPECT_EQ(extent(2), "360000x1080000");
     std::set<std::string> ids;
     for (auto d : drawings) {
-        ids.insert(xml::child(d, xml::kWp, "docPr").attribute("id").value());
+        ids.insert(xml::child(names, d, xml::kWp, "docPr").attribute("id").value());
     }
     EXPECT_EQ(ids.size(), 3u);
 
@@ -121,10 +122,11 @@ TEST(Picture, AddedToARunWithItsPartsAndProportions) {
 
     // The saved package opens again and the blip points at the media part.
     auto again = WordDocument::open(o.dir / "out.docx");
-    const auto blips = xml::descendants(again.main_part(), xml::kA, "blip");
+    const auto& again_names = again.body().names();
+    const auto blips = xml::descendants(again_names, again.main_part(), xml::kA, "blip");
     ASSERT_EQ(blips.size(), 3u);
-    EXPECT_EQ(xml::attribute_value(blips[0], xml::kR, "embed"),
-              xml::attribute_value(blips[1], xml::kR, "embed"));
+    EXPECT_EQ(xml::attribute_value(again_names, blips[0], xml::kR, "embed"),
+              xml::attribute_value(again_names, blips[1], xml::kR, "embed"));
 }
 
 TEST(Picture, FailureLeavesRunAndPackageUnchanged) {

@@ -40,9 +40,9 @@ class RichDocument : public ::testing::Test {
     std::unique_ptr<Document> document;
 };
 
-std::string text_of(pugi::xml_node node) {
+std::string text_of(const xml::Namespaces& names, pugi::xml_node node) {
     std::string out;
-    for (auto t : xml::descendants(node, xml::kW, "t")) {
+    for (auto t : xml::descendants(names, node, xml::kW, "t")) {
         out += t.text().get();
     }
     return out;
@@ -61,59 +61,62 @@ TEST_F(RichDocument, MainPartNamedByThePackageRelationshipsIsFilledAndSaved) {
 TEST_F(RichDocument, AFillKeepsEveryObjectContainerAndNestedTable) {
     auto filled = fill();
     const auto all = paragraphs(filled);
+    const auto& names = all[0].names();
     const auto child = [&](int index, const char* local) {
-        return xml::child(all[index].node(), xml::kW, local);
+        return xml::child(names, all[index].node(), xml::kW, local);
     };
 
     EXPECT_EQ(Document::get_accepted_text(all[kRichDate]), "日期：2024年5月1日");
     const auto tag = child(kRichDate, "smartTag");
-    EXPECT_EQ(xml::attribute_value(tag, xml::kW, "element"), "chsdate");
-    EXPECT_TRUE(xml::child(tag, xml::kW, "smartTagPr"));
-    EXPECT_EQ(text_of(tag), "2024年5月1日");
+    EXPECT_EQ(xml::attribute_value(names, tag, xml::kW, "element"), "chsdate");
+    EXPECT_TRUE(xml::child(names, tag, xml::kW, "smartTagPr"));
+    EXPECT_EQ(text_of(names, tag), "2024年5月1日");
 
-    EXPECT_EQ(text_of(child(kRichSentence, "customXml")), "整句甲值。");
+    EXPECT_EQ(text_of(names, child(kRichSentence, "customXml")), "整句甲值。");
 
     const auto control = child(kRichControl, "sdt");
-    EXPECT_EQ(
-        xml::attribute_value(xml::child(xml::child(control, xml::kW, "sdtPr"), xml::kW, "alias"),
-                             xml::kW, "val"),
-        "名稱");
-    EXPECT_EQ(text_of(xml::child(control, xml::kW, "sdtContent")), "王小明");
+    EXPECT_EQ(xml::attribute_value(
+                  names,
+                  xml::child(names, xml::child(names, control, xml::kW, "sdtPr"), xml::kW, "alias"),
+                  xml::kW, "val"),
+              "名稱");
+    EXPECT_EQ(text_of(names, xml::child(names, control, xml::kW, "sdtContent")), "王小明");
 
     // The text box stays an object of its paragraph, its own text untouched by a body fill.
     EXPECT_EQ(all[kRichTextBox].text(), "框外甲值");
-    const auto boxes = xml::descendants(all[kRichTextBox].node(), xml::kW, "txbxContent");
+    const auto boxes = xml::descendants(names, all[kRichTextBox].node(), xml::kW, "txbxContent");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(text_of(boxes[0]), "框內【乙】");
+    EXPECT_EQ(text_of(names, boxes[0]), "框內【乙】");
 
     // A field's code is no tracked change: the tab before the field stays.
     EXPECT_EQ(all[kRichField].text(), "第甲值章\t1");
-    EXPECT_EQ(xml::descendants(all[kRichField].node(), xml::kW, "fldChar").size(), 3u);
-    EXPECT_STREQ(xml::descendants(all[kRichField].node(), xml::kW, "instrText").at(0).text().get(),
-                 " PAGE ");
+    EXPECT_EQ(xml::descendants(names, all[kRichField].node(), xml::kW, "fldChar").size(), 3u);
+    EXPECT_STREQ(
+        xml::descendants(names, all[kRichField].node(), xml::kW, "instrText").at(0).text().get(),
+        " PAGE ");
 
     const auto link = child(kRichLink, "hyperlink");
-    EXPECT_EQ(xml::attribute_value(link, xml::kR, "id"), "rId14");
-    EXPECT_EQ(text_of(link), "網站");
+    EXPECT_EQ(xml::attribute_value(names, link, xml::kR, "id"), "rId14");
+    EXPECT_EQ(text_of(names, link), "網站");
     EXPECT_EQ(all[kRichLink].text(), "見網站甲值");
     EXPECT_TRUE(child(kRichLink, "bookmarkStart"));
     EXPECT_TRUE(child(kRichLink, "bookmarkEnd"));
 
     for (const char* reference : {"footnoteReference", "endnoteReference"}) {
-        const auto found = xml::descendants(all[kRichNotes].node(), xml::kW, reference);
+        const auto found = xml::descendants(names, all[kRichNotes].node(), xml::kW, reference);
         ASSERT_EQ(found.size(), 1u) << reference;
-        const auto properties = xml::child(found[0].parent(), xml::kW, "rPr");
-        EXPECT_EQ(
-            xml::attribute_value(xml::child(properties, xml::kW, "vertAlign"), xml::kW, "val"),
-            "superscript")
+        const auto properties = xml::child(names, found[0].parent(), xml::kW, "rPr");
+        EXPECT_EQ(xml::attribute_value(names, xml::child(names, properties, xml::kW, "vertAlign"),
+                                       xml::kW, "val"),
+                  "superscript")
             << reference << " keeps its run's properties";
     }
 
     const auto cell = first_table(filled).cell(0, 0);
     EXPECT_EQ(cell.text(), "外甲值\n");
-    const auto nested = xml::children(cell.node(), xml::kW, "tbl");
+    const auto nested = xml::children(names, cell.node(), xml::kW, "tbl").to_vector();
     ASSERT_EQ(nested.size(), 1u) << "the nested table stays in its cell";
-    EXPECT_EQ(text_of(nested[0]), "內【乙】") << "nested tables are not filled";
+    EXPECT_EQ(text_of(names, nested[0]), "內【乙】") << "nested tables are not filled";
 }
 
 TEST_F(RichDocument, TheBodyScopeLeavesTheOtherPartsByteForByte) {
@@ -139,10 +142,16 @@ TEST_F(RichDocument, EverywhereFillsHeadersFootersNotesAndTextBoxes) {
         << "the separators stay";
     EXPECT_THAT(saved.at("word/endnotes.xml"), HasSubstr("尾註乙值"));
     const auto all = paragraphs(filled);
-    EXPECT_EQ(text_of(xml::descendants(all[kRichTextBox].node(), xml::kW, "txbxContent").at(0)),
-              "框內乙值");
-    EXPECT_EQ(text_of(xml::children(first_table(filled).cell(0, 0).node(), xml::kW, "tbl").at(0)),
-              "內【乙】");
+    const auto& names = all[0].names();
+    EXPECT_EQ(
+        text_of(names,
+                xml::descendants(names, all[kRichTextBox].node(), xml::kW, "txbxContent").at(0)),
+        "框內乙值");
+    EXPECT_EQ(
+        text_of(names, xml::children(names, first_table(filled).cell(0, 0).node(), xml::kW, "tbl")
+                           .to_vector()
+                           .at(0)),
+        "內【乙】");
     const auto before = testing::read_zip(template_file());
     EXPECT_EQ(saved.at("word/styles.xml"), before.at("word/styles.xml"));
     EXPECT_EQ(saved.at("[Content_Types].xml"), before.at("[Content_Types].xml"));
@@ -161,9 +170,11 @@ TEST_F(RichDocument, ListingsFollowTheScopeAndKeepWhatIsNotText) {
 
     auto saved = save_and_reopen(*document, filled_file());
     const auto link = paragraphs(saved)[kRichLink];
-    EXPECT_EQ(text_of(xml::child(link.node(), xml::kW, "hyperlink")), "網站");
-    EXPECT_EQ(xml::descendants(paragraphs(saved)[kRichField].node(), xml::kW, "fldChar").size(),
-              3u);
+    const auto& names = link.names();
+    EXPECT_EQ(text_of(names, xml::child(names, link.node(), xml::kW, "hyperlink")), "網站");
+    EXPECT_EQ(
+        xml::descendants(names, paragraphs(saved)[kRichField].node(), xml::kW, "fldChar").size(),
+        3u);
 }
 
 // A picture placed in a header's cell is related from the header part, where its id is looked

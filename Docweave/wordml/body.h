@@ -17,11 +17,9 @@
 
 namespace docweave::wordml {
 
-class DocumentParts;
-
 class Body : public Story {
   public:
-    Body(DocumentParts* parts, pugi::xml_node node) : Story(parts, node) {}
+    Body(PartRef part, pugi::xml_node node) : Story(part, node) {}
 
     // Appends an empty paragraph.
     Paragraph add_paragraph();

@@ -68,15 +68,16 @@ std::string resolve_target(std::string_view source_folder, std::string_view targ
     return out;
 }
 
-// Targets of the relationships of the root of `relationships` whose type ends in
+// Targets of the relationships of the root of the tree `relationships` whose type ends in
 // "/" + type_tail and that stay inside the package, in order, each resolved against
 // `source_folder`; targets that leave the package are passed over.
-std::vector<std::string> relationship_targets(pugi::xml_node relationships,
+std::vector<std::string> relationship_targets(const xml::Tree& relationships,
                                               std::string_view type_tail,
                                               std::string_view source_folder) {
     std::vector<std::string> targets;
     for (auto relationship :
-         xml::children(relationships, xml::kPackageRelationships, "Relationship")) {
+         xml::children(relationships.names, relationships.document.document_element(),
+                       xml::kPackageRelationships, "Relationship")) {
         const std::string_view type = relationship.attribute("Type").value();
         if (std::string_view(relationship.attribute("TargetMode").value()) == "External") {
             continue;
@@ -125,11 +126,10 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
     std::string main_name(kDefaultMainPart);
     std::optional<std::string> named;
     if (package.has_part(kPackageRelationshipsPart)) {
-        pugi::xml_document package_relationships;
-        xml::parse(package_relationships, package.read_part(kPackageRelationshipsPart),
-                   std::string(kPackageRelationshipsPart) + " of " + file.string());
-        const auto targets =
-            relationship_targets(package_relationships.document_element(), "officeDocument", "");
+        const xml::Tree package_relationships(
+            package.read_part(kPackageRelationshipsPart),
+            std::string(kPackageRelationshipsPart) + " of " + file.string());
+        const auto targets = relationship_targets(package_relationships, "officeDocument", "");
         if (!targets.empty()) {
             named = targets.front();
             if (package.has_part(*named)) {
@@ -149,8 +149,9 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
 
     const auto& main = parts->read_part(main_name);
     const std::string what = main_name + " of " + file.string();
-    const auto root = main.tree.document_element();
-    if (xml::namespace_of(root) == kStrictMain) {
+    const auto& names = main.xml.names;
+    const auto root = main.xml.document.document_element();
+    if (xml::namespace_of(names, root) == kStrictMain) {
         throw DocweaveError(what +
                             " is a Strict Open XML document (ISO/IEC 29500 Strict), which "
                             "Docweave does not read; save it as a regular .docx: in Word, "
@@ -158,11 +159,11 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
                             "\"Strict Open XML Document\"), or in LibreOffice \"Save As\" "
                             "\"Word 2007-365 (.docx)\"");
     }
-    if (!xml::is(root, xml::kW, "document")) {
+    if (!xml::is(names, root, xml::kW, "document")) {
         throw DocweaveError(what + " is not a WordprocessingML document: its root element is <" +
                             root.name() + ">");
     }
-    parts->body_ = xml::child(root, xml::kW, "body");
+    parts->body_ = xml::child(names, root, xml::kW, "body");
     if (!parts->body_) {
         throw DocweaveError(what + " has no w:body element");
     }
@@ -175,18 +176,15 @@ DocumentParts::XmlPart& DocumentParts::read_part(const std::string& name) {
             return *part;
         }
     }
-    auto part = std::make_unique<XmlPart>();
-    part->name = name;
     const std::string what = name + " of " + source_.string();
-    part->text = package_->read_part(name);
+    std::string text = package_->read_part(name);
     // The XML parser takes bytes as they come; bytes that are not UTF-8 would pass into every
     // saved file, which Word then refuses to open. (UTF-16, which OOXML also allows, is left
     // to the parser.)
-    if (!is_utf16(part->text) && !kestrune::is_valid_utf8(part->text)) {
+    if (!is_utf16(text) && !kestrune::is_valid_utf8(text)) {
         throw DocweaveError(what + " is not valid UTF-8 text");
     }
-    xml::parse_in_place(part->tree, part->text, what);
-    part->namespaces.note_parsed_text(part->text);
+    auto part = std::make_unique<XmlPart>(name, std::move(text), what);
     if (drawing_ids_known_) {
         note_drawing_ids(*part);
     }
@@ -197,7 +195,7 @@ DocumentParts::XmlPart& DocumentParts::read_part(const std::string& name) {
 DocumentParts::XmlPart& DocumentParts::part_of(pugi::xml_node node) {
     const auto root = node.root();
     for (auto& part : parts_) {
-        if (static_cast<const pugi::xml_node&>(part->tree) == root) {
+        if (static_cast<const pugi::xml_node&>(part->xml.document) == root) {
             return *part;
         }
     }
@@ -206,8 +204,8 @@ DocumentParts::XmlPart& DocumentParts::part_of(pugi::xml_node node) {
 
 std::vector<std::string> DocumentParts::related_parts(std::string_view type_tail) {
     std::vector<std::string> names;
-    for (auto& name : relationship_targets(relationships(*parts_.front()).document_element(),
-                                           type_tail, folder_of(main_part_name()))) {
+    for (auto& name : relationship_targets(relationships(*parts_.front()), type_tail,
+                                           folder_of(main_part_name()))) {
         // A relationship to a part the package does not hold names nothing to read.
         if (package_->has_part(name) &&
             std::find(names.begin(), names.end(), name) == names.end()) {
@@ -230,61 +228,67 @@ std::vector<std::string> DocumentParts::story_part_names(const StoryScope& scope
     return names;
 }
 
-std::vector<pugi::xml_node> DocumentParts::story_roots(const StoryScope& scope) {
-    std::vector<pugi::xml_node> roots;
+std::vector<DocumentParts::PartRoot> DocumentParts::story_roots(const StoryScope& scope) {
+    std::vector<PartRoot> roots;
     for (const auto& kind : kStoryParts) {
         if (!(scope.*kind.wanted)) {
             continue;
         }
         for (const auto& name : related_parts(kind.relationship)) {
-            const auto root = read_part(name).tree.document_element();
-            if (!xml::is(root, xml::kW, kind.root)) {
+            auto& part = read_part(name);
+            const auto root = part.xml.document.document_element();
+            if (!xml::is(part.xml.names, root, xml::kW, kind.root)) {
                 throw DocweaveError(name + " of " + source_.string() + " is not a " +
                                     std::string(kind.relationship) +
                                     " part: its root element is <" + root.name() + ">");
             }
-            roots.push_back(root);
+            roots.push_back({{this, &part.xml.names}, root});
         }
     }
     return roots;
 }
 
-pugi::xml_document& DocumentParts::relationships(XmlPart& part) {
+pugi::xml_document& DocumentParts::main() {
+    auto& main = parts_.front()->xml;
+    main.names.drop_shortcuts();
+    return main.document;
+}
+
+xml::Tree& DocumentParts::relationships(XmlPart& part) {
     if (!part.relationships) {
-        part.relationships = std::make_unique<pugi::xml_document>();
         const auto name = relationships_part_name(part.name);
-        const std::string text =
-            package_->has_part(name) ? package_->read_part(name) : std::string(kEmptyRelationships);
-        xml::parse(*part.relationships, text, name + " of " + source_.string());
+        part.relationships = std::make_unique<xml::Tree>(
+            package_->has_part(name) ? package_->read_part(name) : std::string(kEmptyRelationships),
+            name + " of " + source_.string());
     }
     return *part.relationships;
 }
 
-pugi::xml_document& DocumentParts::content_types() {
+xml::Tree& DocumentParts::content_types() {
     if (!content_types_) {
-        content_types_ = std::make_unique<pugi::xml_document>();
-        xml::parse(*content_types_, package_->read_part(kContentTypesPart),
-                   std::string(kContentTypesPart) + " of " + source_.string());
+        content_types_ =
+            std::make_unique<xml::Tree>(package_->read_part(kContentTypesPart),
+                                        std::string(kContentTypesPart) + " of " + source_.string());
     }
     return *content_types_;
 }
 
 std::optional<std::string> DocumentParts::table_style_id(std::string_view name) {
     const auto folder = folder_of(main_part_name());
-    const auto targets =
-        relationship_targets(relationships(*parts_.front()).document_element(), "styles", folder);
+    const auto targets = relationship_targets(relationships(*parts_.front()), "styles", folder);
     const std::string part = targets.empty() ? folder + "styles.xml" : targets.front();
     if (!package_->has_part(part)) {
         return std::nullopt;
     }
-    pugi::xml_document styles;
-    xml::parse(styles, package_->read_part(part), part + " of " + source_.string());
-    for (auto style : xml::children(styles.document_element(), xml::kW, "style")) {
-        if (xml::attribute_value(style, xml::kW, "type") != "table") {
+    const xml::Tree styles(package_->read_part(part), part + " of " + source_.string());
+    const auto& names = styles.names;
+    for (auto style : xml::children(names, styles.document.document_element(), xml::kW, "style")) {
+        if (xml::attribute_value(names, style, xml::kW, "type") != "table") {
             continue;
         }
-        if (xml::attribute_value(xml::child(style, xml::kW, "name"), xml::kW, "val") == name) {
-            return std::string(xml::attribute_value(style, xml::kW, "styleId"));
+        if (xml::attribute_value(names, xml::child(names, style, xml::kW, "name"), xml::kW,
+                                 "val") == name) {
+            return std::string(xml::attribute_value(names, style, xml::kW, "styleId"));
         }
     }
     return std::nullopt;
@@ -298,10 +302,12 @@ std::string DocumentParts::add_image(const PictureFile& picture, pugi::xml_node 
 
     // Content type first: it is the only step that can fail on a sound package (a missing or
     // broken [Content_Types].xml), and nothing has been added yet when it does.
-    auto types = content_types().document_element();
+    auto& content_types_tree = content_types();
+    auto& types_names = content_types_tree.names;
+    auto types = content_types_tree.document.document_element();
     bool has_default = false;
     pugi::xml_node last_default;
-    for (auto entry : xml::children(types, xml::kContentTypes, "Default")) {
+    for (auto entry : xml::children(types_names, types, xml::kContentTypes, "Default")) {
         last_default = entry;
         has_default |= equal_ignoring_case(entry.attribute("Extension").value(), picture.extension);
     }
@@ -309,8 +315,9 @@ std::string DocumentParts::add_image(const PictureFile& picture, pugi::xml_node 
         auto entry =
             last_default
                 ? types.insert_child_after(
-                      xml::element_name(types, xml::kContentTypes, "Default").c_str(), last_default)
-                : xml::prepend(types, xml::kContentTypes, "Default");
+                      xml::element_name(types_names, types, xml::kContentTypes, "Default").c_str(),
+                      last_default)
+                : xml::prepend(types_names, types, xml::kContentTypes, "Default");
         entry.append_attribute("Extension").set_value(std::string(picture.extension).c_str());
         entry.append_attribute("ContentType").set_value(std::string(picture.content_type).c_str());
         content_types_changed_ = true;
@@ -331,18 +338,22 @@ std::string DocumentParts::add_image(const PictureFile& picture, pugi::xml_node 
     }
     package_->write_part(folder + target, picture.bytes);
 
-    auto relationships_root = relationships(part).document_element();
+    auto& relationships_tree = relationships(part);
+    auto& relationship_names = relationships_tree.names;
+    auto relationships_root = relationships_tree.document.document_element();
     std::string id;
     for (unsigned n = 1;; ++n) {
         id = "rId" + std::to_string(n);
-        const bool used = std::ranges::any_of(
-            xml::children(relationships_root, xml::kPackageRelationships, "Relationship"),
-            [&](pugi::xml_node r) { return id == r.attribute("Id").value(); });
+        const bool used =
+            std::ranges::any_of(xml::children(relationship_names, relationships_root,
+                                              xml::kPackageRelationships, "Relationship"),
+                                [&](pugi::xml_node r) { return id == r.attribute("Id").value(); });
         if (!used) {
             break;
         }
     }
-    auto relationship = xml::append(relationships_root, xml::kPackageRelationships, "Relationship");
+    auto relationship = xml::append(relationship_names, relationships_root,
+                                    xml::kPackageRelationships, "Relationship");
     relationship.append_attribute("Id").set_value(id.c_str());
     relationship.append_attribute("Type").set_value(std::string(kImageRelationship).c_str());
     relationship.append_attribute("Target").set_value(target.c_str());
@@ -353,7 +364,7 @@ std::string DocumentParts::add_image(const PictureFile& picture, pugi::xml_node 
 }
 
 void DocumentParts::note_drawing_ids(const XmlPart& part) {
-    for (auto properties : xml::descendants(part.tree, xml::kWp, "docPr")) {
+    for (auto properties : xml::descendants(part.xml.names, part.xml.document, xml::kWp, "docPr")) {
         if (auto id = parse_whole(properties.attribute("id").value()); id && *id > 0) {
             last_drawing_id_ = std::max<unsigned>(last_drawing_id_, static_cast<unsigned>(*id));
         }
@@ -373,17 +384,18 @@ unsigned DocumentParts::next_drawing_id() {
 void DocumentParts::save(const std::filesystem::path& file) {
     for (auto& part : parts_) {
         if (part->changed) {
-            package_->write_part(part->name, xml::to_string(part->tree, part->text.size()));
+            package_->write_part(part->name,
+                                 xml::to_string(part->xml.document, part->xml.text.size()));
             part->changed = false;
         }
         if (part->relationships_changed) {
             package_->write_part(relationships_part_name(part->name),
-                                 xml::to_string(*part->relationships));
+                                 xml::to_string(part->relationships->document));
             part->relationships_changed = false;
         }
     }
     if (content_types_changed_) {
-        package_->write_part(kContentTypesPart, xml::to_string(*content_types_));
+        package_->write_part(kContentTypesPart, xml::to_string(content_types_->document));
         content_types_changed_ = false;
     }
     package_->save(file);

@@ -2,9 +2,11 @@
 // story parts (headers, footers, notes) once asked for, and the parts the layer may change
 // besides (relationships, content types), loaded when first needed.
 //
-// Handles (Paragraph, Run, Table ...) keep a pointer to it; it lives on the heap, owned by its
-// WordDocument, so moving the WordDocument leaves the handles valid. Callers of the layer do
-// not use this class directly.
+// Handles (Paragraph, Run, Table ...) keep a pointer to it and to the namespace context of the
+// part their element is in (part_ref.h); both live on the heap, owned by its WordDocument, so
+// moving the WordDocument leaves the handles valid. Every XML tree it parses (the parts, their
+// relationships, the content types) has its own context (xml_names.h). Callers of the layer
+// do not use this class directly. Thread rule: one thread at a time, like its WordDocument.
 //
 // The main part is the one the package relationships (_rels/.rels) name as the office
 // document ("word/document2.xml" from Word for the web, "word/document.xml" from most others);
@@ -29,6 +31,7 @@
 #include <pugixml.hpp>
 
 #include "Docweave/package/package.h"
+#include "Docweave/wordml/part_ref.h"
 #include "Docweave/wordml/picture.h"
 #include "Docweave/wordml/xml_names.h"
 
@@ -46,22 +49,26 @@ class DocumentParts {
 
     const std::filesystem::path& source() const { return source_; }
     const std::string& main_part_name() const { return parts_.front()->name; }
-    // Raw access to the main tree: its user may change declarations anywhere, so the lookups
-    // of the layer stop using the table of the root's declarations.
-    pugi::xml_document& main() {
-        parts_.front()->namespaces.withdraw();
-        return parts_.front()->tree;
-    }
+    // Raw access to the main tree: its user may change declarations anywhere, so from then on
+    // the main part's context walks the declarations as they stand (Namespaces::drop_shortcuts).
+    pugi::xml_document& main();
     pugi::xml_node body() const { return body_; }
+    // The main part, for handles on its elements.
+    PartRef main_ref() { return {this, &parts_.front()->xml.names}; }
     // Records that the tree holding `node` was changed, so save() writes its part.
     void mark_changed(pugi::xml_node node) { part_of(node).changed = true; }
     void mark_main_changed() { parts_.front()->changed = true; }
 
-    // The roots of the story parts `scope` takes, read when first asked for: every header
-    // (w:hdr), then every footer (w:ftr), as the main part's relationships name them, then the
-    // footnotes (w:footnotes) and endnotes (w:endnotes) parts. Throws DocweaveError naming the
-    // part when one is missing, is not UTF-8, is malformed or has the wrong root.
-    std::vector<pugi::xml_node> story_roots(const StoryScope& scope);
+    // The roots of the story parts `scope` takes, each with its part, read when first asked
+    // for: every header (w:hdr), then every footer (w:ftr), as the main part's relationships
+    // name them, then the footnotes (w:footnotes) and endnotes (w:endnotes) parts. Throws
+    // DocweaveError naming the part when one is missing, is not UTF-8, is malformed or has the
+    // wrong root.
+    struct PartRoot {
+        PartRef part;
+        pugi::xml_node root;
+    };
+    std::vector<PartRoot> story_roots(const StoryScope& scope);
     // The names of the main part and of the story parts `scope` takes, in that order.
     std::vector<std::string> story_part_names(const StoryScope& scope);
 
@@ -82,12 +89,13 @@ class DocumentParts {
   private:
     // One parsed XML part and what the layer changed of it.
     struct XmlPart {
+        XmlPart(std::string part_name, std::string text, std::string_view what)
+            : name(std::move(part_name)), xml(std::move(text), what) {}
+
         std::string name;
-        std::string text;  // buffer the tree was parsed in place from
-        pugi::xml_document tree;
-        xml::RootNamespaces namespaces{tree};  // declared after tree: goes first
+        xml::Tree xml;
         bool changed = false;
-        std::unique_ptr<pugi::xml_document> relationships;
+        std::unique_ptr<xml::Tree> relationships;
         bool relationships_changed = false;
         std::map<std::string, std::string> image_ids;  // picture bytes -> relationship id
     };
@@ -96,8 +104,8 @@ class DocumentParts {
     // Parses the part `name` (which the package holds) and keeps it.
     XmlPart& read_part(const std::string& name);
     XmlPart& part_of(pugi::xml_node node);
-    pugi::xml_document& relationships(XmlPart& part);
-    pugi::xml_document& content_types();
+    xml::Tree& relationships(XmlPart& part);
+    xml::Tree& content_types();
     // Names of the parts the main part's relationships of type `type_tail` name, in order.
     std::vector<std::string> related_parts(std::string_view type_tail);
     void note_drawing_ids(const XmlPart& part);
@@ -107,7 +115,7 @@ class DocumentParts {
     std::vector<std::unique_ptr<XmlPart>> parts_;  // the main part first
     pugi::xml_node body_;
 
-    std::unique_ptr<pugi::xml_document> content_types_;
+    std::unique_ptr<xml::Tree> content_types_;
     bool content_types_changed_ = false;
     bool drawing_ids_known_ = false;
     unsigned last_drawing_id_ = 0;

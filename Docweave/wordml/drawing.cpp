@@ -25,9 +25,10 @@ namespace {
 
 constexpr double kScreenPixelsPerInch = 96;
 
-pugi::xml_node add(pugi::xml_node parent, std::string_view uri, std::string_view local,
+pugi::xml_node add(xml::Namespaces& names, pugi::xml_node parent, std::string_view uri,
+                   std::string_view local,
                    std::initializer_list<std::pair<const char*, std::string>> attributes = {}) {
-    auto element = xml::append(parent, uri, local);
+    auto element = xml::append(names, parent, uri, local);
     for (const auto& [name, value] : attributes) {
         element.append_attribute(name).set_value(value.c_str());
     }
@@ -59,33 +60,35 @@ void Run::add_picture(const std::filesystem::path& file, std::optional<Length> w
         throw DocweaveError("picture " + file.string() + ": width and height must be positive");
     }
 
-    parts_->mark_changed(node_);
-    const std::string relationship = parts_->add_image(picture, node_);
-    const std::string id = std::to_string(parts_->next_drawing_id());
+    part_.parts->mark_changed(node_);
+    const std::string relationship = part_.parts->add_image(picture, node_);
+    const std::string id = std::to_string(part_.parts->next_drawing_id());
     const std::string ext_x = std::to_string(cx), ext_y = std::to_string(cy);
 
-    auto inline_ = add(xml::append(node_, xml::kW, "drawing"), xml::kWp, "inline",
+    auto inline_ = add(names(), xml::append(names(), node_, xml::kW, "drawing"), xml::kWp, "inline",
                        {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
-    add(inline_, xml::kWp, "extent", {{"cx", ext_x}, {"cy", ext_y}});
-    add(inline_, xml::kWp, "effectExtent", {{"l", "0"}, {"t", "0"}, {"r", "0"}, {"b", "0"}});
-    add(inline_, xml::kWp, "docPr", {{"id", id}, {"name", "Picture " + id}});
-    add(add(inline_, xml::kWp, "cNvGraphicFramePr"), xml::kA, "graphicFrameLocks",
+    add(names(), inline_, xml::kWp, "extent", {{"cx", ext_x}, {"cy", ext_y}});
+    add(names(), inline_, xml::kWp, "effectExtent",
+        {{"l", "0"}, {"t", "0"}, {"r", "0"}, {"b", "0"}});
+    add(names(), inline_, xml::kWp, "docPr", {{"id", id}, {"name", "Picture " + id}});
+    add(names(), add(names(), inline_, xml::kWp, "cNvGraphicFramePr"), xml::kA, "graphicFrameLocks",
         {{"noChangeAspect", "1"}});
-    auto data = add(add(inline_, xml::kA, "graphic"), xml::kA, "graphicData",
+    auto data = add(names(), add(names(), inline_, xml::kA, "graphic"), xml::kA, "graphicData",
                     {{"uri", std::string(xml::kPic)}});
-    auto pic = add(data, xml::kPic, "pic");
-    auto non_visual = add(pic, xml::kPic, "nvPicPr");
-    add(non_visual, xml::kPic, "cNvPr",
+    auto pic = add(names(), data, xml::kPic, "pic");
+    auto non_visual = add(names(), pic, xml::kPic, "nvPicPr");
+    add(names(), non_visual, xml::kPic, "cNvPr",
         {{"id", "0"}, {"name", "image" + id + "." + std::string(picture.extension)}});
-    add(non_visual, xml::kPic, "cNvPicPr");
-    auto fill = add(pic, xml::kPic, "blipFill");
-    xml::set_attribute(add(fill, xml::kA, "blip"), xml::kR, "embed", relationship);
-    add(add(fill, xml::kA, "stretch"), xml::kA, "fillRect");
-    auto shape = add(pic, xml::kPic, "spPr");
-    auto transform = add(shape, xml::kA, "xfrm");
-    add(transform, xml::kA, "off", {{"x", "0"}, {"y", "0"}});
-    add(transform, xml::kA, "ext", {{"cx", ext_x}, {"cy", ext_y}});
-    add(add(shape, xml::kA, "prstGeom", {{"prst", "rect"}}), xml::kA, "avLst");
+    add(names(), non_visual, xml::kPic, "cNvPicPr");
+    auto fill = add(names(), pic, xml::kPic, "blipFill");
+    xml::set_attribute(names(), add(names(), fill, xml::kA, "blip"), xml::kR, "embed",
+                       relationship);
+    add(names(), add(names(), fill, xml::kA, "stretch"), xml::kA, "fillRect");
+    auto shape = add(names(), pic, xml::kPic, "spPr");
+    auto transform = add(names(), shape, xml::kA, "xfrm");
+    add(names(), transform, xml::kA, "off", {{"x", "0"}, {"y", "0"}});
+    add(names(), transform, xml::kA, "ext", {{"cx", ext_x}, {"cy", ext_y}});
+    add(names(), add(names(), shape, xml::kA, "prstGeom", {{"prst", "rect"}}), xml::kA, "avLst");
 }
 
 }  // namespace docweave::wordml

@@ -43,7 +43,7 @@ bool is_blank(const char* text) {
     return true;
 }
 
-Role role_of(pugi::xml_node node) {
+Role role_of(const xml::Namespaces& names, pugi::xml_node node) {
     switch (node.type()) {
         case pugi::node_element:
             break;
@@ -53,7 +53,7 @@ Role role_of(pugi::xml_node node) {
         default:
             return Role::mark;
     }
-    if (xml::namespace_of(node) != xml::kW) {
+    if (xml::namespace_of(names, node) != xml::kW) {
         return Role::mark;
     }
     const auto local = xml::local_name(node.name());
@@ -97,7 +97,7 @@ enum class Piece {
     object
 };
 
-Piece piece_of(pugi::xml_node child) {
+Piece piece_of(const xml::Namespaces& names, pugi::xml_node child) {
     switch (child.type()) {
         case pugi::node_element:
             break;
@@ -107,7 +107,7 @@ Piece piece_of(pugi::xml_node child) {
         default:
             return Piece::object;
     }
-    if (xml::namespace_of(child) != xml::kW) {
+    if (xml::namespace_of(names, child) != xml::kW) {
         return Piece::object;
     }
     const auto local = xml::local_name(child.name());
@@ -124,7 +124,7 @@ Piece piece_of(pugi::xml_node child) {
         return Piece::carriage_return;
     }
     if (local == "br") {
-        const auto type = xml::attribute_value(child, xml::kW, "type");
+        const auto type = xml::attribute_value(names, child, xml::kW, "type");
         if (type.empty() || type == "textWrapping") {
             return Piece::line_break;
         }
@@ -169,27 +169,27 @@ bool append_plain(pugi::xml_node child, Piece piece, std::string& out) {
 // visit.open(container) and visit.close(container) around a container's content,
 // visit.mark(node), and visit.tracked_change() for each tracked change met.
 template <class Visitor>
-void walk(pugi::xml_node parent, Visitor& visit) {
+void walk(const xml::Namespaces& names, pugi::xml_node parent, Visitor& visit) {
     for (auto node = parent.first_child(); node; node = node.next_sibling()) {
-        switch (role_of(node)) {
+        switch (role_of(names, node)) {
             case Role::run:
                 for (auto child = node.first_child(); child; child = child.next_sibling()) {
-                    visit.piece(child, piece_of(child), node);
+                    visit.piece(child, piece_of(names, child), node);
                 }
                 break;
             case Role::container:
                 visit.open(node);
-                walk(node, visit);
+                walk(names, node, visit);
                 visit.close(node);
                 break;
             case Role::content_control:
                 visit.open(node);
-                walk(xml::child(node, xml::kW, "sdtContent"), visit);
+                walk(names, xml::child(names, node, xml::kW, "sdtContent"), visit);
                 visit.close(node);
                 break;
             case Role::accepted:
                 visit.tracked_change();
-                walk(node, visit);
+                walk(names, node, visit);
                 break;
             case Role::removed:
                 visit.tracked_change();
@@ -266,11 +266,11 @@ struct RunsSeen : IgnoringVisitor {
 // block, or nothing to keep.
 enum class CellRole { properties, paragraph, mark, block, dropped };
 
-CellRole cell_role_of(pugi::xml_node node) {
+CellRole cell_role_of(const xml::Namespaces& names, pugi::xml_node node) {
     if (node.type() != pugi::node_element) {
-        return role_of(node) == Role::blank ? CellRole::dropped : CellRole::mark;
+        return role_of(names, node) == Role::blank ? CellRole::dropped : CellRole::mark;
     }
-    if (xml::namespace_of(node) != xml::kW) {
+    if (xml::namespace_of(names, node) != xml::kW) {
         return CellRole::block;
     }
     const auto local = xml::local_name(node.name());
@@ -291,16 +291,17 @@ CellRole cell_role_of(pugi::xml_node node) {
     return CellRole::block;
 }
 
-bool is_content_control(pugi::xml_node node) {
-    return xml::is(node, xml::kW, "sdt");
+bool is_content_control(const xml::Namespaces& names, pugi::xml_node node) {
+    return xml::is(names, node, xml::kW, "sdt");
 }
 
 // Moves every child of `parent` but its {w}keep_local element and `holder` out, then puts the
 // holder's children in their place.
-void replace_content(pugi::xml_node parent, pugi::xml_node holder, std::string_view keep_local) {
+void replace_content(const xml::Namespaces& names, pugi::xml_node parent, pugi::xml_node holder,
+                     std::string_view keep_local) {
     for (auto node = parent.first_child(); node;) {
         const auto next = node.next_sibling();
-        if (node != holder && !xml::is(node, xml::kW, keep_local)) {
+        if (node != holder && !xml::is(names, node, xml::kW, keep_local)) {
             parent.remove_child(node);
         }
         node = next;
@@ -353,22 +354,22 @@ class InlineContent::Reader : public IgnoringVisitor {
     std::string_view page_marker_;
 };
 
-InlineContent InlineContent::of_paragraph(pugi::xml_node paragraph, TextReading reading,
-                                          std::string_view page_marker) {
+InlineContent InlineContent::of_paragraph(const xml::Namespaces& names, pugi::xml_node paragraph,
+                                          TextReading reading, std::string_view page_marker) {
     InlineContent content;
     Reader reader(content, reading, page_marker);
-    walk(paragraph, reader);
+    walk(names, paragraph, reader);
     return content;
 }
 
-InlineContent InlineContent::of_cell(pugi::xml_node cell) {
+InlineContent InlineContent::of_cell(const xml::Namespaces& names, pugi::xml_node cell) {
     InlineContent content;
     Reader reader(content, TextReading::plain, "");
     bool first_paragraph = true;
     bool paragraph_since_block = false;
     std::optional<std::size_t> block_since_paragraph;  // the last one
     for (auto node = cell.first_child(); node; node = node.next_sibling()) {
-        switch (cell_role_of(node)) {
+        switch (cell_role_of(names, node)) {
             case CellRole::paragraph:
                 if (!first_paragraph) {
                     if (block_since_paragraph) {
@@ -376,7 +377,7 @@ InlineContent InlineContent::of_cell(pugi::xml_node cell) {
                     }
                     content.text += '\n';
                 }
-                walk(node, reader);
+                walk(names, node, reader);
                 first_paragraph = false;
                 paragraph_since_block = true;
                 block_since_paragraph.reset();
@@ -400,31 +401,32 @@ InlineContent InlineContent::of_cell(pugi::xml_node cell) {
     return content;
 }
 
-TextReadings read_texts(pugi::xml_node paragraph, std::string_view page_marker) {
+TextReadings read_texts(const xml::Namespaces& names, pugi::xml_node paragraph,
+                        std::string_view page_marker) {
     TextReadings readings;
     BothReadings visitor(readings, page_marker);
-    walk(paragraph, visitor);
+    walk(names, paragraph, visitor);
     return readings;
 }
 
-std::string plain_text(pugi::xml_node paragraph) {
+std::string plain_text(const xml::Namespaces& names, pugi::xml_node paragraph) {
     std::string text;
     PlainReading visitor(text);
-    walk(paragraph, visitor);
+    walk(names, paragraph, visitor);
     return text;
 }
 
-std::string plain_run_text(pugi::xml_node run) {
+std::string plain_run_text(const xml::Namespaces& names, pugi::xml_node run) {
     std::string text;
     for (auto child = run.first_child(); child; child = child.next_sibling()) {
-        append_plain(child, piece_of(child), text);
+        append_plain(child, piece_of(names, child), text);
     }
     return text;
 }
 
-std::vector<pugi::xml_node> visible_runs(pugi::xml_node paragraph) {
+std::vector<pugi::xml_node> visible_runs(const xml::Namespaces& names, pugi::xml_node paragraph) {
     RunsSeen visitor;
-    walk(paragraph, visitor);
+    walk(names, paragraph, visitor);
     return std::move(visitor.runs);
 }
 
@@ -433,9 +435,8 @@ std::vector<pugi::xml_node> visible_runs(pugi::xml_node paragraph) {
 class InlineContent::Writer {
   public:
     // `home` is the paragraph or cell written.
-    Writer(DocumentParts* parts, InlineContent& content, const InlineWrite& how,
-           pugi::xml_node home)
-        : parts_(parts), content_(content), how_(how), home_(home) {}
+    Writer(PartRef part, InlineContent& content, const InlineWrite& how, pugi::xml_node home)
+        : part_(part), content_(content), how_(how), home_(home) {}
 
     // The first exception a hook threw, once writing is done.
     std::exception_ptr failure() const { return failure_; }
@@ -517,7 +518,7 @@ class InlineContent::Writer {
         if (!frames_.empty()) {
             return;
         }
-        frames_.push_back({xml::append(holder_, xml::kW, "p"), 0});
+        frames_.push_back({xml::append(names(), holder_, xml::kW, "p"), 0});
         paragraph_has_run_ = false;
     }
     // A paragraph of the cell always holds a run, as Cell::set_text writes one.
@@ -542,7 +543,7 @@ class InlineContent::Writer {
     }
     // Puts on `node` the declarations of `from` and its ancestors up to the paragraph or cell
     // that `node` does not make itself; closer ones win. Each was made below the part's root
-    // already, so the table of the root's declarations (xml_names.h) stays right.
+    // already, so the shortcuts of the part's namespace context (xml_names.h) still hold.
     void declare_scope(pugi::xml_node node, pugi::xml_node from) const {
         for (auto up = from; up && up != home_; up = up.parent()) {
             for (auto attribute : up.attributes()) {
@@ -562,7 +563,7 @@ class InlineContent::Writer {
     }
 
     Run new_run() {
-        Run run(parts_, xml::append(target(), xml::kW, "r"));
+        Run run(part_, xml::append(names(), target(), xml::kW, "r"));
         paragraph_has_run_ = true;
         piece_has_content_ = true;
         format(run);
@@ -574,8 +575,8 @@ class InlineContent::Writer {
         if (end <= pos_) {
             return;
         }
-        pugi::xml_node node = xml::append(target(), xml::kW, "r");
-        Run run(parts_, node);
+        pugi::xml_node node = xml::append(names(), target(), xml::kW, "r");
+        Run run(part_, node);
         run.add_text(std::string_view(content_.text).substr(pos_, end - pos_));
         pos_ = end;
         paragraph_has_run_ = true;
@@ -586,7 +587,7 @@ class InlineContent::Writer {
     }
 
     void page_break() {
-        Run run = text_run_ ? Run(parts_, text_run_) : new_run();
+        Run run = text_run_ ? Run(part_, text_run_) : new_run();
         try {
             if (!failure_) {
                 how_.on_page_break(run);
@@ -645,19 +646,19 @@ class InlineContent::Writer {
             return;
         }
         const auto source = anchor.run;
-        pugi::xml_node node = xml::append(target(), xml::kW, "r");
+        pugi::xml_node node = xml::append(names(), target(), xml::kW, "r");
         for (auto attribute : source.attributes()) {
             node.append_copy(attribute);
         }
-        if (const auto properties = xml::child(source, xml::kW, "rPr")) {
+        if (const auto properties = xml::child(names(), source, xml::kW, "rPr")) {
             auto copy = node.append_copy(properties);
-            for (auto change : xml::children(copy, xml::kW, "rPrChange")) {
+            for (auto change : xml::children(names(), copy, xml::kW, "rPrChange").to_vector()) {
                 copy.remove_child(change);
             }
         }
         node.append_move(carried(anchor.node));
         paragraph_has_run_ = true;
-        Run run(parts_, node);
+        Run run(part_, node);
         format(run);
         forget_runs();
         object_run_ = node;
@@ -677,16 +678,16 @@ class InlineContent::Writer {
         declare_scope(shell, original.parent());
         for (auto child = original.first_child(); child;) {
             const auto next = child.next_sibling();
-            if (role_of(child) == Role::properties) {
+            if (role_of(names(), child) == Role::properties) {
                 shell.append_move(child);
             }
             child = next;
         }
         auto inside = shell;
-        if (is_content_control(original)) {
-            const auto content = xml::child(original, xml::kW, "sdtContent");
+        if (is_content_control(names(), original)) {
+            const auto content = xml::child(names(), original, xml::kW, "sdtContent");
             inside = content ? shell.append_child(content.name())
-                             : xml::append(shell, xml::kW, "sdtContent");
+                             : xml::append(names(), shell, xml::kW, "sdtContent");
             for (auto attribute : content.attributes()) {
                 inside.append_copy(attribute);
             }
@@ -695,7 +696,9 @@ class InlineContent::Writer {
         frames_.push_back({inside, index});
     }
 
-    DocumentParts* parts_;
+    xml::Namespaces& names() const { return *part_.names; }
+
+    PartRef part_;
     InlineContent& content_;
     const InlineWrite& how_;
     pugi::xml_node home_;
@@ -731,30 +734,30 @@ void keep_whole(std::string_view text, std::string_view whole, std::vector<std::
 
 }  // namespace
 
-void InlineContent::write_paragraph(DocumentParts* parts, pugi::xml_node paragraph,
+void InlineContent::write_paragraph(PartRef part, pugi::xml_node paragraph,
                                     const InlineWrite& how) {
     check_xml_text(text, "text", true);
     keep_whole(text, how.page_marker, offsets);
     keep_whole(text, how.keep_whole, offsets);
-    parts->mark_changed(paragraph);
+    part.parts->mark_changed(paragraph);
     auto holder = paragraph.append_child(kHolderName);
-    Writer writer(parts, *this, how, paragraph);
+    Writer writer(part, *this, how, paragraph);
     writer.write_inline(holder);
-    replace_content(paragraph, holder, "pPr");
+    replace_content(*part.names, paragraph, holder, "pPr");
     if (writer.failure()) {
         std::rethrow_exception(writer.failure());
     }
 }
 
-void InlineContent::write_cell(DocumentParts* parts, pugi::xml_node cell,
+void InlineContent::write_cell(PartRef part, pugi::xml_node cell,
                                std::string_view keep_whole_text) {
     check_xml_text(text, "text", true);
     keep_whole(text, keep_whole_text, offsets);
-    parts->mark_changed(cell);
+    part.parts->mark_changed(cell);
     auto holder = cell.append_child(kHolderName);
     const InlineWrite how{};
-    Writer(parts, *this, how, cell).write_cell(holder);
-    replace_content(cell, holder, "tcPr");
+    Writer(part, *this, how, cell).write_cell(holder);
+    replace_content(*part.names, cell, holder, "tcPr");
 }
 
 }  // namespace docweave::wordml

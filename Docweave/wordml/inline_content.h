@@ -36,9 +36,10 @@
 
 #include <pugixml.hpp>
 
+#include "Docweave/wordml/part_ref.h"
+
 namespace docweave::wordml {
 
-class DocumentParts;
 class Run;
 
 enum class TextReading { plain, accepted };
@@ -72,11 +73,12 @@ struct InlineWrite {
 class InlineContent {
   public:
     // The paragraph's content in `reading` (page breaks as `page_marker` in the accepted one).
-    static InlineContent of_paragraph(pugi::xml_node paragraph, TextReading reading,
-                                      std::string_view page_marker = "");
+    // `names` is the context of the paragraph's tree (xml_names.h), as for every function here.
+    static InlineContent of_paragraph(const xml::Namespaces& names, pugi::xml_node paragraph,
+                                      TextReading reading, std::string_view page_marker = "");
     // The cell's own paragraphs in the plain reading, joined with "\n"; the cell's other blocks
     // and marks anchored between them.
-    static InlineContent of_cell(pugi::xml_node cell);
+    static InlineContent of_cell(const xml::Namespaces& names, pugi::xml_node cell);
 
     // The text. A caller may replace it, moving `offsets` with the text around them.
     std::string text;
@@ -90,13 +92,13 @@ class InlineContent {
     // (with their own properties) around what they covered. What the reading did not take
     // (tracked deletions, blank text between elements) is gone. Throws DocweaveError, changing
     // nothing, when the text holds a character XML cannot carry (U+000B is a line break).
-    void write_paragraph(DocumentParts* parts, pugi::xml_node paragraph, const InlineWrite& how);
+    void write_paragraph(PartRef part, pugi::xml_node paragraph, const InlineWrite& how);
     // Writes the content into the cell in place of all it held but its w:tcPr: the text and the
     // inline anchors into new paragraphs without properties, a block between them at its offset
     // (taking the place of the "\n" that stood there between two paragraphs). Without blocks
     // the cell ends with one paragraph; it always ends with a paragraph, and every paragraph
     // holds at least one run. Throws like write_paragraph.
-    void write_cell(DocumentParts* parts, pugi::xml_node cell, std::string_view keep_whole);
+    void write_cell(PartRef part, pugi::xml_node cell, std::string_view keep_whole);
 
   private:
     struct Anchor {
@@ -115,12 +117,13 @@ class InlineContent {
 };
 
 // Both readings of the paragraph in one pass.
-TextReadings read_texts(pugi::xml_node paragraph, std::string_view page_marker);
+TextReadings read_texts(const xml::Namespaces& names, pugi::xml_node paragraph,
+                        std::string_view page_marker);
 // The plain reading of the paragraph's text.
-std::string plain_text(pugi::xml_node paragraph);
+std::string plain_text(const xml::Namespaces& names, pugi::xml_node paragraph);
 // The plain reading of one run's children (Run::text).
-std::string plain_run_text(pugi::xml_node run);
+std::string plain_run_text(const xml::Namespaces& names, pugi::xml_node run);
 // The runs a reader sees (see the top of this file), in document order.
-std::vector<pugi::xml_node> visible_runs(pugi::xml_node paragraph);
+std::vector<pugi::xml_node> visible_runs(const xml::Namespaces& names, pugi::xml_node paragraph);
 
 }  // namespace docweave::wordml

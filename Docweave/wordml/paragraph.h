@@ -19,14 +19,16 @@
 
 namespace docweave::wordml {
 
-class DocumentParts;
-
 class Paragraph {
   public:
-    // REQUIRES: `node` is a w:p element of the document `parts` holds.
-    Paragraph(DocumentParts* parts, pugi::xml_node node) : parts_(parts), node_(node) {}
+    // REQUIRES: `node` is a w:p element of the tree whose context `part` holds (and of the
+    // document it names, for the writers).
+    Paragraph(PartRef part, pugi::xml_node node) : part_(part), node_(node) {}
 
     pugi::xml_node node() const { return node_; }
+    PartRef part() const { return part_; }
+    // The namespace context of the element's tree, for reading and changing node()'s markup.
+    xml::Namespaces& names() const { return *part_.names; }
 
     // The paragraph's own runs, in order.
     std::vector<Run> runs() const;
@@ -74,7 +76,7 @@ class Paragraph {
   private:
     pugi::xml_node properties();  // w:pPr, created when absent
 
-    DocumentParts* parts_;
+    PartRef part_;
     pugi::xml_node node_;
 };
 

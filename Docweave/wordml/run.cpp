@@ -22,27 +22,27 @@ bool is_blank(char c) {
 }  // namespace
 
 std::string Run::text() const {
-    return plain_run_text(node_);
+    return plain_run_text(names(), node_);
 }
 
 void Run::set_text(std::string_view text) {
     check_xml_text(text, "run text", true);
-    parts_->mark_changed(node_);
-    xml::remove_children_except(node_, xml::kW, "rPr");
+    part_.parts->mark_changed(node_);
+    xml::remove_children_except(names(), node_, xml::kW, "rPr");
     add_text(text);
 }
 
 void Run::add_text(std::string_view text) {
     check_xml_text(text, "run text", true);
-    parts_->mark_changed(node_);
+    part_.parts->mark_changed(node_);
     std::string pending;
     const auto flush = [&] {
         if (pending.empty()) {
             return;
         }
-        auto t = xml::append(node_, xml::kW, "t");
+        auto t = xml::append(names(), node_, xml::kW, "t");
         if (is_blank(pending.front()) || is_blank(pending.back())) {
-            xml::set_attribute(t, xml::kXml, "space", "preserve");
+            xml::set_attribute(names(), t, xml::kXml, "space", "preserve");
         }
         t.append_child(pugi::node_pcdata).set_value(pending.c_str());
         pending.clear();
@@ -51,7 +51,7 @@ void Run::add_text(std::string_view text) {
         const char c = text[i];
         if (c == '\t') {
             flush();
-            xml::append(node_, xml::kW, "tab");
+            xml::append(names(), node_, xml::kW, "tab");
         } else if (c == '\n' || c == '\r' || c == '\v') {
             flush();
             add_break(BreakType::line);
@@ -66,29 +66,30 @@ void Run::add_text(std::string_view text) {
 }
 
 void Run::add_break(BreakType type) {
-    parts_->mark_changed(node_);
-    auto br = xml::append(node_, xml::kW, "br");
+    part_.parts->mark_changed(node_);
+    auto br = xml::append(names(), node_, xml::kW, "br");
     if (type == BreakType::page) {
-        xml::set_attribute(br, xml::kW, "type", "page");
+        xml::set_attribute(names(), br, xml::kW, "type", "page");
     } else if (type == BreakType::column) {
-        xml::set_attribute(br, xml::kW, "type", "column");
+        xml::set_attribute(names(), br, xml::kW, "type", "column");
     }
 }
 
 pugi::xml_node Run::properties() {
-    if (auto found = xml::child(node_, xml::kW, "rPr")) {
+    if (auto found = xml::child(names(), node_, xml::kW, "rPr")) {
         return found;
     }
-    return xml::prepend(node_, xml::kW, "rPr");
+    return xml::prepend(names(), node_, xml::kW, "rPr");
 }
 
 pugi::xml_node Run::fonts() {
-    return xml::ensure_child(properties(), xml::kW, "rFonts", order::kRunProperties);
+    return xml::ensure_child(names(), properties(), xml::kW, "rFonts", order::kRunProperties);
 }
 
 namespace {
-pugi::xml_node run_property(pugi::xml_node run, std::string_view local) {
-    return xml::child(xml::child(run, xml::kW, "rPr"), xml::kW, local);
+pugi::xml_node run_property(const xml::Namespaces& names, pugi::xml_node run,
+                            std::string_view local) {
+    return xml::child(names, xml::child(names, run, xml::kW, "rPr"), xml::kW, local);
 }
 std::optional<std::string> optional_value(pugi::xml_attribute attribute) {
     if (!attribute) {
@@ -99,35 +100,37 @@ std::optional<std::string> optional_value(pugi::xml_attribute attribute) {
 }  // namespace
 
 std::optional<std::string> Run::latin_font() const {
-    return optional_value(xml::attribute(run_property(node_, "rFonts"), xml::kW, "ascii"));
+    return optional_value(
+        xml::attribute(names(), run_property(names(), node_, "rFonts"), xml::kW, "ascii"));
 }
 
 // A theme font attribute wins over the explicit name in Word, so setting a name drops it.
 void Run::set_latin_font(std::string_view name) {
     check_xml_text(name, "font name");
-    parts_->mark_changed(node_);
+    part_.parts->mark_changed(node_);
     auto element = fonts();
-    xml::set_attribute(element, xml::kW, "ascii", name);
-    xml::set_attribute(element, xml::kW, "hAnsi", name);
-    xml::remove_attribute(element, xml::kW, "asciiTheme");
-    xml::remove_attribute(element, xml::kW, "hAnsiTheme");
+    xml::set_attribute(names(), element, xml::kW, "ascii", name);
+    xml::set_attribute(names(), element, xml::kW, "hAnsi", name);
+    xml::remove_attribute(names(), element, xml::kW, "asciiTheme");
+    xml::remove_attribute(names(), element, xml::kW, "hAnsiTheme");
 }
 
 std::optional<std::string> Run::east_asian_font() const {
-    return optional_value(xml::attribute(run_property(node_, "rFonts"), xml::kW, "eastAsia"));
+    return optional_value(
+        xml::attribute(names(), run_property(names(), node_, "rFonts"), xml::kW, "eastAsia"));
 }
 
 void Run::set_east_asian_font(std::string_view name) {
     check_xml_text(name, "font name");
-    parts_->mark_changed(node_);
+    part_.parts->mark_changed(node_);
     auto element = fonts();
-    xml::set_attribute(element, xml::kW, "eastAsia", name);
-    xml::remove_attribute(element, xml::kW, "eastAsiaTheme");
+    xml::set_attribute(names(), element, xml::kW, "eastAsia", name);
+    xml::remove_attribute(names(), element, xml::kW, "eastAsiaTheme");
 }
 
 std::optional<Length> Run::size() const {
-    const auto half_points =
-        parse_whole(xml::attribute_value(run_property(node_, "sz"), xml::kW, "val"));
+    const auto half_points = parse_whole(
+        xml::attribute_value(names(), run_property(names(), node_, "sz"), xml::kW, "val"));
     if (!half_points) {
         return std::nullopt;
     }
@@ -140,21 +143,23 @@ void Run::set_size(Length size) {
         throw DocweaveError("font size " + std::to_string(size.pt()) +
                             " pt is outside 0.5 to 1638 points");
     }
-    parts_->mark_changed(node_);
-    auto sz = xml::ensure_child(properties(), xml::kW, "sz", order::kRunProperties);
-    xml::set_attribute(sz, xml::kW, "val", std::to_string(half_points));
+    part_.parts->mark_changed(node_);
+    auto sz = xml::ensure_child(names(), properties(), xml::kW, "sz", order::kRunProperties);
+    xml::set_attribute(names(), sz, xml::kW, "val", std::to_string(half_points));
 }
 
 std::optional<RgbColor> Run::color() const {
-    return RgbColor::from_hex(xml::attribute_value(run_property(node_, "color"), xml::kW, "val"));
+    return RgbColor::from_hex(
+        xml::attribute_value(names(), run_property(names(), node_, "color"), xml::kW, "val"));
 }
 
 void Run::set_color(RgbColor color) {
-    parts_->mark_changed(node_);
-    auto element = xml::ensure_child(properties(), xml::kW, "color", order::kRunProperties);
-    xml::set_attribute(element, xml::kW, "val", color.hex());
+    part_.parts->mark_changed(node_);
+    auto element =
+        xml::ensure_child(names(), properties(), xml::kW, "color", order::kRunProperties);
+    xml::set_attribute(names(), element, xml::kW, "val", color.hex());
     for (auto theme : {"themeColor", "themeTint", "themeShade"}) {
-        xml::remove_attribute(element, xml::kW, theme);
+        xml::remove_attribute(names(), element, xml::kW, theme);
     }
 }
 

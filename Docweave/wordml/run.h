@@ -3,7 +3,9 @@
 // A Run is a light handle on an element of an open WordDocument: copy it freely; it stays valid
 // while the document lives and the element is in it. Writers create w:rPr and its children
 // in the order the schema requires. node() is for reading: after editing markup through it,
-// call WordDocument::mark_changed(). Thread rule: like its document, one thread at a time.
+// call WordDocument::mark_changed(); markup edited that way must not add or change namespace
+// declarations (the part's context relies on them, xml_names.h: take WordDocument::main_part()
+// for that). Thread rule: like its document, one thread at a time.
 #pragma once
 
 #include <filesystem>
@@ -15,17 +17,20 @@
 
 #include "Docweave/wordml/formatting.h"
 #include "Docweave/wordml/length.h"
+#include "Docweave/wordml/part_ref.h"
 
 namespace docweave::wordml {
 
-class DocumentParts;
-
 class Run {
   public:
-    // REQUIRES: `node` is a w:r element of the document `parts` holds.
-    Run(DocumentParts* parts, pugi::xml_node node) : parts_(parts), node_(node) {}
+    // REQUIRES: `node` is a w:r element of the tree whose context `part` holds (and of the
+    // document it names, for the writers).
+    Run(PartRef part, pugi::xml_node node) : part_(part), node_(node) {}
 
     pugi::xml_node node() const { return node_; }
+    PartRef part() const { return part_; }
+    // The namespace context of the element's tree, for reading and changing node()'s markup.
+    xml::Namespaces& names() const { return *part_.names; }
 
     // The run's text in the plain reading (inline_content.h): w:t texts, w:tab and w:ptab as
     // "\t", w:cr and line breaks (w:br without a type, or of type textWrapping) as "\n",
@@ -77,7 +82,7 @@ class Run {
     pugi::xml_node properties();  // w:rPr, created when absent
     pugi::xml_node fonts();       // w:rPr/w:rFonts, created when absent
 
-    DocumentParts* parts_;
+    PartRef part_;
     pugi::xml_node node_;
 };
 

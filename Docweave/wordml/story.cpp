@@ -5,19 +5,11 @@
 namespace docweave::wordml {
 
 std::vector<Paragraph> Story::paragraphs() const {
-    std::vector<Paragraph> out;
-    for (auto node : xml::children(node_, xml::kW, "p")) {
-        out.emplace_back(parts_, node);
-    }
-    return out;
+    return child_handles<Paragraph>(part_, node_, "p");
 }
 
 std::vector<Table> Story::tables() const {
-    std::vector<Table> out;
-    for (auto node : xml::children(node_, xml::kW, "tbl")) {
-        out.emplace_back(parts_, node);
-    }
-    return out;
+    return child_handles<Table>(part_, node_, "tbl");
 }
 
 std::vector<Story> Story::text_boxes() const {
@@ -27,8 +19,8 @@ std::vector<Story> Story::text_boxes() const {
             if (node.type() != pugi::node_element) {
                 continue;
             }
-            if (xml::is(node, xml::kW, "txbxContent")) {
-                out.emplace_back(parts_, node);
+            if (xml::is(names(), node, xml::kW, "txbxContent")) {
+                out.emplace_back(part_, node);
             } else {
                 self(self, node);
             }

@@ -10,11 +10,10 @@
 #include <pugixml.hpp>
 
 #include "Docweave/wordml/paragraph.h"
+#include "Docweave/wordml/part_ref.h"
 #include "Docweave/wordml/table.h"
 
 namespace docweave::wordml {
-
-class DocumentParts;
 
 // The stories a walk over a document takes besides the body. Default: none.
 struct StoryScope {
@@ -31,10 +30,14 @@ struct StoryScope {
 class Story {
   public:
     // REQUIRES: `node` holds block content (w:body, w:hdr, w:ftr, w:footnote, w:endnote,
-    // w:txbxContent) of the document `parts` holds.
-    Story(DocumentParts* parts, pugi::xml_node node) : parts_(parts), node_(node) {}
+    // w:txbxContent) of the tree whose context `part` holds (and of the
+    // document it names, for the writers).
+    Story(PartRef part, pugi::xml_node node) : part_(part), node_(node) {}
 
     pugi::xml_node node() const { return node_; }
+    PartRef part() const { return part_; }
+    // The namespace context of the element's tree, for reading and changing node()'s markup.
+    xml::Namespaces& names() const { return *part_.names; }
 
     // The story's own paragraphs and tables (its children: not those inside tables, content
     // controls or text boxes), in order.
@@ -45,7 +48,7 @@ class Story {
     std::vector<Story> text_boxes() const;
 
   protected:
-    DocumentParts* parts_;
+    PartRef part_;
     pugi::xml_node node_;
 };
 

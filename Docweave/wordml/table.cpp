@@ -13,43 +13,46 @@ namespace docweave::wordml {
 
 namespace {
 
-int span_of(pugi::xml_node tc) {
+int span_of(const xml::Namespaces& names, pugi::xml_node tc) {
     const auto span = parse_whole(xml::attribute_value(
-        xml::child(xml::child(tc, xml::kW, "tcPr"), xml::kW, "gridSpan"), xml::kW, "val"));
+        names, xml::child(names, xml::child(names, tc, xml::kW, "tcPr"), xml::kW, "gridSpan"),
+        xml::kW, "val"));
     return span && *span > 1 ? static_cast<int>(*span) : 1;
 }
 
-long long grid_before(pugi::xml_node tr) {
+long long grid_before(const xml::Namespaces& names, pugi::xml_node tr) {
     const auto before = parse_whole(xml::attribute_value(
-        xml::child(xml::child(tr, xml::kW, "trPr"), xml::kW, "gridBefore"), xml::kW, "val"));
+        names, xml::child(names, xml::child(names, tr, xml::kW, "trPr"), xml::kW, "gridBefore"),
+        xml::kW, "val"));
     return before && *before > 0 ? *before : 0;
 }
 
 // Whether the cell continues a vertical merge started above it.
-bool continues_merge(pugi::xml_node tc) {
-    const auto merge = xml::child(xml::child(tc, xml::kW, "tcPr"), xml::kW, "vMerge");
-    return merge && xml::attribute_value(merge, xml::kW, "val") != "restart";
+bool continues_merge(const xml::Namespaces& names, pugi::xml_node tc) {
+    const auto merge = xml::child(names, xml::child(names, tc, xml::kW, "tcPr"), xml::kW, "vMerge");
+    return merge && xml::attribute_value(names, merge, xml::kW, "val") != "restart";
 }
 
-bool in_vertical_merge(pugi::xml_node tc) {
-    return static_cast<bool>(xml::child(xml::child(tc, xml::kW, "tcPr"), xml::kW, "vMerge"));
+bool in_vertical_merge(const xml::Namespaces& names, pugi::xml_node tc) {
+    return static_cast<bool>(
+        xml::child(names, xml::child(names, tc, xml::kW, "tcPr"), xml::kW, "vMerge"));
 }
 
 // The w:tc of `tr` whose grid area starts at `column`, or an empty node.
-pugi::xml_node cell_starting_at(pugi::xml_node tr, long long column) {
-    long long at = grid_before(tr);
-    for (auto tc : xml::children(tr, xml::kW, "tc")) {
+pugi::xml_node cell_starting_at(const xml::Namespaces& names, pugi::xml_node tr, long long column) {
+    long long at = grid_before(names, tr);
+    for (auto tc : xml::children(names, tr, xml::kW, "tc")) {
         if (at == column) {
             return tc;
         }
-        at += span_of(tc);
+        at += span_of(names, tc);
     }
     return {};
 }
 
-pugi::xml_node previous_row(pugi::xml_node tr) {
+pugi::xml_node previous_row(const xml::Namespaces& names, pugi::xml_node tr) {
     for (auto node = tr.previous_sibling(); node; node = node.previous_sibling()) {
-        if (xml::is(node, xml::kW, "tr")) {
+        if (xml::is(names, node, xml::kW, "tr")) {
             return node;
         }
     }
@@ -57,9 +60,9 @@ pugi::xml_node previous_row(pugi::xml_node tr) {
 }
 
 // The cell that starts the vertical merge `tc` (at grid column `column`) belongs to.
-pugi::xml_node merge_origin(pugi::xml_node tc, long long column) {
-    while (continues_merge(tc)) {
-        const auto above = cell_starting_at(previous_row(tc.parent()), column);
+pugi::xml_node merge_origin(const xml::Namespaces& names, pugi::xml_node tc, long long column) {
+    while (continues_merge(names, tc)) {
+        const auto above = cell_starting_at(names, previous_row(names, tc.parent()), column);
         if (!above) {
             break;
         }
@@ -68,22 +71,22 @@ pugi::xml_node merge_origin(pugi::xml_node tc, long long column) {
     return tc;
 }
 
-long long grid_column_of(pugi::xml_node tc) {
+long long grid_column_of(const xml::Namespaces& names, pugi::xml_node tc) {
     const auto tr = tc.parent();
-    long long at = grid_before(tr);
-    for (auto cell : xml::children(tr, xml::kW, "tc")) {
+    long long at = grid_before(names, tr);
+    for (auto cell : xml::children(names, tr, xml::kW, "tc")) {
         if (cell == tc) {
             return at;
         }
-        at += span_of(cell);
+        at += span_of(names, cell);
     }
     return at;
 }
 
-std::vector<pugi::xml_node> block_children(pugi::xml_node tc) {
+std::vector<pugi::xml_node> block_children(const xml::Namespaces& names, pugi::xml_node tc) {
     std::vector<pugi::xml_node> out;
     for (auto node : tc.children()) {
-        if (node.type() == pugi::node_element && !xml::is(node, xml::kW, "tcPr")) {
+        if (node.type() == pugi::node_element && !xml::is(names, node, xml::kW, "tcPr")) {
             out.push_back(node);
         }
     }
@@ -91,32 +94,33 @@ std::vector<pugi::xml_node> block_children(pugi::xml_node tc) {
 }
 
 // A cell holding nothing but one paragraph without runs.
-bool holds_only_empty_paragraph(pugi::xml_node tc) {
-    const auto blocks = block_children(tc);
-    return blocks.size() == 1 && xml::is(blocks[0], xml::kW, "p") &&
-           !xml::child(blocks[0], xml::kW, "r");
+bool holds_only_empty_paragraph(const xml::Namespaces& names, pugi::xml_node tc) {
+    const auto blocks = block_children(names, tc);
+    return blocks.size() == 1 && xml::is(names, blocks[0], xml::kW, "p") &&
+           !xml::child(names, blocks[0], xml::kW, "r");
 }
 
-std::optional<long long> width_twips(pugi::xml_node tc) {
-    const auto width = xml::child(xml::child(tc, xml::kW, "tcPr"), xml::kW, "tcW");
-    const auto type = xml::attribute_value(width, xml::kW, "type");
+std::optional<long long> width_twips(const xml::Namespaces& names, pugi::xml_node tc) {
+    const auto width = xml::child(names, xml::child(names, tc, xml::kW, "tcPr"), xml::kW, "tcW");
+    const auto type = xml::attribute_value(names, width, xml::kW, "type");
     if (!width || !(type.empty() || type == "dxa")) {
         return std::nullopt;
     }
-    return parse_whole(xml::attribute_value(width, xml::kW, "w"));
+    return parse_whole(xml::attribute_value(names, width, xml::kW, "w"));
 }
 
-pugi::xml_node cell_properties(pugi::xml_node tc) {
-    if (auto found = xml::child(tc, xml::kW, "tcPr")) {
+pugi::xml_node cell_properties(xml::Namespaces& names, pugi::xml_node tc) {
+    if (auto found = xml::child(names, tc, xml::kW, "tcPr")) {
         return found;
     }
-    return xml::prepend(tc, xml::kW, "tcPr");
+    return xml::prepend(names, tc, xml::kW, "tcPr");
 }
 
-void write_width(pugi::xml_node tc, long long twips) {
-    auto width = xml::ensure_child(cell_properties(tc), xml::kW, "tcW", order::kCellProperties);
-    xml::set_attribute(width, xml::kW, "w", std::to_string(twips));
-    xml::set_attribute(width, xml::kW, "type", "dxa");
+void write_width(xml::Namespaces& names, pugi::xml_node tc, long long twips) {
+    auto width = xml::ensure_child(names, cell_properties(names, tc), xml::kW, "tcW",
+                                   order::kCellProperties);
+    xml::set_attribute(names, width, xml::kW, "w", std::to_string(twips));
+    xml::set_attribute(names, width, xml::kW, "type", "dxa");
 }
 
 }  // namespace
@@ -124,11 +128,7 @@ void write_width(pugi::xml_node tc, long long twips) {
 // ---- Cell ----
 
 std::vector<Paragraph> Cell::paragraphs() const {
-    std::vector<Paragraph> out;
-    for (auto node : xml::children(node_, xml::kW, "p")) {
-        out.emplace_back(parts_, node);
-    }
-    return out;
+    return child_handles<Paragraph>(part_, node_, "p");
 }
 
 std::string Cell::text() const {
@@ -145,37 +145,39 @@ std::string Cell::text() const {
 }
 
 InlineContent Cell::content() const {
-    return InlineContent::of_cell(node_);
+    return InlineContent::of_cell(names(), node_);
 }
 
 void Cell::write(InlineContent& content, std::string_view keep_whole) {
-    content.write_cell(parts_, node_, keep_whole);
+    content.write_cell(part_, node_, keep_whole);
 }
 
 void Cell::set_text(std::string_view text) {
     check_xml_text(text, "run text", true);
-    parts_->mark_changed(node_);
-    xml::remove_children_except(node_, xml::kW, "tcPr");
-    Paragraph(parts_, xml::append(node_, xml::kW, "p")).add_run(text);
+    part_.parts->mark_changed(node_);
+    xml::remove_children_except(names(), node_, xml::kW, "tcPr");
+    Paragraph(part_, xml::append(names(), node_, xml::kW, "p")).add_run(text);
 }
 
 pugi::xml_node Cell::properties() {
-    return cell_properties(node_);
+    return cell_properties(names(), node_);
 }
 
 std::optional<VerticalAlignment> Cell::vertical_alignment() const {
-    const auto element = xml::child(xml::child(node_, xml::kW, "tcPr"), xml::kW, "vAlign");
-    return vertical_alignment_from_markup(xml::attribute_value(element, xml::kW, "val"));
+    const auto element =
+        xml::child(names(), xml::child(names(), node_, xml::kW, "tcPr"), xml::kW, "vAlign");
+    return vertical_alignment_from_markup(xml::attribute_value(names(), element, xml::kW, "val"));
 }
 
 void Cell::set_vertical_alignment(VerticalAlignment value) {
-    parts_->mark_changed(node_);
-    auto element = xml::ensure_child(properties(), xml::kW, "vAlign", order::kCellProperties);
-    xml::set_attribute(element, xml::kW, "val", to_markup(value));
+    part_.parts->mark_changed(node_);
+    auto element =
+        xml::ensure_child(names(), properties(), xml::kW, "vAlign", order::kCellProperties);
+    xml::set_attribute(names(), element, xml::kW, "val", to_markup(value));
 }
 
 std::optional<Length> Cell::width() const {
-    const auto twips = width_twips(node_);
+    const auto twips = width_twips(names(), node_);
     if (!twips) {
         return std::nullopt;
     }
@@ -183,21 +185,22 @@ std::optional<Length> Cell::width() const {
 }
 
 void Cell::set_width(Length width) {
-    parts_->mark_changed(node_);
-    write_width(node_, width.to_twips());
+    part_.parts->mark_changed(node_);
+    write_width(names(), node_, width.to_twips());
     if (grid_span() != 1) {
         return;
     }
-    const auto grid = xml::child(node_.parent().parent(), xml::kW, "tblGrid");
-    const auto columns = xml::children(grid, xml::kW, "gridCol");
-    const auto column = grid_column_of(node_);
+    const auto grid = xml::child(names(), node_.parent().parent(), xml::kW, "tblGrid");
+    const auto columns = xml::children(names(), grid, xml::kW, "gridCol").to_vector();
+    const auto column = grid_column_of(names(), node_);
     if (column < static_cast<long long>(columns.size())) {
-        xml::set_attribute(columns[column], xml::kW, "w", std::to_string(width.to_twips()));
+        xml::set_attribute(names(), columns[column], xml::kW, "w",
+                           std::to_string(width.to_twips()));
     }
 }
 
 int Cell::grid_span() const {
-    return span_of(node_);
+    return span_of(names(), node_);
 }
 
 Cell Cell::merge(const Cell& other) {
@@ -208,53 +211,54 @@ Cell Cell::merge(const Cell& other) {
     if (other.node_.parent() != row) {
         throw DocweaveError("merge: the two cells are not in the same table row");
     }
-    const auto cells = xml::children(row, xml::kW, "tc");
+    const auto cells = xml::children(names(), row, xml::kW, "tc").to_vector();
     const auto a = std::find(cells.begin(), cells.end(), node_) - cells.begin();
     const auto b = std::find(cells.begin(), cells.end(), other.node_) - cells.begin();
     const auto [first, last] = std::minmax(a, b);
     for (auto i = first; i <= last; ++i) {
-        if (in_vertical_merge(cells[i])) {
+        if (in_vertical_merge(names(), cells[i])) {
             throw DocweaveError(
                 "merge: a cell in the range is part of a vertical merge; only cells of one row "
                 "that are not merged across rows can be merged");
         }
     }
 
-    parts_->mark_changed(node_);
+    part_.parts->mark_changed(node_);
     auto kept = cells[first];
     for (auto i = first + 1; i <= last; ++i) {
         const auto swallowed = cells[i];
-        if (!holds_only_empty_paragraph(swallowed)) {
-            const auto blocks = block_children(kept);
-            if (!blocks.empty() && xml::is(blocks.back(), xml::kW, "p") &&
-                !xml::child(blocks.back(), xml::kW, "r")) {
+        if (!holds_only_empty_paragraph(names(), swallowed)) {
+            const auto blocks = block_children(names(), kept);
+            if (!blocks.empty() && xml::is(names(), blocks.back(), xml::kW, "p") &&
+                !xml::child(names(), blocks.back(), xml::kW, "r")) {
                 kept.remove_child(blocks.back());
             }
-            for (auto block : block_children(swallowed)) {
+            for (auto block : block_children(names(), swallowed)) {
                 kept.append_move(block);
             }
         }
-        const auto kept_width = width_twips(kept), swallowed_width = width_twips(swallowed);
+        const auto kept_width = width_twips(names(), kept),
+                   swallowed_width = width_twips(names(), swallowed);
         if (kept_width && swallowed_width) {
-            write_width(kept, *kept_width + *swallowed_width);
+            write_width(names(), kept, *kept_width + *swallowed_width);
         }
-        const int span = span_of(kept) + span_of(swallowed);
-        auto grid_span =
-            xml::ensure_child(cell_properties(kept), xml::kW, "gridSpan", order::kCellProperties);
-        xml::set_attribute(grid_span, xml::kW, "val", std::to_string(span));
+        const int span = span_of(names(), kept) + span_of(names(), swallowed);
+        auto grid_span = xml::ensure_child(names(), cell_properties(names(), kept), xml::kW,
+                                           "gridSpan", order::kCellProperties);
+        xml::set_attribute(names(), grid_span, xml::kW, "val", std::to_string(span));
         row.remove_child(swallowed);
     }
-    return Cell(parts_, kept);
+    return Cell(part_, kept);
 }
 
 // ---- Row ----
 
 std::vector<Cell> Row::cells() const {
     std::vector<Cell> out;
-    long long column = grid_before(node_);
-    for (auto tc : xml::children(node_, xml::kW, "tc")) {
-        const int span = span_of(tc);
-        const Cell cell(parts_, merge_origin(tc, column));
+    long long column = grid_before(names(), node_);
+    for (auto tc : xml::children(names(), node_, xml::kW, "tc")) {
+        const int span = span_of(names(), tc);
+        const Cell cell(part_, merge_origin(names(), tc, column));
         for (int i = 0; i < span; ++i) {
             out.push_back(cell);
         }
@@ -264,36 +268,38 @@ std::vector<Cell> Row::cells() const {
 }
 
 std::optional<Length> Row::height() const {
-    const auto element = xml::child(xml::child(node_, xml::kW, "trPr"), xml::kW, "trHeight");
-    return parse_twips_measure(xml::attribute_value(element, xml::kW, "val"));
+    const auto element =
+        xml::child(names(), xml::child(names(), node_, xml::kW, "trPr"), xml::kW, "trHeight");
+    return parse_twips_measure(xml::attribute_value(names(), element, xml::kW, "val"));
 }
 
 void Row::set_height(Length height, HeightRule rule) {
-    parts_->mark_changed(node_);
-    auto properties = xml::child(node_, xml::kW, "trPr");
+    part_.parts->mark_changed(node_);
+    auto properties = xml::child(names(), node_, xml::kW, "trPr");
     if (!properties) {
-        const auto exceptions = xml::child(node_, xml::kW, "tblPrEx");
-        properties = exceptions ? node_.insert_child_after(
-                                      xml::element_name(node_, xml::kW, "trPr").c_str(), exceptions)
-                                : xml::prepend(node_, xml::kW, "trPr");
+        const auto exceptions = xml::child(names(), node_, xml::kW, "tblPrEx");
+        properties =
+            exceptions ? node_.insert_child_after(
+                             xml::element_name(names(), node_, xml::kW, "trPr").c_str(), exceptions)
+                       : xml::prepend(names(), node_, xml::kW, "trPr");
     }
-    auto element = xml::ensure_child(properties, xml::kW, "trHeight", order::kRowProperties);
-    xml::set_attribute(element, xml::kW, "val", std::to_string(height.to_twips()));
-    xml::set_attribute(element, xml::kW, "hRule", rule == HeightRule::exact ? "exact" : "atLeast");
+    auto element =
+        xml::ensure_child(names(), properties, xml::kW, "trHeight", order::kRowProperties);
+    xml::set_attribute(names(), element, xml::kW, "val", std::to_string(height.to_twips()));
+    xml::set_attribute(names(), element, xml::kW, "hRule",
+                       rule == HeightRule::exact ? "exact" : "atLeast");
 }
 
 // ---- Table ----
 
 std::vector<Row> Table::rows() const {
-    std::vector<Row> out;
-    for (auto node : xml::children(node_, xml::kW, "tr")) {
-        out.emplace_back(parts_, node);
-    }
-    return out;
+    return child_handles<Row>(part_, node_, "tr");
 }
 
 std::size_t Table::column_count() const {
-    return xml::children(xml::child(node_, xml::kW, "tblGrid"), xml::kW, "gridCol").size();
+    const auto columns =
+        xml::children(names(), xml::child(names(), node_, xml::kW, "tblGrid"), xml::kW, "gridCol");
+    return static_cast<std::size_t>(std::ranges::distance(columns));
 }
 
 Cell Table::cell(std::size_t row, std::size_t column) const {
@@ -312,26 +318,28 @@ Cell Table::cell(std::size_t row, std::size_t column) const {
 }
 
 std::optional<std::string> Table::style_id() const {
-    const auto style = xml::child(xml::child(node_, xml::kW, "tblPr"), xml::kW, "tblStyle");
+    const auto style =
+        xml::child(names(), xml::child(names(), node_, xml::kW, "tblPr"), xml::kW, "tblStyle");
     if (!style) {
         return std::nullopt;
     }
-    return std::string(xml::attribute_value(style, xml::kW, "val"));
+    return std::string(xml::attribute_value(names(), style, xml::kW, "val"));
 }
 
 void Table::set_style(std::string_view style_name) {
-    const auto id = parts_->table_style_id(style_name);
+    const auto id = part_.parts->table_style_id(style_name);
     if (!id) {
         throw DocweaveError("the document has no table style named \"" + std::string(style_name) +
                             "\"");
     }
-    parts_->mark_changed(node_);
-    auto properties = xml::child(node_, xml::kW, "tblPr");
+    part_.parts->mark_changed(node_);
+    auto properties = xml::child(names(), node_, xml::kW, "tblPr");
     if (!properties) {
-        properties = xml::prepend(node_, xml::kW, "tblPr");
+        properties = xml::prepend(names(), node_, xml::kW, "tblPr");
     }
-    auto style = xml::ensure_child(properties, xml::kW, "tblStyle", order::kTableProperties);
-    xml::set_attribute(style, xml::kW, "val", *id);
+    auto style =
+        xml::ensure_child(names(), properties, xml::kW, "tblStyle", order::kTableProperties);
+    xml::set_attribute(names(), style, xml::kW, "val", *id);
 }
 
 }  // namespace docweave::wordml

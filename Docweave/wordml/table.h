@@ -21,18 +21,22 @@
 #include "Docweave/wordml/formatting.h"
 #include "Docweave/wordml/length.h"
 #include "Docweave/wordml/paragraph.h"
+#include "Docweave/wordml/part_ref.h"
 
 namespace docweave::wordml {
 
-class DocumentParts;
 class Table;
 
 class Cell {
   public:
-    // REQUIRES: `node` is a w:tc element of the document `parts` holds.
-    Cell(DocumentParts* parts, pugi::xml_node node) : parts_(parts), node_(node) {}
+    // REQUIRES: `node` is a w:tc element of the tree whose context `part` holds (and of the
+    // document it names, for the writers).
+    Cell(PartRef part, pugi::xml_node node) : part_(part), node_(node) {}
 
     pugi::xml_node node() const { return node_; }
+    PartRef part() const { return part_; }
+    // The namespace context of the element's tree, for reading and changing node()'s markup.
+    xml::Namespaces& names() const { return *part_.names; }
 
     // The cell's own paragraphs (not those of tables nested in it), in order.
     std::vector<Paragraph> paragraphs() const;
@@ -78,16 +82,20 @@ class Cell {
   private:
     pugi::xml_node properties();  // w:tcPr, created when absent
 
-    DocumentParts* parts_;
+    PartRef part_;
     pugi::xml_node node_;
 };
 
 class Row {
   public:
-    // REQUIRES: `node` is a w:tr element of the document `parts` holds.
-    Row(DocumentParts* parts, pugi::xml_node node) : parts_(parts), node_(node) {}
+    // REQUIRES: `node` is a w:tr element of the tree whose context `part` holds (and of the
+    // document it names, for the writers).
+    Row(PartRef part, pugi::xml_node node) : part_(part), node_(node) {}
 
     pugi::xml_node node() const { return node_; }
+    PartRef part() const { return part_; }
+    // The namespace context of the element's tree, for reading and changing node()'s markup.
+    xml::Namespaces& names() const { return *part_.names; }
 
     // One cell per grid column the row's cells cover (see the top of this file).
     std::vector<Cell> cells() const;
@@ -100,16 +108,20 @@ class Row {
     bool operator==(const Row& other) const { return node_ == other.node_; }
 
   private:
-    DocumentParts* parts_;
+    PartRef part_;
     pugi::xml_node node_;
 };
 
 class Table {
   public:
-    // REQUIRES: `node` is a w:tbl element of the document `parts` holds.
-    Table(DocumentParts* parts, pugi::xml_node node) : parts_(parts), node_(node) {}
+    // REQUIRES: `node` is a w:tbl element of the tree whose context `part` holds (and of the
+    // document it names, for the writers).
+    Table(PartRef part, pugi::xml_node node) : part_(part), node_(node) {}
 
     pugi::xml_node node() const { return node_; }
+    PartRef part() const { return part_; }
+    // The namespace context of the element's tree, for reading and changing node()'s markup.
+    xml::Namespaces& names() const { return *part_.names; }
 
     // The table's own rows, in order.
     std::vector<Row> rows() const;
@@ -129,7 +141,7 @@ class Table {
     bool operator==(const Table& other) const { return node_ == other.node_; }
 
   private:
-    DocumentParts* parts_;
+    PartRef part_;
     pugi::xml_node node_;
 };
 

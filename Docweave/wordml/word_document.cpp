@@ -15,23 +15,25 @@ WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
 WordDocument::~WordDocument() = default;
 
 Body WordDocument::body() {
-    return Body(parts_.get(), parts_->body());
+    return Body(parts_->main_ref(), parts_->body());
 }
 std::vector<Story> WordDocument::stories(const StoryScope& scope) {
     std::vector<Story> out = {body()};
-    for (auto root : parts_->story_roots(scope)) {
-        if (xml::is(root, xml::kW, "footnotes") || xml::is(root, xml::kW, "endnotes")) {
-            const auto note = xml::is(root, xml::kW, "footnotes") ? "footnote" : "endnote";
-            for (auto element : xml::children(root, xml::kW, note)) {
+    for (const auto& [part, root] : parts_->story_roots(scope)) {
+        const auto& names = *part.names;
+        if (xml::is(names, root, xml::kW, "footnotes") ||
+            xml::is(names, root, xml::kW, "endnotes")) {
+            const auto note = xml::is(names, root, xml::kW, "footnotes") ? "footnote" : "endnote";
+            for (auto element : xml::children(names, root, xml::kW, note)) {
                 // Separators and continuation notices carry a type; the notes a reader wrote
                 // carry none (or "normal").
-                const auto type = xml::attribute_value(element, xml::kW, "type");
+                const auto type = xml::attribute_value(names, element, xml::kW, "type");
                 if (type.empty() || type == "normal") {
-                    out.emplace_back(parts_.get(), element);
+                    out.emplace_back(part, element);
                 }
             }
         } else {
-            out.emplace_back(parts_.get(), root);
+            out.emplace_back(part, root);
         }
     }
     return out;

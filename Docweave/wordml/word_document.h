@@ -52,7 +52,9 @@ class WordDocument {
     const std::string& main_part_name() const;
     std::vector<std::string> story_part_names(const StoryScope& scope);
     // The main document part's tree, for callers that need the raw markup. Taking it counts as a
-    // change: save() then writes the main part anew.
+    // change: save() then writes the main part anew. Its user may change namespace declarations
+    // anywhere in it: from then on the layer reads the main part's declarations as they stand
+    // (a little more slowly).
     pugi::xml_document& main_part();
     // Every writer of the layer records its change, so save() writes only what changed. A caller
     // that edits markup through a handle's node() calls this before save(): without an

@@ -1,12 +1,8 @@
 #include "Docweave/wordml/xml_names.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <shared_mutex>
 
 #include "Docweave/package/error.h"
 
@@ -44,39 +40,47 @@ std::optional<std::string_view> declared_prefix(const char* raw_name) {
     return std::nullopt;
 }
 
-// The tables of the live trees, found by the tree's document node. Registering and withdrawing
-// take the lock exclusively and advance the epoch; each thread remembers its last answer for as
-// long as the epoch stays, so the lookups of a fill take no lock at all.
-struct TableRegistry {
-    std::shared_mutex mutex;
-    std::vector<std::pair<const pugi::xml_node_struct*, const RootNamespaces*>> tables;
-    std::atomic<std::uint64_t> epoch{1};
-};
-
-TableRegistry& registry() {
-    static TableRegistry tables;
-    return tables;
+// Equality of two short texts (prefixes, local names) without a library call: the lookups
+// compare a few characters for every element they visit.
+bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
-const RootNamespaces* table_of(pugi::xml_node document) {
-    struct Remembered {
-        const pugi::xml_node_struct* tree = nullptr;
-        const RootNamespaces* table = nullptr;
-        std::uint64_t epoch = 0;
-    };
-    thread_local Remembered remembered;
-    auto& last = remembered;  // one thread-local lookup
-    auto& tables = registry();
-    const auto* tree = document.internal_object();
-    if (tree == last.tree && tables.epoch.load(std::memory_order_acquire) == last.epoch) {
-        return last.table;
+// A qualified name split at its colon: the prefix ("" when none) and the local name, which
+// runs to the name's end (not measured).
+struct SplitName {
+    std::string_view prefix;
+    const char* local;
+};
+
+SplitName split(const char* name) {
+    const char* at = name;
+    while (*at != ':' && *at != '\0') {
+        ++at;
     }
-    std::shared_lock lock(tables.mutex);
-    const auto found = std::find_if(tables.tables.begin(), tables.tables.end(),
-                                    [&](const auto& entry) { return entry.first == tree; });
-    last = {tree, found == tables.tables.end() ? nullptr : found->second,
-            tables.epoch.load(std::memory_order_relaxed)};
-    return last.table;
+    if (*at == ':') {
+        return {{name, static_cast<std::size_t>(at - name)}, at + 1};
+    }
+    return {{}, name};
+}
+
+// Whether the NUL-terminated `text` is `wanted` (which holds no NUL).
+bool spells(const char* text, std::string_view wanted) {
+    std::size_t i = 0;
+    for (; i < wanted.size(); ++i) {
+        if (text[i] != wanted[i]) {
+            return false;
+        }
+    }
+    return text[i] == '\0';
 }
 
 pugi::xml_node root_element(pugi::xml_node node) {
@@ -159,10 +163,10 @@ void parse(pugi::xml_document& doc, std::string_view text, std::string_view what
     check_parsed(doc, doc.load_buffer(text.data(), text.size(), kParseFlags), what);
 }
 
-void check_prefixes(pugi::xml_node root, std::string_view what) {
+void check_prefixes(const Namespaces& names, pugi::xml_node root, std::string_view what) {
     auto check = [&](pugi::xml_node element, std::string_view name) {
         const auto prefix = prefix_of(name);
-        if (!prefix.empty() && prefix != "xmlns" && namespace_of_prefix(element, prefix).empty()) {
+        if (!prefix.empty() && prefix != "xmlns" && names.uri_of(element, prefix).empty()) {
             throw DocweaveError(std::string(what) + ": namespace prefix \"" + std::string(prefix) +
                                 "\" of <" + std::string(name) + "> is not declared");
         }
@@ -181,80 +185,28 @@ void check_prefixes(pugi::xml_node root, std::string_view what) {
     visit(visit, root);
 }
 
-RootNamespaces::RootNamespaces(const pugi::xml_document& tree) : tree_(tree) {
-    auto& tables = registry();
-    std::unique_lock lock(tables.mutex);
-    tables.tables.emplace_back(tree.internal_object(), this);
-    tables.epoch.fetch_add(1, std::memory_order_release);
-}
-
-RootNamespaces::~RootNamespaces() {
-    withdraw();
-}
-
-void RootNamespaces::withdraw() {
-    auto& tables = registry();
-    std::unique_lock lock(tables.mutex);
-    std::erase_if(tables.tables, [&](const auto& entry) { return entry.second == this; });
-    tables.epoch.fetch_add(1, std::memory_order_release);
-}
-
-void RootNamespaces::refresh() const {
-    known_ = false;
-    last_uri_.reset();
-}
-
-void RootNamespaces::follow() const {
-    if (known_) {
+Namespaces::Namespaces(pugi::xml_document& tree, std::string_view parsed_text)
+    : root_(tree.document_element()) {
+    for (auto attribute : root_.attributes()) {
+        if (const auto prefix = declared_prefix(attribute.name())) {
+            root_bindings_.push_back({*prefix, attribute.value()});
+        }
+    }
+    learn_scope(parsed_text);
+    if (!scope_known_) {
         return;
     }
-    declarations_.clear();
-    for (auto attribute : tree_.document_element().attributes()) {
-        if (const auto prefix = declared_prefix(attribute.name())) {
-            declarations_.emplace_back(*prefix, attribute.value());
+    for (const auto& [prefix, uri] : root_bindings_) {
+        if (uri == kW && prefix != "xml" && !declared_below(prefix) && root_uri(prefix) == kW) {
+            main_known_ = true;
+            main_prefix_ = prefix;
+            break;
         }
     }
-    known_ = true;
 }
 
-std::string_view RootNamespaces::uri_of(std::string_view prefix) const {
-    for (const auto& [declared, uri] : declarations()) {
-        if (declared == prefix) {
-            return uri;
-        }
-    }
-    return {};
-}
-
-std::optional<std::string_view> RootNamespaces::decided_uri(std::string_view prefix) const {
-    if (last_uri_ && prefix == last_prefix_) {
-        return last_uri_;
-    }
-    if (!root_decides(prefix)) {
-        return std::nullopt;
-    }
-    last_uri_ = uri_of(prefix);
-    last_prefix_ = prefix;
-    return last_uri_;
-}
-
-const std::vector<std::pair<std::string_view, std::string_view>>& RootNamespaces::declarations()
-    const {
-    follow();
-    return declarations_;
-}
-
-bool RootNamespaces::root_decides(std::string_view prefix) const {
-    return scope_known_ && std::find(declared_below_.begin(), declared_below_.end(), prefix) ==
-                               declared_below_.end();
-}
-
-void RootNamespaces::note_parsed_text(std::string_view parsed_text) {
-    scope_known_ = false;
-    declared_below_.clear();
-    last_uri_.reset();
-    const auto root = tree_.document_element();
-    if (!root) {
+void Namespaces::learn_scope(std::string_view parsed_text) {
+    if (!root_ || parsed_text.empty()) {
         return;
     }
     // The root's start tag ends after its last attribute value (or its name); both point into
@@ -262,8 +214,8 @@ void RootNamespaces::note_parsed_text(std::string_view parsed_text) {
     const auto inside = [&](const char* text) {
         return text >= parsed_text.data() && text <= parsed_text.data() + parsed_text.size();
     };
-    const auto last = root.last_attribute();
-    const char* end = last ? last.value() : root.name();
+    const auto last = root_.last_attribute();
+    const char* end = last ? last.value() : root_.name();
     if (!inside(end)) {
         return;
     }
@@ -286,13 +238,107 @@ void RootNamespaces::note_parsed_text(std::string_view parsed_text) {
         } else if (!rest.empty() && !is_name_end(rest.front())) {
             continue;  // a longer name ("xmlnsx"), not a declaration
         }
-        if (std::find(declared_below_.begin(), declared_below_.end(), prefix) ==
-            declared_below_.end()) {
+        if (!declared_below(prefix)) {
             declared_below_.emplace_back(prefix);
         }
     }
     scope_known_ = true;
 }
+
+bool Namespaces::declared_below(std::string_view prefix) const {
+    return std::find(declared_below_.begin(), declared_below_.end(), prefix) !=
+           declared_below_.end();
+}
+
+std::string_view Namespaces::root_uri(std::string_view prefix) const {
+    for (const auto& binding : root_bindings_) {
+        if (binding.prefix == prefix) {
+            return binding.uri;
+        }
+    }
+    return {};
+}
+
+std::string_view Namespaces::walk(pugi::xml_node element, std::string_view prefix) const {
+    for (auto node = element; node && node.type() == pugi::node_element; node = node.parent()) {
+        if (root_known_ && node == root_) {
+            return root_uri(prefix);
+        }
+        for (auto attribute : node.attributes()) {
+            if (declared_prefix(attribute.name()) == prefix) {
+                return attribute.value();
+            }
+        }
+    }
+    return {};
+}
+
+std::string_view Namespaces::uri_of(pugi::xml_node element, std::string_view prefix) const {
+    if (main_known_ && same(prefix, main_prefix_)) {
+        return kW;
+    }
+    if (prefix == "xml") {
+        return kXml;
+    }
+    if (scope_known_ && !declared_below(prefix)) {
+        return root_uri(prefix);
+    }
+    return walk(element, prefix);
+}
+
+std::optional<std::string_view> Namespaces::root_prefix_for(std::string_view uri) const {
+    if (main_known_ && uri == kW && !main_prefix_.empty()) {
+        return main_prefix_;
+    }
+    if (!scope_known_) {
+        return std::nullopt;
+    }
+    for (const auto& [prefix, bound] : root_bindings_) {
+        if (!prefix.empty() && prefix != "xml" && bound == uri && !declared_below(prefix) &&
+            root_uri(prefix) == uri) {
+            return prefix;
+        }
+    }
+    return std::nullopt;
+}
+
+void Namespaces::declare_on_root(pugi::xml_node element, std::string_view prefix,
+                                 std::string_view uri) {
+    auto root = root_element(element);
+    const std::string name = std::string(kXmlnsColon) + std::string(prefix);
+    auto declaration = root.append_attribute(name.c_str());
+    declaration.set_value(uri.data(), uri.size());
+    if (!root_known_ || root != root_) {
+        return;  // walked: the declaration is read where it stands
+    }
+    const std::string_view written_name = declaration.name();
+    const Binding binding{written_name.substr(kXmlnsColon.size()), declaration.value()};
+    root_bindings_.push_back(binding);
+    if (scope_known_ && !main_known_ && binding.uri == kW && !declared_below(binding.prefix) &&
+        root_uri(binding.prefix) == kW) {
+        main_known_ = true;
+        main_prefix_ = binding.prefix;
+    }
+}
+
+void Namespaces::drop_shortcuts() {
+    root_known_ = false;
+    root_bindings_.clear();
+    scope_known_ = false;
+    declared_below_.clear();
+    main_known_ = false;
+    main_prefix_ = {};
+}
+
+namespace {
+pugi::xml_document& parsed(pugi::xml_document& document, std::string& text, std::string_view what) {
+    parse_in_place(document, text, what);
+    return document;
+}
+}  // namespace
+
+Tree::Tree(std::string xml_text, std::string_view what)
+    : text(std::move(xml_text)), names(parsed(document, text, what), text) {}
 
 std::string to_string(const pugi::xml_node& node, std::size_t expected_size) {
     StringWriter writer;
@@ -312,67 +358,53 @@ std::string_view prefix_of(std::string_view qualified_name) {
     return colon == std::string_view::npos ? std::string_view{} : qualified_name.substr(0, colon);
 }
 
-std::string_view namespace_of_prefix(pugi::xml_node element, std::string_view prefix) {
-    if (prefix == "xml") {
-        return kXml;
-    }
-    const auto* table = table_of(element.root());
-    if (table) {
-        if (const auto uri = table->decided_uri(prefix)) {
-            return *uri;
-        }
-    }
-    for (auto node = element; node && node.type() == pugi::node_element; node = node.parent()) {
-        if (table && node.parent().type() == pugi::node_document) {
-            return table->uri_of(prefix);
-        }
-        for (auto attribute : node.attributes()) {
-            if (declared_prefix(attribute.name()) == prefix) {
-                return attribute.value();
-            }
-        }
-    }
-    return {};
+std::string_view namespace_of_prefix(const Namespaces& names, pugi::xml_node element,
+                                     std::string_view prefix) {
+    return names.uri_of(element, prefix);
 }
 
-std::string_view namespace_of(pugi::xml_node element) {
-    return namespace_of_prefix(element, prefix_of(element.name()));
+std::string_view namespace_of(const Namespaces& names, pugi::xml_node element) {
+    return names.uri_of(element, split(element.name()).prefix);
 }
 
-bool is(pugi::xml_node node, std::string_view uri, std::string_view local) {
-    return node.type() == pugi::node_element && local_name(node.name()) == local &&
-           namespace_of(node) == uri;
-}
-
-pugi::xml_node child(pugi::xml_node parent, std::string_view uri, std::string_view local) {
-    for (auto node : parent.children()) {
-        if (is(node, uri, local)) {
-            return node;
-        }
+bool is(const Namespaces& names, pugi::xml_node node, std::string_view uri,
+        std::string_view local) {
+    // The name first: it tells most nodes apart, and nodes without one have "".
+    const auto name = split(node.name());
+    if (!spells(name.local, local) || node.type() != pugi::node_element) {
+        return false;
     }
-    return {};
+    const auto found = names.uri_of(node, name.prefix);
+    // The context answers the main namespace with kW itself.
+    return (found.data() == uri.data() && found.size() == uri.size()) || found == uri;
 }
 
-std::vector<pugi::xml_node> children(pugi::xml_node parent, std::string_view uri,
-                                     std::string_view local) {
-    std::vector<pugi::xml_node> found;
-    for (auto node : parent.children()) {
-        if (is(node, uri, local)) {
-            found.push_back(node);
-        }
+pugi::xml_node child(const Namespaces& names, pugi::xml_node parent, std::string_view uri,
+                     std::string_view local) {
+    return *children(names, parent, uri, local).begin();
+}
+
+pugi::xml_node ChildElements::first_from(pugi::xml_node node) const {
+    while (node && !is(*names_, node, uri_, local_)) {
+        node = node.next_sibling();
     }
-    return found;
+    return node;
 }
 
-std::vector<pugi::xml_node> descendants(pugi::xml_node root, std::string_view uri,
-                                        std::string_view local) {
+ChildElements children(const Namespaces& names, pugi::xml_node parent, std::string_view uri,
+                       std::string_view local) {
+    return {names, parent, uri, local};
+}
+
+std::vector<pugi::xml_node> descendants(const Namespaces& names, pugi::xml_node root,
+                                        std::string_view uri, std::string_view local) {
     std::vector<pugi::xml_node> found;
     auto visit = [&](auto&& self, pugi::xml_node parent) -> void {
-        for (auto node : parent.children()) {
+        for (auto node = parent.first_child(); node; node = node.next_sibling()) {
             if (node.type() != pugi::node_element) {
                 continue;
             }
-            if (is(node, uri, local)) {
+            if (is(names, node, uri, local)) {
                 found.push_back(node);
             }
             self(self, node);
@@ -382,110 +414,98 @@ std::vector<pugi::xml_node> descendants(pugi::xml_node root, std::string_view ur
     return found;
 }
 
-pugi::xml_attribute attribute(pugi::xml_node element, std::string_view uri,
+pugi::xml_attribute attribute(const Namespaces& names, pugi::xml_node element, std::string_view uri,
                               std::string_view local) {
-    for (auto attribute : element.attributes()) {
+    for (auto attribute = element.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
         const std::string_view name = attribute.name();
-        const auto prefix = prefix_of(name);
-        if (prefix.empty() || prefix == "xmlns" || local_name(name) != local) {
+        const auto colon = name.find(':');
+        if (colon == std::string_view::npos || name.substr(colon + 1) != local) {
             continue;
         }
-        if (namespace_of_prefix(element, prefix) == uri) {
+        const auto prefix = name.substr(0, colon);
+        if (prefix != "xmlns" && names.uri_of(element, prefix) == uri) {
             return attribute;
         }
     }
     return {};
 }
 
-std::string_view attribute_value(pugi::xml_node element, std::string_view uri,
-                                 std::string_view local) {
-    return attribute(element, uri, local).value();
+std::string_view attribute_value(const Namespaces& names, pugi::xml_node element,
+                                 std::string_view uri, std::string_view local) {
+    return attribute(names, element, uri, local).value();
 }
 
-void set_attribute(pugi::xml_node element, std::string_view uri, std::string_view local,
-                   std::string_view value) {
-    auto found = attribute(element, uri, local);
+void set_attribute(Namespaces& names, pugi::xml_node element, std::string_view uri,
+                   std::string_view local, std::string_view value) {
+    auto found = attribute(names, element, uri, local);
     if (!found) {
-        const std::string name = (uri == kXml ? std::string("xml") : prefix_for(element, uri)) +
-                                 ":" + std::string(local);
+        const std::string name =
+            (uri == kXml ? std::string("xml") : prefix_for(names, element, uri)) + ":" +
+            std::string(local);
         found = element.append_attribute(name.c_str());
     }
-    found.set_value(std::string(value).c_str());
+    found.set_value(value.data(), value.size());
 }
 
-void remove_attribute(pugi::xml_node element, std::string_view uri, std::string_view local) {
-    if (auto found = attribute(element, uri, local)) {
+void remove_attribute(const Namespaces& names, pugi::xml_node element, std::string_view uri,
+                      std::string_view local) {
+    if (auto found = attribute(names, element, uri, local)) {
         element.remove_attribute(found);
     }
 }
 
-std::string prefix_for(pugi::xml_node element, std::string_view uri) {
-    const auto* table = table_of(element.root());
-    if (table) {
-        // A prefix the root binds to `uri` that nothing below redeclares serves everywhere.
-        for (const auto& [declared, bound] : table->declarations()) {
-            if (!declared.empty() && bound == uri && table->root_decides(declared)) {
-                return std::string(declared);
-            }
-        }
+std::string prefix_for(Namespaces& names, pugi::xml_node element, std::string_view uri) {
+    if (const auto decided = names.root_prefix_for(uri)) {
+        return std::string(*decided);
     }
     for (auto node = element; node && node.type() == pugi::node_element; node = node.parent()) {
-        if (table && node.parent().type() == pugi::node_document) {
-            for (const auto& [declared, bound] : table->declarations()) {
-                if (!declared.empty() && bound == uri &&
-                    namespace_of_prefix(element, declared) == uri) {
-                    return std::string(declared);
-                }
-            }
-            break;
-        }
         for (auto attribute : node.attributes()) {
             const auto declared = declared_prefix(attribute.name());
             if (declared && !declared->empty() && attribute.value() == uri &&
-                namespace_of_prefix(element, *declared) == uri) {
+                names.uri_of(element, *declared) == uri) {
                 return std::string(*declared);
             }
         }
     }
     const std::string usual(usual_prefix(uri));
     std::string candidate = usual;
-    for (int n = 1; !namespace_of_prefix(element, candidate).empty(); ++n) {
+    for (int n = 1; !names.uri_of(element, candidate).empty(); ++n) {
         candidate = usual + std::to_string(n);
     }
-    const std::string declaration = std::string(kXmlnsColon) + candidate;
-    root_element(element).append_attribute(declaration.c_str()).set_value(std::string(uri).c_str());
-    if (table) {
-        table->refresh();
-    }
+    names.declare_on_root(element, candidate, uri);
     return candidate;
 }
 
-std::string element_name(pugi::xml_node parent, std::string_view uri, std::string_view local) {
-    if (namespace_of_prefix(parent, "") == uri) {
+std::string element_name(Namespaces& names, pugi::xml_node parent, std::string_view uri,
+                         std::string_view local) {
+    if (names.uri_of(parent, {}) == uri) {
         return std::string(local);
     }
-    return prefix_for(parent, uri) + ":" + std::string(local);
+    return prefix_for(names, parent, uri) + ":" + std::string(local);
 }
 
-pugi::xml_node append(pugi::xml_node parent, std::string_view uri, std::string_view local) {
-    return parent.append_child(element_name(parent, uri, local).c_str());
+pugi::xml_node append(Namespaces& names, pugi::xml_node parent, std::string_view uri,
+                      std::string_view local) {
+    return parent.append_child(element_name(names, parent, uri, local).c_str());
 }
 
-pugi::xml_node prepend(pugi::xml_node parent, std::string_view uri, std::string_view local) {
-    return parent.prepend_child(element_name(parent, uri, local).c_str());
+pugi::xml_node prepend(Namespaces& names, pugi::xml_node parent, std::string_view uri,
+                       std::string_view local) {
+    return parent.prepend_child(element_name(names, parent, uri, local).c_str());
 }
 
-pugi::xml_node insert_before(pugi::xml_node parent, pugi::xml_node before, std::string_view uri,
-                             std::string_view local) {
+pugi::xml_node insert_before(Namespaces& names, pugi::xml_node parent, pugi::xml_node before,
+                             std::string_view uri, std::string_view local) {
     if (!before) {
-        return append(parent, uri, local);
+        return append(names, parent, uri, local);
     }
-    return parent.insert_child_before(element_name(parent, uri, local).c_str(), before);
+    return parent.insert_child_before(element_name(names, parent, uri, local).c_str(), before);
 }
 
-pugi::xml_node ensure_child(pugi::xml_node parent, std::string_view uri, std::string_view local,
-                            std::span<const std::string_view> order) {
-    if (auto found = child(parent, uri, local)) {
+pugi::xml_node ensure_child(Namespaces& names, pugi::xml_node parent, std::string_view uri,
+                            std::string_view local, std::span<const std::string_view> order) {
+    if (auto found = child(names, parent, uri, local)) {
         return found;
     }
     const auto rank_of = [&](std::string_view name) {
@@ -493,22 +513,22 @@ pugi::xml_node ensure_child(pugi::xml_node parent, std::string_view uri, std::st
     };
     const auto rank = rank_of(local);
     for (auto node : parent.children()) {
-        if (node.type() != pugi::node_element || namespace_of(node) != uri) {
+        if (node.type() != pugi::node_element || namespace_of(names, node) != uri) {
             continue;
         }
         const auto other = rank_of(local_name(node.name()));
         if (other < static_cast<std::ptrdiff_t>(order.size()) && other > rank) {
-            return insert_before(parent, node, uri, local);
+            return insert_before(names, parent, node, uri, local);
         }
     }
-    return append(parent, uri, local);
+    return append(names, parent, uri, local);
 }
 
-void remove_children_except(pugi::xml_node parent, std::string_view uri,
+void remove_children_except(const Namespaces& names, pugi::xml_node parent, std::string_view uri,
                             std::string_view keep_local) {
     for (auto node = parent.first_child(); node;) {
         const auto next = node.next_sibling();
-        if (!is(node, uri, keep_local)) {
+        if (!is(names, node, uri, keep_local)) {
             parent.remove_child(node);
         }
         node = next;

@@ -4,6 +4,7 @@
 
 #include "Docweave/package/error.h"
 #include "common/utf8.h"
+#include "common/utf8_check.h"
 #include "common/xml_chars.h"
 
 namespace docweave::wordml {
@@ -20,8 +21,36 @@ std::string XmlTextFault::description() const {
     return text;
 }
 
+namespace {
+
+// Whether `utf8`, known to be UTF-8, holds a character XML cannot carry: in UTF-8 each of them
+// is a C0 control byte (other than tab, line feed and carriage return) or U+FFFE / U+FFFF
+// (EF BF BE / EF BF BF). A byte scan, so the usual text is checked without decoding it.
+bool holds_non_xml_char(std::string_view utf8, bool vertical_tab_is_line_break) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20) {
+            if (byte != '\t' && byte != '\n' && byte != '\r' &&
+                !(byte == '\v' && vertical_tab_is_line_break)) {
+                return true;
+            }
+        } else if (byte == 0xEF && i + 2 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[i + 1]) == 0xBF &&
+                   (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xBE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<XmlTextFault> find_xml_text_fault(std::string_view text,
                                                 bool vertical_tab_is_line_break) {
+    if (kestrune::is_valid_utf8(text) && !holds_non_xml_char(text, vertical_tab_is_line_break)) {
+        return std::nullopt;
+    }
+    // Where the fault is, and what it is.
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         const kestrune::Utf8Step step = kestrune::decode_utf8_at(text, i);
