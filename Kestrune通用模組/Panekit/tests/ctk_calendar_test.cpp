@@ -5,14 +5,14 @@
 #include <QTest>
 
 #include "Panekit/ctk_calendar.h"
-#include "application.h"
+#include "common/testing/qt_application.h"
 
 namespace panekit {
 namespace {
 
 class Calendar : public ::testing::Test {
   protected:
-    bool application_ready = (testing::application(), true);  // before any widget
+    bool application_ready = (kestrune::testing::qt_application(), true);  // before any widget
     QWidget master;
 };
 

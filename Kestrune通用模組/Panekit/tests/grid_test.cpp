@@ -7,12 +7,12 @@
 #include <QPushButton>
 
 #include "Panekit/grid.h"
-#include "application.h"
+#include "common/testing/qt_application.h"
 
 namespace panekit {
 namespace {
 
-using testing::application;
+using kestrune::testing::qt_application;
 
 // Lays `master` out at its natural size, as a shown window that cannot be resized.
 void lay_out(QWidget& master) {
@@ -56,7 +56,7 @@ TEST(Grid, UnknownStickyLetterIsRefusedWithTheText) {
 }
 
 TEST(Grid, PaddingSetsWidgetsSideBySideInOneCell) {
-    application();
+    qt_application();
     QWidget master;
     auto* left = new QPushButton("a", &master);
     auto* right = new QPushButton("b", &master);
@@ -72,7 +72,7 @@ TEST(Grid, PaddingSetsWidgetsSideBySideInOneCell) {
 }
 
 TEST(Grid, StickyStretchesOrPins) {
-    application();
+    qt_application();
     QWidget master;
     auto* wide = new QLabel("wide", &master);
     wide->setFixedWidth(300);
@@ -90,7 +90,7 @@ TEST(Grid, StickyStretchesOrPins) {
 // Padding is space around a widget, never part of it: a widget that does not stretch keeps its
 // own size however wide its padded cell is, and sits inside the padding as its sticky text says.
 TEST(Grid, PaddingIsNeverGivenToANonStretchedWidget) {
-    application();
+    qt_application();
     QWidget master;
     auto* wide = new QLabel("wide", &master);
     wide->setFixedSize(400, 20);
@@ -123,7 +123,7 @@ TEST(Grid, PaddingIsNeverGivenToANonStretchedWidget) {
 }
 
 TEST(Grid, ColumnSpanCoversTheCells) {
-    application();
+    qt_application();
     QWidget master;
     auto* a = new QLabel("a", &master);
     a->setFixedWidth(100);
@@ -138,7 +138,7 @@ TEST(Grid, ColumnSpanCoversTheCells) {
 }
 
 TEST(Grid, MasterWithAnotherLayoutIsRefused) {
-    application();
+    qt_application();
     QWidget master;
     new QHBoxLayout(&master);
     EXPECT_THROW(grid_of(&master), std::logic_error);

@@ -12,14 +12,14 @@
 #include "Panekit/set_button.h"
 #include "Panekit/set_table.h"
 #include "Panekit/toggles.h"
-#include "application.h"
+#include "common/testing/qt_application.h"
 
 namespace panekit {
 namespace {
 
 class Widgets : public ::testing::Test {
   protected:
-    bool application_ready = (testing::application(), true);  // before any widget
+    bool application_ready = (kestrune::testing::qt_application(), true);  // before any widget
     QWidget master;
 };
 
