@@ -19,4 +19,14 @@ struct AcceptedText {
 // the plain reading otherwise.
 AcceptedText accepted_text_of(const wordml::Paragraph& p);
 
+struct AcceptedContent {
+    wordml::InlineContent content;  // its text is accepted_text_of's
+    wordml::TextReading reading;
+};
+
+// The paragraph's content in the reading accepted_text_of takes (wordml/inline_content.h), for
+// a writer that starts from that text: one pass over the paragraph when the plain reading is
+// the one (no tracked change, no break), two otherwise.
+AcceptedContent accepted_content_of(const wordml::Paragraph& p);
+
 }  // namespace docweave

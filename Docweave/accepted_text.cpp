@@ -38,6 +38,18 @@ AcceptedText accepted_text_of(const wordml::Paragraph& p) {
     return {std::move(readings.plain), wordml::TextReading::plain};
 }
 
+AcceptedContent accepted_content_of(const wordml::Paragraph& p) {
+    wordml::ReadingFlags flags;
+    auto plain = wordml::InlineContent::of_paragraph(p.names(), p.node(),
+                                                     wordml::TextReading::plain, "", &flags);
+    if (!flags.tracked_change && !flags.has_break) {
+        return {std::move(plain), wordml::TextReading::plain};
+    }
+    return {wordml::InlineContent::of_paragraph(p.names(), p.node(), wordml::TextReading::accepted,
+                                                Docweave::Document::kPageMarker),
+            wordml::TextReading::accepted};
+}
+
 std::string Docweave::Document::get_accepted_text(const wordml::Paragraph& p) {
     return accepted_text_of(p).text;
 }

@@ -20,14 +20,6 @@ namespace docweave {
 
 namespace {
 
-// Whether a placeholder is applied to the text as rebuilt so far (`current`), or left alone
-// there: a placeholder missing from the starting text (`in_starting` false; an empty one is
-// never found there) is not the paragraph's, and one that an earlier placeholder's value has
-// covered is no longer there.
-bool applies(bool in_starting, std::string_view placeholder, std::string_view current) {
-    return in_starting && current.find(placeholder) != std::string_view::npos;
-}
-
 PlaceholderScan scan_of(const InsertionOrderedMap<ReplaceSetting>& queue) {
     std::vector<std::string_view> placeholders;
     for (const auto& [placeholder, setting] : queue) {
@@ -60,26 +52,23 @@ void Docweave::Document::execute_set() {
     auto& document = open_document("execute_set");
     check_queue(replace_value);
     const auto scan = scan_of(replace_value);
-    std::vector<bool> in_starting;
+    std::vector<std::size_t> found;  // the queue's placeholders in the starting text, in order
 
+    // A placeholder of the starting text is applied to the text as rebuilt so far, unless an
+    // earlier placeholder's value has covered it there.
     const auto fill_paragraph = [&](wordml::Paragraph paragraph) {
-        const auto starting = accepted_text_of(paragraph);
-        scan.find_in(starting.text, in_starting);
-        std::optional<wordml::InlineContent> content;
-        std::size_t index = 0;
-        for (const auto& [placeholder, queued] : replace_value) {
+        auto [content, reading] = accepted_content_of(paragraph);
+        scan.find_in(content.text, found);
+        for (const auto index : found) {
+            const auto& [placeholder, queued] = replace_value.begin()[index];
             const ReplaceSetting& setting = queued;  // lambdas capture variables, not bindings
-            if (!applies(in_starting[index++], placeholder,
-                         content ? content->text : starting.text)) {
+            if (content.text.find(placeholder) == std::string::npos) {
                 continue;
             }
-            if (!content) {
-                content = paragraph.content(starting.reading, kPageMarker);
-            }
-            content->text =
-                replace_every(content->text, placeholder, setting.replacement, content->offsets);
+            content.text =
+                replace_every(content.text, placeholder, setting.replacement, content.offsets);
             paragraph.write(
-                *content,
+                content,
                 {.page_marker = kPageMarker,
                  .on_run = [&](wordml::Run& run) { _format_body_run(paragraph, run, setting); },
                  .on_page_break = [&](wordml::Run& run) { _add_page_break(run); }});
@@ -94,11 +83,11 @@ void Docweave::Document::execute_set() {
             return;
         }
         const std::string starting = cell.text();
-        scan.find_in(starting, in_starting);
+        scan.find_in(starting, found);
         std::optional<wordml::InlineContent> content;
-        std::size_t index = 0;
-        for (const auto& [placeholder, setting] : replace_value) {
-            if (!applies(in_starting[index++], placeholder, content ? content->text : starting)) {
+        for (const auto index : found) {
+            const auto& [placeholder, setting] = replace_value.begin()[index];
+            if (content && content->text.find(placeholder) == std::string::npos) {
                 continue;
             }
             if (!content) {
@@ -123,10 +112,11 @@ void Docweave::Document::execute_set() {
     };
 
     document.for_each_story(fill_scope, [&](wordml::Story& story) {
-        for (auto paragraph : story.paragraphs()) {
+        const auto blocks = story.blocks();
+        for (auto paragraph : blocks.paragraphs) {
             fill_paragraph(paragraph);
         }
-        for (const auto& table : story.tables()) {
+        for (const auto& table : blocks.tables) {
             for (const auto& row : table.rows()) {
                 for (auto cell : row.cells()) {
                     fill_cell(cell);

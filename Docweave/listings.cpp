@@ -88,10 +88,10 @@ bool still_stands(std::string_view text, const Listed& entry) {
 // Writes the paragraph anew from its accepted text, in runs without properties; returns that
 // text.
 std::string write_back_accepted_text(wordml::Paragraph& paragraph) {
-    auto accepted = accepted_text_of(paragraph);
-    auto content = paragraph.content(accepted.reading, Docweave::Document::kPageMarker);
-    paragraph.write(content, {});
-    return std::move(accepted.text);
+    auto accepted = accepted_content_of(paragraph);
+    std::string text = accepted.content.text;
+    paragraph.write(accepted.content, {});
+    return text;
 }
 
 }  // namespace

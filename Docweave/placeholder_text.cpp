@@ -1,5 +1,7 @@
 #include "Docweave/placeholder_text.h"
 
+#include <algorithm>
+
 namespace docweave {
 
 PlaceholderScan::PlaceholderScan(std::vector<std::string_view> placeholders, Method method)
@@ -13,46 +15,86 @@ PlaceholderScan::PlaceholderScan(std::vector<std::string_view> placeholders, Met
         const auto placeholder = placeholders_[i];
         if (placeholder.size() == 1) {
             one_byte_.push_back(i);
+            one_byte_starts_.set(static_cast<unsigned char>(placeholder[0]));
         } else if (placeholder.size() > 1) {
-            const auto start = key(placeholder[0], placeholder[1]);
-            starts_.set(start);
-            by_start_[start].push_back(i);
+            auto same = std::find_if(by_length_.begin(), by_length_.end(),
+                                     [&](const auto& s) { return s.length >= placeholder.size(); });
+            if (same == by_length_.end() || same->length != placeholder.size()) {
+                same = by_length_.insert(same, {placeholder.size(), {}});
+            }
+            same->indexes[placeholder].push_back(i);
+        }
+    }
+    if (by_length_.empty()) {
+        return;
+    }
+    // A window may move on as far as its last two bytes stand from the end of the window in
+    // any placeholder's first window_ bytes (the nearest such place counts), and by window_ - 1
+    // when they stand nowhere there.
+    window_ = by_length_.front().length;
+    const auto longest = static_cast<std::uint8_t>(std::min<std::size_t>(window_ - 1, 255));
+    shift_.assign(std::size_t{1} << 16, longest);
+    for (const auto& same : by_length_) {
+        for (const auto& [placeholder, indexes] : same.indexes) {
+            for (std::size_t at = 0; at + 1 < window_; ++at) {
+                auto& shift = shift_[key(placeholder[at], placeholder[at + 1])];
+                shift = std::min(
+                    shift, static_cast<std::uint8_t>(std::min<std::size_t>(window_ - 2 - at, 255)));
+            }
         }
     }
 }
 
-void PlaceholderScan::find_in(std::string_view text, std::vector<bool>& present) const {
-    present.assign(placeholders_.size(), false);
+void PlaceholderScan::find_in(std::string_view text, std::vector<std::size_t>& found) const {
+    found.clear();
     if (one_pass_) {
-        one_pass(text, present);
+        one_pass(text, found);
     } else {
-        search_each(text, present);
+        search_each(text, found);
     }
 }
 
-void PlaceholderScan::search_each(std::string_view text, std::vector<bool>& present) const {
+void PlaceholderScan::search_each(std::string_view text, std::vector<std::size_t>& found) const {
     for (std::size_t i = 0; i < placeholders_.size(); ++i) {
-        present[i] = !placeholders_[i].empty() && text.find(placeholders_[i]) != text.npos;
+        if (!placeholders_[i].empty() && text.find(placeholders_[i]) != text.npos) {
+            found.push_back(i);
+        }
     }
 }
 
-void PlaceholderScan::one_pass(std::string_view text, std::vector<bool>& present) const {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        for (const auto i : one_byte_) {
-            present[i] = present[i] || text[at] == placeholders_[i][0];
+void PlaceholderScan::one_pass(std::string_view text, std::vector<std::size_t>& found) const {
+    if (!one_byte_.empty()) {
+        for (const char c : text) {
+            if (one_byte_starts_.test(static_cast<unsigned char>(c))) {
+                for (const auto i : one_byte_) {
+                    if (placeholders_[i][0] == c) {
+                        found.push_back(i);
+                    }
+                }
+            }
         }
-        if (at + 1 == text.size()) {
-            break;
-        }
-        const auto start = key(text[at], text[at + 1]);
-        if (!starts_.test(start)) {
+    }
+    for (std::size_t at = 0; window_ != 0 && at + window_ <= text.size();) {
+        const auto end = at + window_;
+        if (const auto shift = shift_[key(text[end - 2], text[end - 1])]; shift != 0) {
+            at += shift;
             continue;
         }
         const auto rest = text.substr(at);
-        for (const auto i : by_start_.at(start)) {
-            present[i] = present[i] || rest.starts_with(placeholders_[i]);
+        for (const auto& same : by_length_) {
+            if (same.length > rest.size()) {
+                break;
+            }
+            const auto hit = same.indexes.find(rest.substr(0, same.length));
+            if (hit != same.indexes.end()) {
+                found.insert(found.end(), hit->second.begin(), hit->second.end());
+            }
         }
+        ++at;
     }
+    // In the order of the text, and as often as they occur: in the queue's order, once.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
 }
 
 std::string replace_every(std::string_view text, std::string_view placeholder,

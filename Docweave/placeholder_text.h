@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,35 +16,47 @@ namespace docweave {
 
 // Which of a list of placeholders occur in a text. Two ways to find them, with the same answer:
 //   search_each  the text searched for each placeholder on its own (std::string_view::find)
-//   one_pass     the text read once: each position is looked up by its first two bytes among
-//                the placeholders starting with them
-// Searching each wins for the queues documents usually have; the one pass wins only once the
-// queue is long (bench_placeholder_scan measures both: see kOnePassFrom). Empty placeholders
+//   one_pass     the text read once, in windows as long as the shortest placeholder (of two
+//                bytes or more), Wu and Manber's way: the two bytes at a window's end tell
+//                how far it may move on without passing an occurrence (mostly its whole
+//                length); where they tell it may not, the text there is looked up, once for
+//                each length the placeholders have, among the placeholders of that length.
+//                Placeholders of one byte are found byte by byte.
+// The two are even for a handful of placeholders; from there on the one pass is the faster, by
+// far for long queues (bench_placeholder_scan measures both: see kOnePassFrom). Empty placeholders
 // never occur. The placeholders are viewed, not copied: they must outlive the scan.
 class PlaceholderScan {
   public:
     enum class Method { by_size, search_each, one_pass };
     // Queues of at least this many placeholders are scanned in one pass under Method::by_size.
-    static constexpr std::size_t kOnePassFrom = 50;
+    static constexpr std::size_t kOnePassFrom = 5;
 
     explicit PlaceholderScan(std::vector<std::string_view> placeholders,
                              Method method = Method::by_size);
 
-    // present[i] is set to whether placeholders[i] occurs in `text` (resized to fit).
-    void find_in(std::string_view text, std::vector<bool>& present) const;
+    // `found` is set to the indexes (into the placeholders given) of those that occur in
+    // `text`, ascending, each once.
+    void find_in(std::string_view text, std::vector<std::size_t>& found) const;
 
   private:
-    static std::uint16_t key(unsigned char first, unsigned char second) {
-        return static_cast<std::uint16_t>(first << 8 | second);
+    static std::uint16_t key(char first, char second) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(first) << 8 |
+                                          static_cast<unsigned char>(second));
     }
-    void search_each(std::string_view text, std::vector<bool>& present) const;
-    void one_pass(std::string_view text, std::vector<bool>& present) const;
+    void search_each(std::string_view text, std::vector<std::size_t>& found) const;
+    void one_pass(std::string_view text, std::vector<std::size_t>& found) const;
 
     std::vector<std::string_view> placeholders_;
     bool one_pass_;
     // The one pass's tables, built only for it.
-    std::bitset<65536> starts_;  // two-byte starts in use
-    std::unordered_map<std::uint16_t, std::vector<std::size_t>> by_start_;
+    std::size_t window_ = 0;           // the shortest placeholder of two bytes or more
+    std::vector<std::uint8_t> shift_;  // by the two bytes at a window's end
+    struct SameLength {
+        std::size_t length;
+        std::unordered_map<std::string_view, std::vector<std::size_t>> indexes;
+    };
+    std::vector<SameLength> by_length_;  // placeholders of two bytes and more, shortest first
+    std::bitset<256> one_byte_starts_;   // the bytes that are placeholders of one byte
     std::vector<std::size_t> one_byte_;  // placeholders of one byte
 };
 

@@ -5,6 +5,7 @@
 //   docweave_fill_open_save        open + save with no change (the main part is copied as is)
 //   docweave_fill_open_touch_save  open + one attribute change + save (the main part rewritten)
 //   docweave_fill_execute_set      open, queue 100 placeholders, execute_set, save
+//   docweave_fill_execute_set_only the same, execute_set alone timed
 // Run a Release build without sanitizers:  build-release/bin/bench_docweave_fill
 // Peak memory, each step its own process since the peak is per process:
 //   bench_docweave_fill --write-template PAGES FILE   writes a template, prints its sizes
@@ -57,8 +58,8 @@ void describe(benchmark::State& state, const FillTemplate& made) {
     state.counters["docx_MB"] = static_cast<double>(std::filesystem::file_size(made.file)) / 1e6;
 }
 
-void fill(const std::filesystem::path& file, const std::filesystem::path& out) {
-    docweave::Docweave::Document document;
+// Opens `file` in `document` and queues the 100 placeholders' settings.
+void queue_fill(docweave::Docweave::Document& document, const std::filesystem::path& file) {
     document.set_word_version_path("bench", file.string());
     document.run_version("bench");
     const auto placeholders = docweave::bench::fill_placeholders();
@@ -76,6 +77,11 @@ void fill(const std::filesystem::path& file, const std::filesystem::path& out) {
                                                       docweave::ColorComponents{0, 0, 128})
                                                 : std::nullopt});
     }
+}
+
+void fill(const std::filesystem::path& file, const std::filesystem::path& out) {
+    docweave::Docweave::Document document;
+    queue_fill(document, file);
     document.execute_set();
     document.doc->save(out);
 }
@@ -124,11 +130,26 @@ void BM_execute_set(benchmark::State& state) {
     describe(state, made);
 }
 
+void BM_execute_set_only(benchmark::State& state) {
+    const auto& made = template_of(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        docweave::Docweave::Document document;
+        queue_fill(document, made.file);
+        state.ResumeTiming();
+        document.execute_set();
+        state.PauseTiming();
+        document.doc->save(work_folder() / "filled.docx");
+        state.ResumeTiming();
+    }
+    describe(state, made);
+}
 #define PAGES ->Arg(50)->Arg(150)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(3)
 BENCHMARK(BM_inflate_deflate) PAGES;
 BENCHMARK(BM_open_save) PAGES;
 BENCHMARK(BM_open_touch_save) PAGES;
 BENCHMARK(BM_execute_set) PAGES;
+BENCHMARK(BM_execute_set_only) PAGES;
 
 void describe(const FillTemplate& made) {
     std::cout << made.file.string() << ": " << made.body_paragraphs << " body paragraphs, "

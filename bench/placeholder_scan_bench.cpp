@@ -3,12 +3,14 @@
 // the fill benchmark's 50-page template (every body paragraph and cell, with its placeholders);
 // the queues hold the template's placeholders first, then more of the same form.
 // PlaceholderScan::kOnePassFrom is set from this measurement: about the smallest queue where the
-// one pass is the faster. Medians of 7 interleaved runs over the 1,505 texts, Release:
+// one pass is as fast. Medians of 3 runs over the 1,505 texts, Release:
 //   queue          5     20     41     60     80    100    200
-//   search each   88    307    565    800  1,109  1,337  2,414 us
-//   one pass     374    467    596    724    903  1,014  1,461 us
-// so the one pass is 4.3x slower for 5 placeholders, even near 41 to 60, and 1.3x faster for
-// 100, 1.65x for 200.
+//   search each   47    186    346    480    620    764  1,369 us
+//   one pass      46     88     51     53     55     57     69 us
+// so the two are even at 5 placeholders, and the one pass is 6.8x faster for 41, 13x for 100
+// and 20x for 200 (the queue of 20 is steadily slower than 41, unexplained so far). Before it
+// read the text in windows, when the one pass looked at every position, it was 4.3x slower than
+// searching each for 5 placeholders and only 1.3x faster for 100.
 // Run a Release build without sanitizers:  build-release/bin/bench_placeholder_scan
 #include <unistd.h>
 
@@ -62,11 +64,11 @@ std::vector<std::string> queue_of(std::size_t size) {
 void scan_with(benchmark::State& state, PlaceholderScan::Method method) {
     const auto queue = queue_of(static_cast<std::size_t>(state.range(0)));
     const PlaceholderScan scan({queue.begin(), queue.end()}, method);
-    std::vector<bool> present;
+    std::vector<std::size_t> found;
     for (auto _ : state) {
         for (const auto& text : texts()) {
-            scan.find_in(text, present);
-            benchmark::DoNotOptimize(present);
+            scan.find_in(text, found);
+            benchmark::DoNotOptimize(found);
         }
     }
     state.counters["texts"] = static_cast<double>(texts().size());

@@ -1,6 +1,7 @@
 // The accepted-text readers and the run-level helper, on paragraph markup as producers write it.
 #include <gtest/gtest.h>
 
+#include "Docweave/accepted_reading.h"
 #include "Docweave/docweave.h"
 #include "docx_fixture.h"
 
@@ -33,6 +34,10 @@ TEST_P(AcceptedText, ReadsAsWhenEveryChangeIsAccepted) {
     const auto p = document.body().paragraphs().at(0);
     EXPECT_EQ(Document::get_accepted_text(p), GetParam().accepted);
     EXPECT_EQ(Document::_get_accepted_text(p), GetParam().plain);
+    // The content a writer starts from reads the same text, in the same reading.
+    const auto content = docweave::accepted_content_of(p);
+    EXPECT_EQ(content.content.text, GetParam().accepted);
+    EXPECT_EQ(content.reading, docweave::accepted_text_of(p).reading);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,8 @@
 // execute_set on real templates: each case queues replacements on a fixture (see
 // tests/data/make_fill_fixtures.py for the paragraph and cell of each case), fills it, saves it
 // and checks the saved file.
+#include <random>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -343,27 +345,43 @@ TEST(PlaceholderScan, AgreesWithSearchingEachPlaceholder) {
     };
     const std::vector<Case> queues = {
         {"mixed",
-         {"【欄位01】", "【欄位02】", "【欄位01】尾", "{a}", "{a}b", "x", "", "ab", "b", "】"}},
+         {"【欄位01】", "【欄位02】", "【欄位01】尾", "{a}", "{a}b", "x", "", "ab", "b", "】",
+          "ab"}},
         {"long", {long_queue.begin(), long_queue.end()}},
     };
-    const std::vector<std::string_view> texts = {
-        "",        "x",      "a",           "【欄位01】",         "前【欄位02】後",
-        "{a}",     "{a}b",   "{a}{a}b",     "…【欄位01】尾",      "ab",
-        "【欄位0", "中文】", "【欄位199】", "【欄位1】【欄位19】"};
+    std::vector<std::string> texts = {"", "x", "a", "【欄位01】", "前【欄位02】後", "{a}", "{a}b",
+                                      "{a}{a}b", "…【欄位01】尾", "ab", "【欄位0", "中文】",
+                                      "【欄位199】", "【欄位1】【欄位19】",
+                                      // later placeholders first, and repeated
+                                      "】ab【欄位02】{a}x【欄位01】【欄位02】"};
+    // and texts put together from pieces of the placeholders, where the one pass's windows
+    // meet partial matches at every distance
+    std::mt19937 random(7);
+    const std::string_view pieces[] = {"【", "欄位", "0", "1",  "2", "9",  "】", "a",
+                                       "b",  "{",    "}", "尾", "x", "中", "…"};
+    for (int i = 0; i < 300; ++i) {
+        std::string text;
+        for (auto count = random() % 14; count > 0; --count) {
+            text += pieces[random() % std::size(pieces)];
+        }
+        texts.push_back(std::move(text));
+    }
     using Method = PlaceholderScan::Method;
     for (const auto& [name, placeholders] : queues) {
         for (const auto method : {Method::search_each, Method::one_pass, Method::by_size}) {
             const PlaceholderScan scan(placeholders, method);
-            std::vector<bool> present;
-            for (const auto text : texts) {
-                scan.find_in(text, present);
-                ASSERT_EQ(present.size(), placeholders.size());
+            std::vector<std::size_t> found;
+            for (const std::string_view text : texts) {
+                scan.find_in(text, found);
+                std::vector<std::size_t> expected;
                 for (std::size_t i = 0; i < placeholders.size(); ++i) {
-                    EXPECT_EQ(present[i], !placeholders[i].empty() &&
-                                              text.find(placeholders[i]) != std::string_view::npos)
-                        << name << " queue, method " << static_cast<int>(method) << ": \""
-                        << placeholders[i] << "\" in \"" << text << "\"";
+                    if (!placeholders[i].empty() &&
+                        text.find(placeholders[i]) != std::string_view::npos) {
+                        expected.push_back(i);
+                    }
                 }
+                EXPECT_EQ(found, expected) << name << " queue, method " << static_cast<int>(method)
+                                           << ", text \"" << text << "\"";
             }
         }
     }

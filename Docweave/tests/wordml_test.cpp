@@ -101,6 +101,23 @@ TEST(Paragraph, TextReadsTheRunsAReaderSeesButRunsAreItsOwn) {
     EXPECT_EQ(f.paragraph().visible_runs().size(), 4u);
 }
 
+// One walk gives what paragraphs() and tables() give: the story's own, in order, not those
+// inside tables or content controls, nor elements of the same name in another namespace.
+TEST(Story, BlocksAreTheOwnParagraphsAndTablesInOrder) {
+    Fixture f(
+        R"(<w:p><w:r><w:t>one</w:t></w:r></w:p>)"
+        R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+        R"(<w:sdt><w:sdtContent><w:p><w:r><w:t>control</w:t></w:r></w:p></w:sdtContent></w:sdt>)"
+        R"(<x:p xmlns:x="urn:other"/><w:p><w:r><w:t>two</w:t></w:r></w:p><w:tbl/>)");
+    const auto body = f.document.body();
+    const auto blocks = body.blocks();
+    EXPECT_EQ(blocks.paragraphs, body.paragraphs());
+    EXPECT_EQ(blocks.tables, body.tables());
+    ASSERT_EQ(blocks.paragraphs.size(), 2u);
+    EXPECT_EQ(blocks.paragraphs[1].text(), "two");
+    EXPECT_EQ(blocks.tables.size(), 2u);
+}
+
 TEST(Paragraph, ClearKeepsParagraphPropertiesOnly) {
     Fixture f(
         "<w:p><w:pPr><w:jc w:val='right'/></w:pPr><w:bookmarkStart w:id='0' w:name='x'/>"

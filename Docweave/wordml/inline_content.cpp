@@ -11,6 +11,7 @@
 #include "Docweave/package/error.h"
 #include "Docweave/wordml/document_parts.h"
 #include "Docweave/wordml/run.h"
+#include "Docweave/wordml/run_text.h"
 #include "Docweave/wordml/xml_names.h"
 #include "Docweave/wordml/xml_text.h"
 
@@ -53,10 +54,11 @@ Role role_of(const xml::Namespaces& names, pugi::xml_node node) {
         default:
             return Role::mark;
     }
-    if (xml::namespace_of(names, node) != xml::kW) {
+    const auto name = xml::expanded_name(names, node);
+    if (!name.in(xml::kW)) {
         return Role::mark;
     }
-    const auto local = xml::local_name(node.name());
+    const auto local = name.local;
     if (local == "r") {
         return Role::run;
     }
@@ -107,10 +109,11 @@ Piece piece_of(const xml::Namespaces& names, pugi::xml_node child) {
         default:
             return Piece::object;
     }
-    if (xml::namespace_of(names, child) != xml::kW) {
+    const auto name = xml::expanded_name(names, child);
+    if (!name.in(xml::kW)) {
         return Piece::object;
     }
-    const auto local = xml::local_name(child.name());
+    const auto local = name.local;
     if (local == "t") {
         return Piece::text;
     }
@@ -270,10 +273,11 @@ CellRole cell_role_of(const xml::Namespaces& names, pugi::xml_node node) {
     if (node.type() != pugi::node_element) {
         return role_of(names, node) == Role::blank ? CellRole::dropped : CellRole::mark;
     }
-    if (xml::namespace_of(names, node) != xml::kW) {
+    const auto name = xml::expanded_name(names, node);
+    if (!name.in(xml::kW)) {
         return CellRole::block;
     }
-    const auto local = xml::local_name(node.name());
+    const auto local = name.local;
     if (local == "p") {
         return CellRole::paragraph;
     }
@@ -320,12 +324,17 @@ void replace_content(const xml::Namespaces& names, pugi::xml_node parent, pugi::
 
 class InlineContent::Reader : public IgnoringVisitor {
   public:
-    Reader(InlineContent& content, TextReading reading, std::string_view page_marker)
-        : content_(content), reading_(reading), page_marker_(page_marker) {}
+    Reader(InlineContent& content, TextReading reading, std::string_view page_marker,
+           ReadingFlags& flags)
+        : content_(content), reading_(reading), page_marker_(page_marker), flags_(flags) {}
 
     void piece(pugi::xml_node child, Piece piece, pugi::xml_node run) {
         if (piece == Piece::properties || piece == Piece::blank) {
             return;
+        }
+        if (piece == Piece::page_break || piece == Piece::line_break ||
+            piece == Piece::other_break) {
+            flags_.has_break = true;
         }
         if (reading_ == TextReading::plain) {
             if (append_plain(child, piece, content_.text)) {
@@ -343,6 +352,7 @@ class InlineContent::Reader : public IgnoringVisitor {
     void open(pugi::xml_node container) { add({Anchor::Kind::open, container, {}}); }
     void close(pugi::xml_node container) { add({Anchor::Kind::close, container, {}}); }
     void mark(pugi::xml_node node) { add({Anchor::Kind::mark, node, {}}); }
+    void tracked_change() { flags_.tracked_change = true; }
     void add(Anchor anchor) {
         content_.anchors_.push_back(anchor);
         content_.offsets.push_back(content_.text.size());
@@ -352,19 +362,26 @@ class InlineContent::Reader : public IgnoringVisitor {
     InlineContent& content_;
     TextReading reading_;
     std::string_view page_marker_;
+    ReadingFlags& flags_;
 };
 
 InlineContent InlineContent::of_paragraph(const xml::Namespaces& names, pugi::xml_node paragraph,
-                                          TextReading reading, std::string_view page_marker) {
+                                          TextReading reading, std::string_view page_marker,
+                                          ReadingFlags* flags) {
     InlineContent content;
-    Reader reader(content, reading, page_marker);
+    ReadingFlags met;
+    Reader reader(content, reading, page_marker, met);
     walk(names, paragraph, reader);
+    if (flags) {
+        *flags = met;
+    }
     return content;
 }
 
 InlineContent InlineContent::of_cell(const xml::Namespaces& names, pugi::xml_node cell) {
     InlineContent content;
-    Reader reader(content, TextReading::plain, "");
+    ReadingFlags met;
+    Reader reader(content, TextReading::plain, "", met);
     bool first_paragraph = true;
     bool paragraph_since_block = false;
     std::optional<std::size_t> block_since_paragraph;  // the last one
@@ -576,8 +593,9 @@ class InlineContent::Writer {
             return;
         }
         pugi::xml_node node = xml::append(names(), target(), xml::kW, "r");
+        // Checked whole, and the part marked changed, before writing began.
+        append_run_text(names(), node, std::string_view(content_.text).substr(pos_, end - pos_));
         Run run(part_, node);
-        run.add_text(std::string_view(content_.text).substr(pos_, end - pos_));
         pos_ = end;
         paragraph_has_run_ = true;
         piece_has_content_ = true;

@@ -44,12 +44,16 @@ class Run;
 
 enum class TextReading { plain, accepted };
 
-// Both readings of a paragraph's text, and what decides between them, from one pass.
-struct TextReadings {
-    std::string plain;
-    std::string accepted;         // page breaks as the page marker
+// What decides between the readings of a paragraph, met while reading it.
+struct ReadingFlags {
     bool tracked_change = false;  // a w:ins, w:del, w:moveTo or w:moveFrom among what is read
     bool has_break = false;       // a w:br (of any type) among what is read
+};
+
+// Both readings of a paragraph's text, and what decides between them, from one pass.
+struct TextReadings : ReadingFlags {
+    std::string plain;
+    std::string accepted;  // page breaks as the page marker
 };
 
 // How InlineContent::write_paragraph lays text out. (Every member has an initialiser so that
@@ -74,8 +78,10 @@ class InlineContent {
   public:
     // The paragraph's content in `reading` (page breaks as `page_marker` in the accepted one).
     // `names` is the context of the paragraph's tree (xml_names.h), as for every function here.
+    // When `flags` is given, it is set to what the reading met.
     static InlineContent of_paragraph(const xml::Namespaces& names, pugi::xml_node paragraph,
-                                      TextReading reading, std::string_view page_marker = "");
+                                      TextReading reading, std::string_view page_marker = "",
+                                      ReadingFlags* flags = nullptr);
     // The cell's own paragraphs in the plain reading, joined with "\n"; the cell's other blocks
     // and marks anchored between them.
     static InlineContent of_cell(const xml::Namespaces& names, pugi::xml_node cell);

@@ -4,6 +4,7 @@
 #include "Docweave/wordml/document_parts.h"
 #include "Docweave/wordml/inline_content.h"
 #include "Docweave/wordml/measure.h"
+#include "Docweave/wordml/run_text.h"
 #include "Docweave/wordml/schema_order.h"
 #include "Docweave/wordml/xml_names.h"
 #include "Docweave/wordml/xml_text.h"
@@ -35,34 +36,38 @@ void Run::set_text(std::string_view text) {
 void Run::add_text(std::string_view text) {
     check_xml_text(text, "run text", true);
     part_.parts->mark_changed(node_);
-    std::string pending;
-    const auto flush = [&] {
-        if (pending.empty()) {
+    append_run_text(names(), node_, text);
+}
+
+void append_run_text(xml::Namespaces& names, pugi::xml_node run, std::string_view text) {
+    const auto add_t = [&](std::string_view piece) {
+        if (piece.empty()) {
             return;
         }
-        auto t = xml::append(names(), node_, xml::kW, "t");
-        if (is_blank(pending.front()) || is_blank(pending.back())) {
-            xml::set_attribute(names(), t, xml::kXml, "space", "preserve");
+        auto t = xml::append(names, run, xml::kW, "t");
+        if (is_blank(piece.front()) || is_blank(piece.back())) {
+            xml::set_attribute(names, t, xml::kXml, "space", "preserve");
         }
-        t.append_child(pugi::node_pcdata).set_value(pending.c_str());
-        pending.clear();
+        t.append_child(pugi::node_pcdata).set_value(piece.data(), piece.size());
     };
+    std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (c != '\t' && c != '\n' && c != '\r' && c != '\v') {
+            continue;
+        }
+        add_t(text.substr(from, i - from));
         if (c == '\t') {
-            flush();
-            xml::append(names(), node_, xml::kW, "tab");
-        } else if (c == '\n' || c == '\r' || c == '\v') {
-            flush();
-            add_break(BreakType::line);
+            xml::append(names, run, xml::kW, "tab");
+        } else {
+            xml::append(names, run, xml::kW, "br");
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
                 ++i;
             }
-        } else {
-            pending += c;
         }
+        from = i + 1;
     }
-    flush();
+    add_t(text.substr(from));
 }
 
 void Run::add_break(BreakType type) {

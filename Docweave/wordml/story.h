@@ -43,6 +43,12 @@ class Story {
     // controls or text boxes), in order.
     std::vector<Paragraph> paragraphs() const;
     std::vector<Table> tables() const;
+    // Both, from one walk over the story's children.
+    struct Blocks {
+        std::vector<Paragraph> paragraphs;
+        std::vector<Table> tables;
+    };
+    Blocks blocks() const;
     // The text boxes (w:txbxContent, of drawings and of VML shapes alike) inside the story's
     // content at any depth, not those inside another text box, in document order.
     std::vector<Story> text_boxes() const;

@@ -367,6 +367,11 @@ std::string_view namespace_of(const Namespaces& names, pugi::xml_node element) {
     return names.uri_of(element, split(element.name()).prefix);
 }
 
+ExpandedName expanded_name(const Namespaces& names, pugi::xml_node element) {
+    const auto name = split(element.name());
+    return {names.uri_of(element, name.prefix), name.local};
+}
+
 bool is(const Namespaces& names, pugi::xml_node node, std::string_view uri,
         std::string_view local) {
     // The name first: it tells most nodes apart, and nodes without one have "".

@@ -150,6 +150,19 @@ std::string_view namespace_of_prefix(const Namespaces& names, pugi::xml_node ele
 // The element's own namespace URI (empty when its prefix is unbound).
 std::string_view namespace_of(const Namespaces& names, pugi::xml_node element);
 
+// An element's namespace URI and local name, from one reading of its name: for the walks that
+// sort every node they meet by name.
+struct ExpandedName {
+    std::string_view uri;  // empty when the prefix is unbound
+    std::string_view local;
+    // Whether the namespace is `wanted` (the main namespace answers with kW itself, which is
+    // told without comparing the texts).
+    bool in(std::string_view wanted) const {
+        return (uri.data() == wanted.data() && uri.size() == wanted.size()) || uri == wanted;
+    }
+};
+ExpandedName expanded_name(const Namespaces& names, pugi::xml_node element);
+
 // Whether `node` is an element named {uri}local.
 bool is(const Namespaces& names, pugi::xml_node node, std::string_view uri, std::string_view local);
 

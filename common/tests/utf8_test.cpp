@@ -55,6 +55,26 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"cut_off_before_ascii", "\xF0\x9F\x98z", {R, R, R, U'z'}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The check takes a short cut for most three-byte forms: it must agree with the decoder for
+// every lead of that length, every second byte and a spread of third bytes, whether the form
+// stands alone (cut off when short), after a block of ASCII, or in front of more text.
+TEST(Utf8, CheckAgreesWithTheDecoderOnEveryThreeByteLead) {
+    const unsigned char thirds[] = {0x00, 0x41, 0x7F, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xE4, 0xFF};
+    for (int lead = 0xE0; lead <= 0xEF; ++lead) {
+        for (int second = 0; second <= 0xFF; ++second) {
+            for (const auto third : thirds) {
+                const std::string form{static_cast<char>(lead), static_cast<char>(second),
+                                       static_cast<char>(third)};
+                for (const auto& text : {form, form.substr(0, 2), "abcdefgh" + form + "z"}) {
+                    ASSERT_EQ(is_valid_utf8(text), decode_utf8_strict(text).has_value())
+                        << std::hex << lead << " " << second << " " << int{third} << " in "
+                        << text.size() << " bytes";
+                }
+            }
+        }
+    }
+}
+
 TEST(Utf8, StepsGiveEachCodePointAndWhereTheNextStarts) {
     const std::string text = "a中\xFF";
     const Utf8Step first = decode_utf8_at(text, 0);
