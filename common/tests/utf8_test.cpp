@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "common/utf8_check.h"
 
@@ -72,6 +74,29 @@ TEST(Utf8, CheckAgreesWithTheDecoderOnEveryThreeByteLead) {
                 }
             }
         }
+    }
+}
+
+// The check skips ASCII a word at a time and runs of common three-byte forms in a loop: pieces
+// of every kind, good and bad, joined at random (fixed seed) so that each lands at every offset
+// within a word and next to every other, must get the decoder's answer.
+TEST(Utf8, CheckAgreesWithTheDecoderOnMixedTexts) {
+    const std::vector<std::string> pieces = {
+        "a", "<w:t>", "0123456789abcdef", " ", "\xE4\xB8\xAD", "\xE6\x96\x87\xE5\xAD\x97",
+        "\xC3\xA9", "\xF0\x9F\x98\x80", "\xEF\xBC\x8C", "\xE0\xA4\x85", "\xED\x9F\xBF",
+        // offending: a surrogate, overlong forms, a lone continuation, cut-off forms, bytes
+        // that never occur
+        "\xED\xA0\x80", "\xE0\x80\xAF", "\xC0\xAF", "\x80", "\xE4\xB8", "\xE4", "\xF0\x9F\x98",
+        "\xFF", "\xF5\x80\x80\x80"};
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        const auto count = random() % 12;
+        for (unsigned i = 0; i < count; ++i) {
+            text += pieces[random() % pieces.size()];
+        }
+        ASSERT_EQ(is_valid_utf8(text), decode_utf8_strict(text).has_value())
+            << ::testing::PrintToString(text);
     }
 }
 
