@@ -428,9 +428,13 @@ TextReadings read_texts(const xml::Namespaces& names, pugi::xml_node paragraph,
 
 std::string plain_text(const xml::Namespaces& names, pugi::xml_node paragraph) {
     std::string text;
-    PlainReading visitor(text);
-    walk(names, paragraph, visitor);
+    append_plain_text(names, paragraph, text);
     return text;
+}
+
+void append_plain_text(const xml::Namespaces& names, pugi::xml_node paragraph, std::string& out) {
+    PlainReading visitor(out);
+    walk(names, paragraph, visitor);
 }
 
 std::string plain_run_text(const xml::Namespaces& names, pugi::xml_node run) {

@@ -127,6 +127,8 @@ TextReadings read_texts(const xml::Namespaces& names, pugi::xml_node paragraph,
                         std::string_view page_marker);
 // The plain reading of the paragraph's text.
 std::string plain_text(const xml::Namespaces& names, pugi::xml_node paragraph);
+// Appends the same to `out`.
+void append_plain_text(const xml::Namespaces& names, pugi::xml_node paragraph, std::string& out);
 // The plain reading of one run's children (Run::text).
 std::string plain_run_text(const xml::Namespaces& names, pugi::xml_node run);
 // The runs a reader sees (see the top of this file), in document order.

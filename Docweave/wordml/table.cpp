@@ -13,11 +13,34 @@ namespace docweave::wordml {
 
 namespace {
 
+// What a cell's w:tcPr says of its place in the grid, read in one pass over it (the first of
+// each setting counts).
+struct GridPlace {
+    int span = 1;
+    bool continues_merge = false;  // continues a vertical merge started above it
+};
+
+GridPlace grid_place_of(const xml::Namespaces& names, pugi::xml_node tc) {
+    GridPlace place;
+    bool span_seen = false;
+    bool merge_seen = false;
+    for (auto setting = xml::child(names, tc, xml::kW, "tcPr").first_child();
+         setting && !(span_seen && merge_seen); setting = setting.next_sibling()) {
+        if (!span_seen && xml::is(names, setting, xml::kW, "gridSpan")) {
+            span_seen = true;
+            const auto span = parse_whole(xml::attribute_value(names, setting, xml::kW, "val"));
+            place.span = span && *span > 1 ? static_cast<int>(*span) : 1;
+        } else if (!merge_seen && xml::is(names, setting, xml::kW, "vMerge")) {
+            merge_seen = true;
+            place.continues_merge =
+                xml::attribute_value(names, setting, xml::kW, "val") != "restart";
+        }
+    }
+    return place;
+}
+
 int span_of(const xml::Namespaces& names, pugi::xml_node tc) {
-    const auto span = parse_whole(xml::attribute_value(
-        names, xml::child(names, xml::child(names, tc, xml::kW, "tcPr"), xml::kW, "gridSpan"),
-        xml::kW, "val"));
-    return span && *span > 1 ? static_cast<int>(*span) : 1;
+    return grid_place_of(names, tc).span;
 }
 
 long long grid_before(const xml::Namespaces& names, pugi::xml_node tr) {
@@ -25,12 +48,6 @@ long long grid_before(const xml::Namespaces& names, pugi::xml_node tr) {
         names, xml::child(names, xml::child(names, tr, xml::kW, "trPr"), xml::kW, "gridBefore"),
         xml::kW, "val"));
     return before && *before > 0 ? *before : 0;
-}
-
-// Whether the cell continues a vertical merge started above it.
-bool continues_merge(const xml::Namespaces& names, pugi::xml_node tc) {
-    const auto merge = xml::child(names, xml::child(names, tc, xml::kW, "tcPr"), xml::kW, "vMerge");
-    return merge && xml::attribute_value(names, merge, xml::kW, "val") != "restart";
 }
 
 bool in_vertical_merge(const xml::Namespaces& names, pugi::xml_node tc) {
@@ -61,7 +78,7 @@ pugi::xml_node previous_row(const xml::Namespaces& names, pugi::xml_node tr) {
 
 // The cell that starts the vertical merge `tc` (at grid column `column`) belongs to.
 pugi::xml_node merge_origin(const xml::Namespaces& names, pugi::xml_node tc, long long column) {
-    while (continues_merge(names, tc)) {
+    while (grid_place_of(names, tc).continues_merge) {
         const auto above = cell_starting_at(names, previous_row(names, tc.parent()), column);
         if (!above) {
             break;
@@ -134,11 +151,11 @@ std::vector<Paragraph> Cell::paragraphs() const {
 std::string Cell::text() const {
     std::string out;
     bool first = true;
-    for (const auto& paragraph : paragraphs()) {
+    for (auto paragraph : xml::children(names(), node_, xml::kW, "p")) {
         if (!first) {
             out += '\n';
         }
-        out += paragraph.text();
+        append_plain_text(names(), paragraph, out);
         first = false;
     }
     return out;
@@ -257,12 +274,12 @@ std::vector<Cell> Row::cells() const {
     std::vector<Cell> out;
     long long column = grid_before(names(), node_);
     for (auto tc : xml::children(names(), node_, xml::kW, "tc")) {
-        const int span = span_of(names(), tc);
-        const Cell cell(part_, merge_origin(names(), tc, column));
-        for (int i = 0; i < span; ++i) {
+        const auto place = grid_place_of(names(), tc);
+        const Cell cell(part_, place.continues_merge ? merge_origin(names(), tc, column) : tc);
+        for (int i = 0; i < place.span; ++i) {
             out.push_back(cell);
         }
-        column += span;
+        column += place.span;
     }
     return out;
 }
