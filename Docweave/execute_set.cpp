@@ -57,7 +57,7 @@ void Docweave::Document::execute_set() {
     // A placeholder of the starting text is applied to the text as rebuilt so far, unless an
     // earlier placeholder's value has covered it there.
     const auto fill_paragraph = [&](wordml::Paragraph paragraph) {
-        auto [content, reading] = accepted_content_of(paragraph);
+        auto content = accepted_content_of(paragraph).content;
         scan.find_in(content.text, found);
         for (const auto index : found) {
             const auto& [placeholder, queued] = replace_value.begin()[index];
