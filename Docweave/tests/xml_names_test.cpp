@@ -250,6 +250,30 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string("<w:document xmlns:w='") + kW +
                       "' xmlns:q='urn:a&amp;b'><w:body><w:p/></w:body></w:document>"}));
 
+// The parser takes declarations of prefixes no name can be written with ("-", "1", one holding
+// a colon). Markup added in such a namespace gets a prefix of its own, so the part reads back,
+// and in the namespace meant.
+TEST(ContextFollowsChanges, NewMarkupAvoidsPrefixesNoNameCanStartWith) {
+    for (const std::string declared : {"-", "1", "a:b"}) {
+        for (const bool at_root : {true, false}) {
+            const std::string declaration = "xmlns:" + declared + "='" + kW + "'";
+            Parsed doc("<doc" + (at_root ? " " + declaration : std::string()) + "><body" +
+                       (at_root ? std::string() : " " + declaration) + "/></doc>");
+            const auto body = doc.root().first_child();
+            xml::append(doc.names, body, kW, "r");
+            xml::set_attribute(doc.names, body, kW, "val", "1");
+
+            const auto text = xml::to_string(doc.tree.document);
+            pugi::xml_document reread;
+            ASSERT_NO_THROW(xml::parse(reread, text, "saved markup")) << text;
+            const xml::Namespaces names(reread);
+            const auto read_body = reread.document_element().first_child();
+            EXPECT_EQ(xml::namespace_of(names, read_body.first_child()), kW) << text;
+            EXPECT_EQ(xml::attribute_value(names, read_body, kW, "val"), "1") << text;
+        }
+    }
+}
+
 TEST(ContextFollowsChanges, OwnDeclarationsAndDroppedShortcuts) {
     Parsed doc("<w:document xmlns:w='urn:w'><w:body/></w:document>");
     auto& names = doc.names;

@@ -40,6 +40,18 @@ std::optional<std::string_view> declared_prefix(const char* raw_name) {
     return std::nullopt;
 }
 
+// Whether new markup may be written under `prefix`. The parser is lax about names, so a
+// declaration it took may bind a prefix that cannot start a name ("-", "1") or that holds a
+// colon; a name written with it would make the part unreadable or mean another namespace.
+bool is_writable_prefix(std::string_view prefix) {
+    if (prefix.empty() || prefix.find(':') != std::string_view::npos) {
+        return false;
+    }
+    const auto first = static_cast<unsigned char>(prefix.front());
+    return (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_' ||
+           first >= 0x80;
+}
+
 // Equality of two short texts (prefixes, local names) without a library call: the lookups
 // compare a few characters for every element they visit.
 bool same(std::string_view a, std::string_view b) {
@@ -197,7 +209,8 @@ Namespaces::Namespaces(pugi::xml_document& tree, std::string_view parsed_text)
         return;
     }
     for (const auto& [prefix, uri] : root_bindings_) {
-        if (uri == kW && prefix != "xml" && !declared_below(prefix) && root_uri(prefix) == kW) {
+        if (uri == kW && prefix != "xml" && (prefix.empty() || is_writable_prefix(prefix)) &&
+            !declared_below(prefix) && root_uri(prefix) == kW) {
             main_known_ = true;
             main_prefix_ = prefix;
             break;
@@ -294,8 +307,8 @@ std::optional<std::string_view> Namespaces::root_prefix_for(std::string_view uri
         return std::nullopt;
     }
     for (const auto& [prefix, bound] : root_bindings_) {
-        if (!prefix.empty() && prefix != "xml" && bound == uri && !declared_below(prefix) &&
-            root_uri(prefix) == uri) {
+        if (is_writable_prefix(prefix) && prefix != "xml" && bound == uri &&
+            !declared_below(prefix) && root_uri(prefix) == uri) {
             return prefix;
         }
     }
@@ -467,7 +480,7 @@ std::string prefix_for(Namespaces& names, pugi::xml_node element, std::string_vi
     for (auto node = element; node && node.type() == pugi::node_element; node = node.parent()) {
         for (auto attribute : node.attributes()) {
             const auto declared = declared_prefix(attribute.name());
-            if (declared && !declared->empty() && attribute.value() == uri &&
+            if (declared && is_writable_prefix(*declared) && attribute.value() == uri &&
                 names.uri_of(element, *declared) == uri) {
                 return std::string(*declared);
             }
