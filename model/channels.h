@@ -3,7 +3,10 @@
 // The host creates two maps of named channels and passes them to the window's entry function:
 //   - queues (QueueMap): "get_receipt" carries one ReceiptRequest per accepted press of the
 //     output button, then one empty message when the window closes (no more requests will come);
-//     "end" carries one empty message when the window closes.
+//     "end" carries one empty message when the window closes;
+//     "receipt_outcome" (optional: a host without it gets no outcomes shown) carries one
+//     ReceiptOutcome map per request the host has finished, issued or not, put by the host and
+//     taken by the window (try_get) on its refresh.
 //   - events (EventMap): "get_receipt" is set by the host while its worker produces a receipt and
 //     cleared when done (the window only tests it); "end" is set by the window when it closes.
 // Close sequence, in this order: empty message on "end", set "end", empty message on
@@ -35,6 +38,19 @@ namespace kestrune::channels {
 // A queue message: a receipt request, or empty (std::nullopt) for "no more / the window ended".
 using Message = std::optional<ReceiptRequest>;
 
+// What became of one request, as the host sends it on "receipt_outcome": a map of the same
+// ordered-key type as a request, with these keys (all present):
+//   "結果"      text, kOutcomeIssued or kOutcomeNotIssued
+//   "收據號碼"  text, the running number as in the file name and the book ("20261217-003");
+//               "" when not issued
+//   "買受人"    text, the buyer as issued (as sent when not issued)
+//   "總額"      whole number, the receipt's total
+//   "PDF"       text, the local path of the PDF (UTF-8); "" when not issued
+//   "原因"      text, why it was not issued, in the operator's words; "" when issued
+using ReceiptOutcome = ReceiptRequest;
+inline constexpr const char* kOutcomeIssued = "已開立";
+inline constexpr const char* kOutcomeNotIssued = "收據未開立";
+
 // An unbounded first-in-first-out queue: put never blocks, get waits for a message.
 class Queue {
   public:
@@ -50,6 +66,15 @@ class Queue {
     Message get() {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [this] { return !messages_.empty(); });
+        return take(lock);
+    }
+
+    // Takes the oldest message without waiting; nothing when the queue is empty.
+    std::optional<Message> try_get() {
+        std::unique_lock lock(mutex_);
+        if (messages_.empty()) {
+            return std::nullopt;
+        }
         return take(lock);
     }
 
