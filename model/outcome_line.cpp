@@ -51,7 +51,7 @@ void OutcomeLine::show_outcome(const channels::ReceiptOutcome& outcome) {
         const std::string pdf = outcome.get<std::string>("PDF");
         if (!pdf.empty()) {
             pdf_ = pdf;
-            html += QString("　<a href=\"%1\" style=\"color:#6cb6ff\">開啟 PDF</a>").arg(kPdfLink);
+            html += QString(" <a href=\"%1\" style=\"color:#6cb6ff\">開啟 PDF</a>").arg(kPdfLink);
         }
         label_->setText(html);
     } catch (const std::exception& failure) {

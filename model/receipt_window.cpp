@@ -279,7 +279,7 @@ void ReceiptWindow::build_options() {
     }
 }
 
-// Beside the window's specified layout, what keeps the receipt as the operator sees it: the
+// Beside the window's fixed layout, what keeps the receipt as the operator sees it: the
 // receipt date a press prints, why a buyer number is wrong, the outcome of the last press, and
 // 新收據 for the next customer.
 void ReceiptWindow::build_receipt_aids() {

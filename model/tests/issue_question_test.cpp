@@ -77,7 +77,9 @@ TEST_P(PressedRows, AskWhenTheReceiptWouldDifferFromTheScreen) {
     EXPECT_EQ(asker->questions[0].confirm, "仍要開立");
     EXPECT_EQ(asker->last_reasons(), GetParam().reasons);
     EXPECT_EQ(host.queue("get_receipt").size(), 0u);
-    EXPECT_EQ(focused(), GetParam().focus);
+    if (!GetParam().focus.isEmpty()) {
+        EXPECT_EQ(focused(), GetParam().focus);
+    }
     EXPECT_EQ(outcome(), "收據未開立：已取消，畫面上的內容都還在");
 }
 

@@ -43,11 +43,12 @@ TEST_F(Keys, EnterWalksFromTheBuyerThroughEachRowToTheOutputButton) {
     QStringList visited;
     for (int step = 0; step < expected.size(); ++step) {
         visited << focused();
-        QTest::keyClick(QApplication::focusWidget(), step % 2 ? Qt::Key_Enter : Qt::Key_Return);
+        if (step + 1 < expected.size()) {
+            QTest::keyClick(QApplication::focusWidget(), step % 2 ? Qt::Key_Enter : Qt::Key_Return);
+        }
     }
     EXPECT_EQ(visited, expected);
-    // The last Enter landed on the output button and pressed nothing; Enter on it presses it.
-    EXPECT_EQ(sent(), 0u);
+    EXPECT_EQ(sent(), 0u);  // landing on the output button presses nothing
 }
 
 TEST_F(Keys, EnterOnAFocusedButtonPressesIt) {

@@ -50,7 +50,7 @@ TEST_F(Outcome, IssuedReceiptShowsNumberBuyerTotalAndOpensThePdf) {
     outcomes().put(
         outcome(true, "20261217-003", "王大明", "12010", "/tmp/收據/20261217-003.pdf", ""));
     window->aa();
-    EXPECT_EQ(line(), "已開立 20261217-003 王大明 12,010 元　開啟 PDF");
+    EXPECT_EQ(line(), "已開立 20261217-003 王大明 12,010 元 開啟 PDF");
     EXPECT_EQ(outcomes().size(), 0u);
     emit find<QLabel>("收據結果")->linkActivated("pdf");
     EXPECT_EQ(launcher->documents,
@@ -73,7 +73,7 @@ TEST_F(Outcome, TheNewestOfSeveralIsShown) {
     outcomes().put(std::nullopt);  // an empty message is no outcome
     outcomes().put(outcome(true, "20261217-004", "", "-1000", "/tmp/a.pdf", ""));
     window->aa();
-    EXPECT_EQ(line(), "已開立 20261217-004 -1,000 元　開啟 PDF");
+    EXPECT_EQ(line(), "已開立 20261217-004 -1,000 元 開啟 PDF");
 }
 
 TEST_F(Outcome, OutsideTextsAreShownAsTextNeverAsMarkup) {
