@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/uniform_number.h"
 #include "host/settings_groups.h"
-#include "host/uniform_number.h"
 
 namespace kestrune::receipt {
 

@@ -18,8 +18,9 @@ namespace kestrune::receipt {
 
 class PrintSettingsWidget;
 
-// 營業人: 營業人名稱 (required), 統一編號 (empty, or a valid uniform number: host/uniform_number.h;
-// why a number is wrong shows beside it as it is typed), 地址, 電話. Texts are saved trimmed.
+// 營業人: 營業人名稱 (required), 統一編號 (empty, or a valid uniform number:
+// common/uniform_number.h; why a number is wrong shows beside it as it is typed), 地址, 電話. Texts
+// are saved trimmed.
 class SellerGroup final : public SettingsGroup {
   public:
     // `first_start`: fields holding the sample seller's values start empty.

@@ -4,6 +4,7 @@
 #include "Panekit/callback_guard.h"
 #include "Panekit/grid.h"
 #include "Panekit/picture.h"
+#include "model/receipt_request.h"
 #include "model/receipt_window.h"
 
 namespace kestrune::window {
@@ -13,17 +14,6 @@ namespace {
 QPointer<panekit::CTkCalendar>& calendar() {
     static QPointer<panekit::CTkCalendar> latest;
     return latest;
-}
-
-// The receipt date of the options as a date, or an invalid date when the parts are not numbers.
-QDate receipt_date(const OptionMap& options) {
-    const auto* year = std::get_if<long long>(&options.at("年"));
-    const auto* month = std::get_if<long long>(&options.at("月"));
-    const auto* day = std::get_if<long long>(&options.at("日"));
-    if (!year || !month || !day) {
-        return {};
-    }
-    return QDate(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
 }
 
 }  // namespace
@@ -52,6 +42,13 @@ void ReceiptWindow::button_event_004() {
     // The picker opens on the receipt date, so the options keep it until a day is chosen.
     auto* picker = new panekit::CTkCalendar(setting_window, true, receipt_date(PP.parameters));
     calendar() = picker;
+    // A day chosen in the latest picker fixes the receipt date; until then it follows the clock.
+    QObject::connect(picker, &panekit::CTkCalendar::day_chosen, app, [this, picker] {
+        if (latest_calendar() == picker) {
+            date_picked_ = true;
+            settle_receipt_date();
+        }
+    });
     panekit::place_in_grid(setting_window, picker, panekit::GridCell(0, 0).sticky("new"));
     setting_window->show();
 

@@ -30,6 +30,11 @@ bool DesktopLauncher::open_url(const QUrl& address) {
     return QDesktopServices::openUrl(address);
 }
 
+bool DesktopLauncher::open_document(const std::filesystem::path& document) {
+    return QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QString::fromStdString(document.string())));
+}
+
 QUrl product_page_address() {
     const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kestrune",
                              "receipt-window");

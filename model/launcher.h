@@ -17,14 +17,20 @@ class Launcher {
     // Asks the desktop to open `address` in the default web browser. Returns whether the desktop
     // reports success; throws (std::exception) when the request fails with an error.
     virtual bool open_url(const QUrl& address) = 0;
+
+    // Asks the desktop to open the local file `document` (a receipt's PDF) in its viewer.
+    // Returns whether the desktop reports success.
+    virtual bool open_document(const std::filesystem::path& document) = 0;
 };
 
 // The real desktop: the file manager through xdg-open (explorer on Windows), started detached
-// with the folder as its one argument; the browser through QDesktopServices::openUrl.
+// with the folder as its one argument; the browser and the PDF viewer through
+// QDesktopServices::openUrl.
 class DesktopLauncher final : public Launcher {
   public:
     void open_folder(const std::filesystem::path& folder) override;
     bool open_url(const QUrl& address) override;
+    bool open_document(const std::filesystem::path& document) override;
 };
 
 // The product web page "/免用統一發票收據軟體" on the server that key "product_page/address" of the

@@ -31,20 +31,35 @@ struct ItemRow {
     WholeNumber price;
 };
 
+// A typed row read the way the request takes rows: which cells are filled (not exactly ""), and
+// the filled numbers read as whole numbers (0 for an empty one; nothing when unreadable).
+struct RowReading {
+    bool name = false, quantity = false, price = false;
+    std::optional<WholeNumber> read_quantity, read_price;
+
+    RowReading(const QString& n, const QString& q, const QString& p)
+        : name(!n.isEmpty()), quantity(!q.isEmpty()), price(!p.isEmpty()) {
+        const WholeNumber zero{"0"};
+        read_quantity = quantity ? whole_number(q) : std::optional(zero);
+        read_price = price ? whole_number(p) : std::optional(zero);
+    }
+    // A row without a name needs both numbers.
+    bool shaped() const { return name || (quantity && price); }
+    bool readable() const { return read_quantity && read_price; }
+};
+
 // The row as the request takes it, or nothing when the row is skipped or left out.
 std::optional<ItemRow> accepted_row(const QString& name, const QString& quantity,
                                     const QString& price) {
-    const bool n = !name.isEmpty(), q = !quantity.isEmpty(), p = !price.isEmpty();
-    if (!n && !(q && p)) {
-        return std::nullopt;  // a row without a name needs both numbers
-    }
-    const WholeNumber zero{"0"};
-    const auto read_q = q ? whole_number(quantity) : std::optional(zero);
-    const auto read_p = p ? whole_number(price) : std::optional(zero);
-    if (!read_q || !read_p) {
+    const RowReading row(name, quantity, price);
+    if (!row.shaped() || !row.readable()) {
         return std::nullopt;  // a filled number that cannot be read leaves the whole row out
     }
-    return ItemRow{name.toStdString(), *read_q, *read_p};
+    return ItemRow{name.toStdString(), *row.read_quantity, *row.read_price};
+}
+
+bool holds_something(const QString& text) {
+    return !text.trimmed().isEmpty();
 }
 
 }  // namespace
@@ -78,6 +93,30 @@ channels::ReceiptRequest build_receipt_request(const std::vector<std::vector<QSt
     return request;
 }
 
+std::optional<LeftOutRow> left_out_row(const QString& name, const QString& quantity,
+                                       const QString& price) {
+    if (!holds_something(name) && !holds_something(quantity) && !holds_something(price)) {
+        return std::nullopt;
+    }
+    const RowReading row(name, quantity, price);
+    if (!row.shaped()) {
+        if (row.quantity) {
+            return LeftOutRow{"只有數量，沒有品名和單價", "商品名稱"};
+        }
+        return LeftOutRow{"只有單價，沒有品名和數量", "商品名稱"};
+    }
+    if (!row.read_quantity && !row.read_price) {
+        return LeftOutRow{"的數量和單價不是整數", "商品數量"};
+    }
+    if (!row.read_quantity) {
+        return LeftOutRow{"的數量不是整數", "商品數量"};
+    }
+    if (!row.read_price) {
+        return LeftOutRow{"的單價不是整數", "商品單價"};
+    }
+    return std::nullopt;
+}
+
 QString total_status_text(const std::vector<std::vector<QString>>& table) {
     const QString input_error = "金額輸入錯誤";
     mpz_class total = 0;
@@ -102,6 +141,16 @@ QString total_status_text(const std::vector<std::vector<QString>>& table) {
         return "金額超過上限";
     }
     return "總額" + QString::fromStdString(total.get_str()) + "元";
+}
+
+QDate receipt_date(const OptionMap& options) {
+    const auto* year = std::get_if<long long>(&options.at("年"));
+    const auto* month = std::get_if<long long>(&options.at("月"));
+    const auto* day = std::get_if<long long>(&options.at("日"));
+    if (!year || !month || !day) {
+        return {};
+    }
+    return QDate(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
 }
 
 QString next_busy_caption(const QString& current) {

@@ -3,20 +3,27 @@
 #include "model/receipt_window.h"
 
 #include <QEventLoop>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <stdexcept>
 #include <variant>
 #include <vector>
 
 #include "Panekit/appearance.h"
+#include "Panekit/callback_guard.h"
 #include "Panekit/grid.h"
 #include "Panekit/picture.h"
 #include "Panekit/toggles.h"
 #include "Snagbook/log.h"
 #include "Snagbook/try_except_log.h"
+#include "model/enter_keys.h"
+#include "model/focus_ring.h"
+#include "model/outcome_line.h"
 #include "model/resources.h"
+#include "model/window_settings.h"
 
 namespace kestrune::window {
 
@@ -58,10 +65,20 @@ void print_build_error(const std::exception& error) {
 
 }  // namespace
 
-ReceiptWindow::ReceiptWindow(WindowSetup setup) : setup_(std::move(setup)) {
+ReceiptWindow::ReceiptWindow(WindowSetup setup)
+    : PP(setup.today ? setup.today() : QDate::currentDate()), setup_(std::move(setup)) {
     if ((setup_.queues == nullptr) != (setup_.events == nullptr)) {
         throw std::invalid_argument(
             "the receipt window needs both channel maps, or neither for the standalone window");
+    }
+    if (!setup_.today) {
+        setup_.today = [] { return QDate::currentDate(); };
+    }
+    if (!setup_.ask) {
+        setup_.ask = ask_in_message_box;
+    }
+    if (setup_.settings_file.empty()) {
+        setup_.settings_file = window_settings_file();
     }
     panekit::set_dark_blue_appearance();
     app_owner_ = std::make_unique<MainWindow>();
@@ -95,7 +112,11 @@ ReceiptWindow::ReceiptWindow(WindowSetup setup) : setup_(std::move(setup)) {
     button_event_005 = snagbook::try_except_log([this] { open_product_page(); });
     build_buttons();
     build_options();
+    build_receipt_aids();
+    restore_stamp_choices();
     set_tab_order();
+    set_keys();
+    focus_ring_ = new FocusRing(app);
 
     aa = snagbook::try_except_log([this] { refresh_pass(); });
     refresh_timer = new QTimer(app);
@@ -258,28 +279,118 @@ void ReceiptWindow::build_options() {
     }
 }
 
-void ReceiptWindow::set_tab_order() {
-    // The operator's way through a receipt: buyer, uniform number, then each item row across
-    // its typed cells, then the output button; the other controls after it.
-    std::vector<QWidget*> chain = {set_table->entry("買受人"), set_table->entry("統一編號")};
+// Beside the window's fixed layout, what keeps the receipt as the operator sees it: the
+// receipt date a press prints, why a buyer number is wrong, the outcome of the last press, and
+// 新收據 for the next customer.
+void ReceiptWindow::build_receipt_aids() {
+    receipt_date_label = new QLabel(FF);
+    receipt_date_label->setObjectName("收據日期");
+    receipt_date_label->setFont(panekit::font("Microsoft JhengHei", 11, true));
+    panekit::place_in_grid(FF, receipt_date_label, GridCell(1, 1).padx({78, 0}).sticky("w"));
+    settle_receipt_date();
+
+    buyer_number_problem = new QLabel(panels[5]);
+    buyer_number_problem->setObjectName("統一編號_說明");
+    buyer_number_problem->setFont(panekit::font("Microsoft JhengHei", 10, false));
+    buyer_number_problem->setFixedHeight(18);
+    panekit::paint_colors(buyer_number_problem, "transparent", "#ff8a80");
+    panekit::place_in_grid(panels[5], buyer_number_problem, GridCell(2, 0).span(2).sticky("w"));
+    QObject::connect(set_table->entry("統一編號"), &QLineEdit::textChanged, buyer_number_problem,
+                     [this] { show_buyer_number_problem(); });
+
+    outcome_line = std::make_unique<OutcomeLine>(
+        EE, [this](const std::filesystem::path& pdf) { setup_.launcher->open_document(pdf); });
+    outcome_line->label()->setFixedWidth(700);
+    outcome_line->label()->setWordWrap(true);
+    panekit::place_in_grid(EE, outcome_line->label(), GridCell(1, 0).pady({4, 0}).sticky("w"));
+
+    panekit::ButtonOptions next;
+    next.button_name = "新收據";
+    next.text = "新收據";
+    next.button_event = [this] { new_receipt(); };
+    next.padx = panekit::Pad(0, 8);
+    next.pady = panekit::Pad(0, 6);
+    next.sticky = "se";
+    next.width = 70;
+    next.fg_color = "#3a3d40";
+    set_button.add_button(BB, next)->setToolTip(
+        "清除買受人、統一編號和品項，給下一位客人（Ctrl+N）");
+}
+
+void ReceiptWindow::restore_stamp_choices() {
+    const std::pair<panekit::ObservableText*, const char*> boxes[] = {
+        {check_var_1, kExemptStampKey}, {check_var_2, kOwnerSealKey}};
+    for (const auto& [box, key] : boxes) {
+        if (const auto shown = remembered_choice(setup_.settings_file, key)) {
+            box->set(*shown ? "on" : "off");
+        }
+    }
+    // As a click would: the options follow the boxes.
+    for (const auto& [box, key] :
+         {std::pair{check_var_1, "顯示免用統一發票章"}, std::pair{check_var_2, "顯示負責人章"}}) {
+        if (box->get() == "on" || box->get() == "off") {
+            PP.parameters.at(key) = box->get() == "on";
+        }
+    }
+}
+
+void ReceiptWindow::remember_stamp_choice(const panekit::ObservableText& box, const char* key) {
+    if (box.get() != "on" && box.get() != "off") {
+        return;
+    }
+    if (!remember_choice(setup_.settings_file, key, box.get() == "on")) {
+        snagbook::log(snagbook::Level::warning, "cannot keep the stamp choice in " +
+                                                    setup_.settings_file.string() +
+                                                    ": the next start shows the box as before");
+    }
+}
+
+std::vector<QWidget*> ReceiptWindow::entry_fields() const {
+    std::vector<QWidget*> fields = {set_table->entry("買受人"), set_table->entry("統一編號")};
     const std::size_t rows = entry_table->entry.at(entry_table->entry_name.front().name).size();
     for (std::size_t row = 0; row < rows; ++row) {
         for (const panekit::ColumnDeclaration& column : entry_table->entry_name) {
             const auto& cells = entry_table->entry.at(column.name);
             if (row < cells.size()) {
                 if (auto* const* edit = std::get_if<QLineEdit*>(&cells[row])) {
-                    chain.push_back(*edit);
+                    fields.push_back(*edit);
                 }
             }
         }
     }
+    return fields;
+}
+
+void ReceiptWindow::set_tab_order() {
+    // The operator's way through a receipt: buyer, uniform number, then each item row across
+    // its typed cells, the stamps, then the output button; the other controls after it.
+    std::vector<QWidget*> chain = entry_fields();
     for (const char* name :
-         {"輸出單據", "日期", "免用統一發票章", "負責人章", "問號", "日曆", "資料夾"}) {
+         {"免用統一發票章", "負責人章", "輸出單據", "新收據", "日期", "問號", "日曆", "資料夾"}) {
         chain.push_back(app->findChild<QWidget*>(name));
     }
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
         QWidget::setTabOrder(chain[i], chain[i + 1]);
     }
+}
+
+void ReceiptWindow::set_keys() {
+    std::vector<QAbstractButton*> buttons;
+    for (const char* name : {"輸出單據", "新收據", "資料夾", "日曆", "問號"}) {
+        buttons.push_back(app->findChild<QPushButton*>(name));
+    }
+    enter_keys_ =
+        new EnterKeys(app, entry_fields(), app->findChild<QPushButton*>("輸出單據"), buttons);
+    // Issue from anywhere in the window: Ctrl with Return, Enter or the keypad's Enter.
+    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto* issue = new QShortcut(QKeySequence(keys), app);
+        QObject::connect(issue, &QShortcut::activated, app, [this] {
+            panekit::run_callback([this] { button_event_001(); }, "shortcut");
+        });
+    }
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), app);
+    QObject::connect(next, &QShortcut::activated, app,
+                     [this] { panekit::run_callback([this] { new_receipt(); }, "shortcut"); });
 }
 
 void ReceiptWindow::run_until_closed() {

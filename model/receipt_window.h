@@ -6,6 +6,7 @@
 // QApplication; nothing is locked. The channels (model/channels.h) bring their own locking.
 #pragma once
 
+#include <QDate>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -14,7 +15,9 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "Panekit/ctk_calendar.h"
 #include "Panekit/frame.h"
@@ -25,6 +28,7 @@
 #include "model/gui.h"
 #include "model/launcher.h"
 #include "model/main_window.h"
+#include "model/question.h"
 
 class QLabel;
 
@@ -40,7 +44,21 @@ struct WindowSetup {
     std::shared_ptr<Launcher> launcher = std::make_shared<DesktopLauncher>();
     // Where the standalone window writes its requests.
     std::ostream* standalone_output = nullptr;  // null: standard output
+    // The local clock's date. The receipt date follows it, read at each press and refresh, until
+    // the operator picks a day in the date picker.
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    // Asks the operator before a press issues something that differs from the screen or may not
+    // be meant, and before 新收據 clears what was not sent (model/question.h).
+    Ask ask = ask_in_message_box;
+    // The settings file the stamp boxes' last choice is kept in (model/window_settings.h);
+    // empty: the user's file.
+    std::filesystem::path settings_file;
 };
+
+class EnterKeys;
+class FocusRing;
+class OutcomeLine;
+struct IssueConcern;
 
 class ReceiptWindow {
   public:
@@ -59,12 +77,18 @@ class ReceiptWindow {
     bool standalone() const { return setup_.queues == nullptr; }
 
     // Handlers (no arguments, run on the window's thread).
-    void button_event_001();  // output request and hand-off
+    // Output request and hand-off. A press that would leave out a row holding something, carry a
+    // total above 999999 or no item, a doubtful date or buyer number, or repeat the request just
+    // sent, asks first (setup's `ask`) and sends only on 仍要開立; the request keeps its form.
+    void button_event_001();
     void button_event_003();  // output folder in the file manager
     void button_event_004();  // opens a date picker
     void switch_event_001();
     void checkbox_event_1();
     void checkbox_event_2();
+    // 新收據 (Ctrl+N): clears the buyer, the uniform number and the rows for the next customer, and
+    // forgets the request sent last. Asks first when the screen holds what was not sent.
+    void new_receipt();
     std::function<void()> button_event_005;  // product page, wrapped by try_except_log
     std::function<void()> aa;                // one refresh pass, wrapped by try_except_log
 
@@ -82,6 +106,9 @@ class ReceiptWindow {
     panekit::ObservableText* check_var_1 = nullptr;
     panekit::ObservableText* check_var_2 = nullptr;
     QTimer* refresh_timer = nullptr;  // single-shot; each pass re-arms it
+    QLabel* receipt_date_label = nullptr;  // "收據日期 民國115年12月18日": the date a press prints
+    QLabel* buyer_number_problem = nullptr;  // why the buyer's uniform number is not valid
+    std::unique_ptr<OutcomeLine> outcome_line;
 
   private:
     QString resource(std::string_view tail) const;
@@ -90,14 +117,30 @@ class ReceiptWindow {
     void build_status_line();
     void build_buttons();
     void build_options();
+    void build_receipt_aids();
+    void restore_stamp_choices();
+    void remember_stamp_choice(const panekit::ObservableText& box, const char* key);
+    std::vector<QWidget*> entry_fields() const;
     void set_tab_order();
+    void set_keys();
     void refresh_pass();
     void busy_display_step();
+    void settle_receipt_date();
     void copy_picker_date();
+    void take_outcomes();
+    void show_buyer_number_problem();
+    void focus_first(const std::vector<IssueConcern>& concerns);
+    bool host_busy() const;
+    void hand_off(channels::ReceiptRequest request);
     void open_product_page();
 
     WindowSetup setup_;
     std::unique_ptr<MainWindow> app_owner_;
+    bool date_picked_ = false;  // a day was chosen in the latest picker: the date stays
+    std::optional<channels::ReceiptRequest> last_sent_;
+    int outcomes_awaited_ = 0;  // requests sent whose outcome has not come back yet
+    FocusRing* focus_ring_ = nullptr;
+    EnterKeys* enter_keys_ = nullptr;
 };
 
 // The date picker of the latest opening in this process (null before the first opening and after

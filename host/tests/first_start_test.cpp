@@ -143,6 +143,7 @@ TEST(FirstStart, TheSellerSetUpInTheDialogIsOnTheFirstReceipt) {
         wait_for([&] { return !notifications.received().empty(); }, 180);
         after_first = notifications.received().size();
         fs::remove(my_template);
+        type(app, "商品數量1", "3");  // the same receipt again would be asked about first
         click(app, "輸出單據");
         wait_for([&] { return notifications.received().size() > after_first; }, 60);
         app->close();

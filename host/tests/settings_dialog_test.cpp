@@ -21,10 +21,10 @@
 
 #include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
+#include "common/tests/uniform_number_cases.h"
 #include "host/receipt_fills.h"
 #include "host/tests/answering_chooser.h"
 #include "host/tests/template_fixture.h"
-#include "host/tests/uniform_number_cases.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -100,7 +100,7 @@ class SettingsDialogTest : public ::testing::Test {
 };
 
 class UniformNumberField : public SettingsDialogTest,
-                           public ::testing::WithParamInterface<testing::NumberCase> {};
+                           public ::testing::WithParamInterface<kestrune::testing::NumberCase> {};
 
 TEST_P(UniformNumberField, ShowsWhyANumberIsWrongBesideIt) {
     open();
@@ -112,7 +112,8 @@ TEST_P(UniformNumberField, ShowsWhyANumberIsWrongBesideIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, UniformNumberField, ::testing::ValuesIn(testing::kNumberCases));
+INSTANTIATE_TEST_SUITE_P(Numbers, UniformNumberField,
+                         ::testing::ValuesIn(kestrune::testing::kNumberCases));
 
 TEST_F(SettingsDialogTest, FirstStartAsksForTheSellerAndSavesIt) {
     write_settings_if_missing(ini, [](const std::string&) {});  // the sample file, no name

@@ -77,7 +77,7 @@ struct Operator {
             }
         };
         type("買受人", "陳美麗");
-        type("統一編號", "12345678");
+        type("統一編號", "24536806");  // a valid number: the window asks about others
         const QStringList names = {"毛巾", "肥皂", "牙刷"};
         const QStringList quantities = {"2", "10", "3"};
         const QStringList prices = {"150", "35", "40"};

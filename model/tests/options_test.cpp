@@ -13,6 +13,7 @@ class Options : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
+        today = std::make_shared<QDate>(2025, 1, 4);
         open_window();
     }
     const OptionValue& option(const char* key) { return window->PP.parameters.at(key); }
@@ -87,10 +88,15 @@ TEST_F(Options, UnknownReceiptDayHighlightsNothingAndThePickerStays) {
     EXPECT_NE(latest_calendar(), nullptr);
 }
 
-TEST_F(Options, BeforeAnyPickerTheRefreshKeepsTheStartDate) {
-    set_receipt_date(2025, 1, 4);
+TEST_F(Options, BeforeAnyDayIsPickedTheDateFollowsTheClock) {
+    set_receipt_date(2024, 12, 30);
     window->aa();
+    EXPECT_EQ(option("年"), OptionValue(2025LL));
     EXPECT_EQ(option("日"), OptionValue(4LL));
+    window->button_event_004();  // opened, no day chosen
+    *today = QDate(2025, 1, 5);
+    window->aa();
+    EXPECT_EQ(option("日"), OptionValue(5LL));
 }
 
 TEST_F(Options, OnlyTheNewestPickerFeedsTheDate) {

@@ -33,6 +33,14 @@ TEST_F(Output, PressPutsTheTypedRequestOnGetReceipt) {
     type("商品數量6", "1000000");
     type("商品單價6", "1");
     press();
+    // Rows that hold something but stay off the receipt, the total over the limit and the short
+    // buyer number are asked about first; 仍要開立 sends the request of today's form.
+    ASSERT_EQ(asker->questions.size(), 1u);
+    EXPECT_EQ(asker->last_reasons(),
+              (QStringList{"買受人統一編號是 8 位數字，這裡有 4 位",
+                           "第 2 列只有數量，沒有品名和單價，這一列不會印在收據上",
+                           "第 3 列的數量不是整數，這一列不會印在收據上",
+                           "總額 1,000,135 元超過上限 999,999 元"}));
     ASSERT_EQ(host.queue("get_receipt").size(), 1u);
     const channels::Message message = host.queue("get_receipt").get();
     ASSERT_TRUE(message.has_value());
@@ -47,9 +55,11 @@ TEST_F(Output, PressPutsTheTypedRequestOnGetReceipt) {
     EXPECT_EQ(host.queue("end").size(), 0u);
 }
 
-TEST_F(Output, SevenEmptyRowsStillSendARequest) {
+TEST_F(Output, SevenEmptyRowsStillSendARequestOnceConfirmed) {
     open_window();
     press();
+    ASSERT_EQ(asker->questions.size(), 1u);
+    EXPECT_EQ(asker->last_reasons(), QStringList{"沒有任何一列會印在收據上，收據上不會有品項"});
     const channels::Message message = host.queue("get_receipt").get();
     ASSERT_TRUE(message.has_value());
     EXPECT_TRUE(message->get<std::vector<std::string>>("品名").empty());
@@ -73,10 +83,12 @@ TEST_F(Output, PressWhileTheHostIsBusySendsNothing) {
     host.event("get_receipt").set();
     press();
     EXPECT_EQ(host.queue("get_receipt").size(), 0u);
+    EXPECT_TRUE(asker->questions.empty());  // ignored before anything is asked
     host.event("get_receipt").clear();
     press();
     press();  // until the host sets the event, each press queues one more request
     EXPECT_EQ(host.queue("get_receipt").size(), 2u);
+    ASSERT_EQ(asker->questions.size(), 1u);  // the second, a repeat of the first, was confirmed
 }
 
 TEST_F(Output, MissingGetReceiptChannelSendsNothingAndTheWindowGoesOn) {
@@ -93,10 +105,8 @@ TEST_F(Output, MissingGetReceiptChannelSendsNothingAndTheWindowGoesOn) {
 }
 
 TEST_F(Output, StandaloneWritesOneLineAndTouchesNoChannel) {
+    today = std::make_shared<QDate>(2025, 1, 4);
     open_window(true);
-    window->PP.parameters.at("年") = 2025LL;
-    window->PP.parameters.at("月") = 1LL;
-    window->PP.parameters.at("日") = 4LL;
     type("買受人", "王小明");
     type("商品名稱1", "筆");
     type("商品數量1", "3");

@@ -83,7 +83,7 @@ TEST_F(StartUp, ControlsKeepTheirOwnSizeInsideTheirPanels) {
     }
 }
 
-TEST_F(StartUp, TabRunsFromTheBuyerThroughEachRowToTheOutputButton) {
+TEST_F(StartUp, TabRunsFromTheBuyerThroughEachRowAndTheStampsToTheOutputButton) {
     open_window();
     window->app->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window->app));
@@ -94,7 +94,9 @@ TEST_F(StartUp, TabRunsFromTheBuyerThroughEachRowToTheOutputButton) {
             expected << column + QString::number(row);
         }
     }
-    expected << "輸出單據";
+    expected << "免用統一發票章"
+             << "負責人章"
+             << "輸出單據";
     QStringList visited;
     for (int step = 0; step < expected.size(); ++step) {
         QWidget* focused = QApplication::focusWidget();

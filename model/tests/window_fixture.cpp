@@ -29,6 +29,7 @@ void type_into(QWidget* widget, const QString& text) {
 void WindowTest::SetUp() {
     ensure_application();
     ASSERT_TRUE(module_dir.isValid());
+    settings_file = std::filesystem::path(module_dir.path().toStdString()) / "receipt-window.ini";
 }
 
 void WindowTest::TearDown() {
@@ -54,6 +55,16 @@ void WindowTest::open_window(bool standalone, const std::vector<std::string>& mi
     setup.module_folder = module_dir.path().toStdString();
     setup.launcher = launcher;
     setup.standalone_output = &standalone_output;
+    setup.settings_file = settings_file;
+    if (!real_questions) {
+        setup.ask = [asker = asker](QWidget*, const Question& question) {
+            asker->questions.push_back(question);
+            return asker->answer;
+        };
+    }
+    if (today) {
+        setup.today = [today = today] { return *today; };
+    }
     window = std::make_unique<ReceiptWindow>(std::move(setup));
     window->app->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window->app));

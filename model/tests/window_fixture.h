@@ -28,9 +28,25 @@ class RecordingLauncher : public Launcher {
         return url_answer ? url_answer(address) : true;
     }
 
+    bool open_document(const std::filesystem::path& document) override {
+        documents.push_back(document);
+        return true;
+    }
+
     std::vector<std::filesystem::path> folders;
     std::vector<QUrl> urls;
+    std::vector<std::filesystem::path> documents;
     std::function<bool(const QUrl&)> url_answer;
+};
+
+// Answers the window's questions instead of a person: remembers each and answers `answer`.
+struct RecordingAsker {
+    std::vector<Question> questions;
+    bool answer = true;
+    // The reasons of the last question, one line each.
+    QStringList last_reasons() const {
+        return questions.empty() ? QStringList() : questions.back().reasons;
+    }
 };
 
 // The host's channels "get_receipt" and "end".
@@ -54,7 +70,8 @@ class WindowTest : public ::testing::Test {
     void TearDown() override;
 
     // Builds the window with the pictures (minus `missing`), the host channels unless
-    // `standalone`, and shows it.
+    // `standalone`, and shows it. Questions go to `asker` unless `real_questions` is set; the
+    // clock is `today` when set; the stamp choices are kept in `settings_file`.
     void open_window(bool standalone = false, const std::vector<std::string>& missing = {});
 
     template <class T = QWidget>
@@ -69,6 +86,10 @@ class WindowTest : public ::testing::Test {
     QString caption() const;
 
     QTemporaryDir module_dir;
+    std::filesystem::path settings_file;  // in module_dir, set up by SetUp
+    std::shared_ptr<RecordingAsker> asker = std::make_shared<RecordingAsker>();
+    bool real_questions = false;
+    std::shared_ptr<QDate> today;  // null: the real clock
     HostChannels host;
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
     std::ostringstream standalone_output;

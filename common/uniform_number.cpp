@@ -1,8 +1,8 @@
-#include "host/uniform_number.h"
+#include "common/uniform_number.h"
 
 #include <array>
 
-namespace kestrune::receipt {
+namespace kestrune {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::optional<std::string> uniform_number_problem(std::string_view number) {
     return std::nullopt;
 }
 
-}  // namespace kestrune::receipt
+}  // namespace kestrune

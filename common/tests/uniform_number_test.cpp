@@ -1,11 +1,11 @@
 // The uniform-number check over the table of valid and invalid numbers (uniform_number_cases.h).
-#include "host/uniform_number.h"
+#include "common/uniform_number.h"
 
 #include <gtest/gtest.h>
 
-#include "host/tests/uniform_number_cases.h"
+#include "common/tests/uniform_number_cases.h"
 
-namespace kestrune::receipt {
+namespace kestrune {
 namespace {
 
 class UniformNumber : public ::testing::TestWithParam<testing::NumberCase> {};
@@ -28,4 +28,4 @@ TEST(UniformNumberProblem, SaysWhatIsWrongInChinese) {
 }
 
 }  // namespace
-}  // namespace kestrune::receipt
+}  // namespace kestrune

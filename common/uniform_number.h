@@ -1,4 +1,5 @@
-// The check of a Taiwanese uniform number (統一編號), the Ministry of Finance rule:
+// The check of a Taiwanese uniform number (統一編號), the Ministry of Finance rule. One check for
+// both numbers a receipt carries: the seller's (the host's settings) and the buyer's (the window).
 //
 //   eight digits d1..d8; multiply them by 1, 2, 1, 2, 1, 2, 4, 1; add the digits of each product
 //   (a product is at most 36, so "the digits" are its tens and its units); the number is valid
@@ -21,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrune::receipt {
+namespace kestrune {
 
 // Whether `number` is eight ASCII digits passing the check above.
 bool is_valid_uniform_number(std::string_view number);
@@ -30,4 +31,4 @@ bool is_valid_uniform_number(std::string_view number);
 // nullopt when it is one. `number` is the text as typed (UTF-8), without surrounding blanks.
 std::optional<std::string> uniform_number_problem(std::string_view number);
 
-}  // namespace kestrune::receipt
+}  // namespace kestrune

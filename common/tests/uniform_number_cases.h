@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-namespace kestrune::receipt::testing {
+namespace kestrune::testing {
 
 struct NumberCase {
     const char* number;
@@ -49,4 +49,4 @@ inline constexpr NumberCase kNumberCases[] = {
     {"-4595257", false, "a sign"},
 };
 
-}  // namespace kestrune::receipt::testing
+}  // namespace kestrune::testing

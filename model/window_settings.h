@@ -1,0 +1,32 @@
+// What the window remembers between starts, in the settings file it shares with the receipt
+// program (kestrune/receipt-window.ini in the user's configuration folder): the group [window],
+//
+//   exempt_stamp   true or false   the last choice of the box 免用統一發票章
+//   owner_seal     true or false   the last choice of the box 負責人章
+//
+// Written with QSettings, which keeps every other key of the file (the receipt program's seller,
+// stamps, template... and product_page/address); the program's own writer keeps these in turn.
+//
+// Thread rule: GUI thread only (QSettings objects are made and dropped per call).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace kestrune::window {
+
+inline constexpr const char* kExemptStampKey = "window/exempt_stamp";
+inline constexpr const char* kOwnerSealKey = "window/owner_seal";
+
+// The settings file as QSettings finds it for the user: ($XDG_CONFIG_HOME or
+// ~/.config)/kestrune/receipt-window.ini.
+std::filesystem::path window_settings_file();
+
+// The flag stored under `key` in `file`: "true" or "false"; nothing when absent or neither.
+std::optional<bool> remembered_choice(const std::filesystem::path& file, const char* key);
+
+// Stores `shown` under `key` in `file`, keeping every other key. Returns false when the file
+// cannot be written (the choice then holds for this window only).
+bool remember_choice(const std::filesystem::path& file, const char* key, bool shown);
+
+}  // namespace kestrune::window
