@@ -141,7 +141,7 @@ std::string read_all(const fs::path& file) {
     return text.str();
 }
 
-// Width x height of every picture pdfimages -list finds in `pdf`.
+// Width x height of every picture pdfimages -list finds in `pdf` (masks not counted).
 std::vector<std::pair<int, int>> pictures_in(const fs::path& pdf) {
     std::istringstream listing(kestrune::testing::output_of({"pdfimages", "-list", pdf.string()}));
     std::vector<std::pair<int, int>> sizes;
@@ -152,7 +152,8 @@ std::vector<std::pair<int, int>> pictures_in(const fs::path& pdf) {
         std::istringstream fields(line);
         int page = 0, number = 0, width = 0, height = 0;
         std::string type;
-        if (fields >> page >> number >> type >> width >> height) {
+        // A picture with transparency has a second row, its "smask".
+        if ((fields >> page >> number >> type >> width >> height) && type == "image") {
             sizes.emplace_back(width, height);
         }
     }
@@ -472,6 +473,31 @@ TEST(UntrustedTemplate, TheSavedWordFileKeepsWhatTheOfficesCopyLeftOut) {
     EXPECT_EQ(folder.names(),
               (std::vector<std::string>{"probe1-template.docx", "probe1.docx", "probe1.pdf",
                                         "secret.png", "secret.svg", "secret.txt"}));
+}
+
+// The cleaning takes nothing from an ordinary document: the receipt program's own template keeps
+// its two stamps in the PDF, and nothing is reported left out.
+TEST(UntrustedTemplate, TheReceiptsOwnStampsStillRender) {
+    ScratchFolder folder;
+    const fs::path resources = KESTRUNE_RECEIPT_RESOURCES;
+    fs::copy_file(resources / "收據範本.docx", folder / "收據範本.docx");
+    std::ostringstream messages;
+    Docweave::Document document(messages);
+    document.set_word_version_path("收據", (folder / "收據範本.docx").string());
+    document.run_version("收據", folder.path().string() + "/");
+    document.set("{{買受人}}", kBuyer);
+    for (const char* stamp : {"免用統一發票章", "負責人章"}) {
+        document.set(std::string("{{") + stamp + "}}", "",
+                     {.image_path = (resources / (std::string(stamp) + ".png")).string(),
+                      .image_height = 1.0,
+                      .image_width = 1.0});
+    }
+    document.execute_set();
+    document.output("收據", true);
+
+    EXPECT_EQ(pictures_in(folder / "收據.pdf").size(), 2u);
+    EXPECT_THAT(kestrune::testing::pdf_text(folder / "收據.pdf"), HasSubstr(kBuyer));
+    EXPECT_THAT(messages.str(), Not(HasSubstr("PDF: left out")));
 }
 
 // A file that is a Word package and an OpenDocument package at once: the office would convert
