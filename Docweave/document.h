@@ -103,6 +103,11 @@ class Docweave::Document {
     // boxes too, with the same rules and settings. Parts outside the scope are never read, and
     // parts not changed go back byte for byte.
     wordml::StoryScope fill_scope;
+    // Whether output cleans the copy it hands to the converter of whatever could make the office
+    // read a file, call an address or run code (office_copy.h; what it removed goes to the
+    // message sink). The saved .docx is never changed. Only a caller that trusts every document
+    // it converts (its own templates, never an upload) may set it to false.
+    bool clean_pdf_copy = true;
 
     // ---- template registry and queue (document.cpp; the settings by name: replace_setting.h) ----
 
@@ -250,7 +255,9 @@ class Docweave::Document {
 
     // Stores `name`, saves doc to save_path + name + ".docx", converts it to save_path + name
     // + ".pdf" when `pdf`, removes the Word file when not `docx`, then writes the message
-    // "[完成！] " + the PDF path.
+    // "[完成！] " + the PDF path. With clean_pdf_copy, what the office converts is a cleaned
+    // copy of the Word file (a hidden temporary file beside it, removed again), and each thing
+    // left out of it is one message line "PDF: left out of the office's copy: " + what.
     // Errors: DocweaveError when no document is open, no output folder is set, the Word file
     // cannot be written or removed; the converter's leafpress::ConversionError passes through
     // unchanged (not wrapped: callers tell a failed conversion from a failed save by its type),

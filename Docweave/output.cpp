@@ -7,17 +7,54 @@
 // and so is the converter's PDF, so a failure never leaves a half-written file; it does leave
 // what earlier steps completed (a converter failure keeps the Word file even when `docx` is
 // false, so the caller still has the document).
+//
+// The office is given a cleaned copy (office_copy.h) unless the caller trusts its documents:
+// a template from outside may link pictures, fields or frames to local files and addresses.
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <leafpress/leafpress.h>
 
 #include "Docweave/document.h"
 #include "Docweave/local_path.h"
+#include "Docweave/office_copy.h"
 #include "Docweave/package/error.h"
+#include "Docweave/package/package.h"
+#include "common/pending_file.h"
 
 namespace docweave {
+namespace {
+
+constexpr std::string_view kLeftOut = "PDF: left out of the office's copy: ";
+
+// The cleaned copy of `docx` for the office, beside it under a hidden temporary name (removed
+// when the returned file goes; never committed); nullopt when nothing needed cleaning, so the
+// office may take `docx` itself. Each thing left out is one line on `messages`.
+std::optional<kestrune::PendingFile> cleaned_copy(const std::filesystem::path& docx,
+                                                  std::ostream& messages) {
+    Package package = Package::open(docx);
+    const std::vector<std::string> removed = strip_for_office(package);
+    if (removed.empty()) {
+        return std::nullopt;
+    }
+    for (const std::string& line : removed) {
+        messages << kLeftOut << line << std::endl;
+    }
+    try {
+        kestrune::PendingFile copy(docx);
+        copy.write(package.archive_bytes());
+        return copy;
+    } catch (const std::system_error& error) {
+        throw DocweaveError("output: cannot write the copy for the PDF converter: " +
+                            std::string(error.what()));
+    }
+}
+
+}  // namespace
 
 void Docweave::Document::output(const std::string& name, bool pdf, bool docx) {
     this->name = name;
@@ -38,7 +75,8 @@ void Docweave::Document::output(const std::string& name, bool pdf, bool docx) {
         if (!leafpress) {
             throw DocweaveError("output: the Document has no PDF converter (leafpress is empty)");
         }
-        leafpress->convert(docx_file, local_path(output_pdf), true);
+        const auto copy = clean_pdf_copy ? cleaned_copy(docx_file, *messages_) : std::nullopt;
+        leafpress->convert(copy ? copy->path() : docx_file, local_path(output_pdf), true);
     }
     if (!docx) {
         std::error_code error;

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/file_kind.h"
+
 namespace kestrune {
 namespace {
 
@@ -36,13 +38,17 @@ fs::path temporary_name(const fs::path& target) {
     return folder_of(target) / ("." + target.filename().string() + "." + digits + ".tmp");
 }
 
-// Opens `path` read-only and flushes it; errno of the failure, or 0.
-int sync_path(const fs::path& path, int flags) {
+// Opens `path` read-only and flushes it; errno of the failure, or 0. `status`, when given,
+// receives what was flushed.
+int sync_path(const fs::path& path, int flags, struct stat* status = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) {
         return errno;
     }
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    int result = ::fsync(fd) == 0 ? 0 : errno;
+    if (result == 0 && status != nullptr && ::fstat(fd, status) != 0) {
+        result = errno;
+    }
     ::close(fd);
     return result;
 }
@@ -69,7 +75,7 @@ PendingFile::PendingFile(fs::path target) : target_(std::move(target)) {
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         path_ = temporary_name(target_);
         // 0666 less the umask, as for any new file; a replaced file's bits are copied below.
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) {
             const int error = errno;
             path_.clear();
@@ -128,6 +134,7 @@ void PendingFile::write(std::string_view bytes) {
 
 void PendingFile::flush() {
     // Through the path, not our descriptor: another writer may have renamed its file over ours.
+    // Never through a link, though: whoever may write in the folder may put one there.
     if (fd_ >= 0) {
         const int closed = ::close(fd_) == 0 ? 0 : errno;
         fd_ = -1;
@@ -135,8 +142,28 @@ void PendingFile::flush() {
             fail(target_, "cannot close the temporary file", closed);
         }
     }
-    if (const int error = sync_path(path_, 0); error != 0) {
+    struct stat flushed {};
+    if (const int error = sync_path(path_, O_NOFOLLOW | O_NONBLOCK, &flushed); error != 0) {
+        struct stat found {};
+        if (error == ELOOP && ::lstat(path_.c_str(), &found) == 0) {
+            fail(target_, "the temporary file was replaced by " + file_kind(found.st_mode), error);
+        }
         fail(target_, "cannot flush the temporary file", error);
+    }
+    if (!S_ISREG(flushed.st_mode)) {
+        fail(target_, "the temporary file was replaced by " + file_kind(flushed.st_mode), EINVAL);
+    }
+    flushed_device_ = flushed.st_dev;
+    flushed_inode_ = flushed.st_ino;
+}
+
+void PendingFile::check_target_is_flushed_file() {
+    struct stat renamed {};
+    if (::lstat(target_.c_str(), &renamed) != 0 || renamed.st_dev != flushed_device_ ||
+        renamed.st_ino != flushed_inode_) {
+        // Swapped between the flush and the rename: what took the target's name is not ours.
+        ::unlink(target_.c_str());
+        fail(target_, "the temporary file was replaced while it was saved", EINVAL);
     }
 }
 
@@ -151,6 +178,7 @@ void PendingFile::rename_to_target(Existing existing) {
              error);
     }
     path_.clear();
+    check_target_is_flushed_file();
 }
 
 void PendingFile::commit(Existing existing) {

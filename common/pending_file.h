@@ -20,6 +20,8 @@
 // Thread rule: a PendingFile belongs to one thread at a time; different files are independent.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -49,14 +51,22 @@ class PendingFile {
 
     const std::filesystem::path& target() const { return target_; }
     // The temporary file. Another writer (a library, another process) may write it by this path,
-    // also by renaming a file of its own over it: commit() flushes whatever stands there.
+    // also by renaming a regular file of its own over it: commit() flushes whatever regular file
+    // stands there. A writer in another process is better given descriptor(): a name can be
+    // swapped for a link by anyone who may write in the folder, the descriptor cannot.
     const std::filesystem::path& path() const { return path_; }
+    // The descriptor the temporary file was created with (open for writing, at its end after
+    // write()); -1 once committed. It stays this object's: a user must not close it.
+    int descriptor() const { return fd_; }
 
     // Appends `bytes` to the temporary file.
     void write(std::string_view bytes);
 
     // Flushes the temporary file, renames it to the target and flushes the folder. On failure
-    // the temporary file is removed and the target is as it was.
+    // the temporary file is removed and the target is as it was. What stands under the temporary
+    // name must be a regular file: a symbolic link or anything else put there meanwhile fails
+    // the commit ("the temporary file was replaced by ..."), and so does a swap between the flush
+    // and the rename, so the target never becomes a link.
     void commit(Existing existing = Existing::replace);
 
     // Commits `files` as one step: each is flushed, then each is renamed in the order given, then
@@ -69,11 +79,16 @@ class PendingFile {
   private:
     void flush();
     void rename_to_target(Existing existing);
+    void check_target_is_flushed_file();
     void close_descriptor();
 
     std::filesystem::path target_;
     std::filesystem::path path_;  // empty once committed (or moved from)
     int fd_ = -1;
+    // What flush() found under the temporary name (device, inode), so that the rename is known
+    // to have moved that file.
+    dev_t flushed_device_ = 0;
+    ino_t flushed_inode_ = 0;
 };
 
 // Writes `bytes` to `target` through a PendingFile: the whole new file or the old one, never a

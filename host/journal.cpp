@@ -48,7 +48,15 @@ void Journal::append(const nlohmann::ordered_json& entry) const {
 
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
-    const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link: buyer data would land wherever the link points.
+    const int fd =
+        ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ELOOP) {
+        fail(
+            "the journal is a symbolic link, and no receipt data is written through a link; "
+            "put the journal file itself in its place:",
+            file_);
+    }
     if (fd < 0) {
         fail("cannot open the journal", file_);
     }

@@ -44,7 +44,8 @@ class Journal {
 
     // Appends `entry` with "time" (local time, ISO 8601) put first, on a line of its own (a torn
     // last line is ended first). Creates the folder and the file when missing. Throws
-    // std::system_error when the line cannot be written and synced.
+    // std::system_error when the line cannot be written and synced, and when the journal is a
+    // symbolic link (the message says so; nothing is written through it).
     void append(const nlohmann::ordered_json& entry) const;
 
     // Calls `visit` with every line that holds a JSON object, in order. A line that does not (a

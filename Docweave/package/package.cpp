@@ -1,5 +1,7 @@
 #include "Docweave/package/package.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "Docweave/package/part_codec.h"
 #include "Docweave/package/zip_reader.h"
 #include "Docweave/package/zip_writer.h"
+#include "common/file_kind.h"
 #include "common/pending_file.h"
 
 namespace docweave {
@@ -22,6 +25,9 @@ constexpr std::string_view kContentTypesName = "[Content_Types].xml";
 constexpr std::string_view kCompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::u16string_view kEncryptionStreams[] = {u"EncryptionInfo", u"EncryptedPackage"};
 constexpr std::uint16_t kFlagUtf8Name = 0x0800;
+// What an OpenDocument package holds. A zip holding these besides Word parts is two documents
+// in one file, and the office converts the OpenDocument one.
+constexpr std::string_view kOpenDocumentEntries[] = {"mimetype", "META-INF/manifest.xml"};
 // Level 7: the size class of what the office suite writes itself, in well under half the time
 // of level 9. Measured on the 500-page benchmark template's XML parts (13.6 MB; 62 parts), the
 // medians of 7 runs on a shared 2-core machine (load 3.4):
@@ -39,12 +45,15 @@ std::string quoted(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<const std::string> read_whole_file(const std::filesystem::path& file) {
-    std::error_code error;
-    const bool regular = std::filesystem::is_regular_file(file, error);
-    if (!regular) {
-        throw DocweaveError("cannot open " + quoted(file) + ": " +
-                            (error ? error.message() : "not a regular file"));
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        throw DocweaveError("cannot open " + quoted(file) + ": " + std::strerror(errno));
     }
+    if (!S_ISREG(status.st_mode)) {
+        throw DocweaveError("cannot open " + quoted(file) + ": it is " +
+                            kestrune::file_kind(status.st_mode) + ", not a regular file");
+    }
+    std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error) {
         throw DocweaveError("cannot open " + quoted(file) + ": " + error.message());
@@ -117,6 +126,15 @@ Package Package::open(const std::filesystem::path& file) {
         archive = read_zip(*package.archive_, {kMaxPartSize, kMaxTotalSize});
     } catch (const DocweaveError& error) {
         throw DocweaveError("cannot open " + quoted(file) + ": " + error.what());
+    }
+    for (const ZipEntry& entry : archive.entries) {
+        if (std::find(std::begin(kOpenDocumentEntries), std::end(kOpenDocumentEntries),
+                      entry.name) != std::end(kOpenDocumentEntries)) {
+            throw DocweaveError("cannot open " + quoted(file) +
+                                ": not only a Word document: it also holds \"" + entry.name +
+                                "\" of an OpenDocument package, which the office would show "
+                                "instead of the Word document");
+        }
     }
     package.archive_comment_ = std::move(archive.comment);
     package.parts_.reserve(archive.entries.size());
@@ -191,6 +209,19 @@ void Package::write_part(std::string_view name, std::string bytes) {
     index_.emplace(parts_.back().entry.name, parts_.size() - 1);
 }
 
+bool Package::remove_part(std::string_view name) {
+    const auto found = index_.find(name);
+    if (found == index_.end()) {
+        return false;
+    }
+    parts_.erase(parts_.begin() + static_cast<std::ptrdiff_t>(found->second));
+    index_.clear();
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        index_.emplace(parts_[i].entry.name, i);
+    }
+    return true;
+}
+
 std::vector<std::string> Package::part_names() const {
     std::vector<std::string> names;
     names.reserve(parts_.size());
@@ -201,6 +232,20 @@ std::vector<std::string> Package::part_names() const {
 }
 
 void Package::save(const std::filesystem::path& file) const {
+    std::string bytes;
+    try {
+        bytes = archive_bytes();
+    } catch (const DocweaveError& error) {
+        throw DocweaveError("cannot save " + quoted(file) + ": " + error.what());
+    }
+    try {
+        kestrune::replace_file(file, bytes);
+    } catch (const std::system_error& error) {
+        throw DocweaveError(error.what());
+    }
+}
+
+std::string Package::archive_bytes() const {
     // Written parts are compressed afresh; every other entry is copied as it was read.
     std::vector<ZipEntry> rewritten(parts_.size());
     std::vector<std::string> compressed(parts_.size());
@@ -220,16 +265,8 @@ void Package::save(const std::filesystem::path& file) const {
         entries.push_back(&entry);
     }
     std::string bytes;
-    try {
-        write_zip(entries, archive_comment_, bytes);
-    } catch (const DocweaveError& error) {
-        throw DocweaveError("cannot save " + quoted(file) + ": " + error.what());
-    }
-    try {
-        kestrune::replace_file(file, bytes);
-    } catch (const std::system_error& error) {
-        throw DocweaveError(error.what());
-    }
+    write_zip(entries, archive_comment_, bytes);
+    return bytes;
 }
 
 }  // namespace docweave

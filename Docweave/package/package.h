@@ -22,7 +22,9 @@
 //   other than stored/deflate, part names that are absolute or contain "..", duplicate names,
 //   and parts whose declared or actual inflated size exceeds kMaxPartSize (or, all parts
 //   together, kMaxTotalSize). Inflating stops at the declared size; the header is never trusted
-//   alone (the data must also inflate to exactly that size with the stated CRC).
+//   alone (the data must also inflate to exactly that size with the stated CRC). A package that
+//   is also an OpenDocument package (it holds "mimetype" or "META-INF/manifest.xml") is refused
+//   as "not only a Word document": an office reading it would show the other document.
 //
 // The package knows nothing of what its parts mean: which part is the main document is the
 // WordprocessingML layer's question (wordml/document_parts.h). Part names are compared exactly
@@ -69,12 +71,18 @@ class Package {
     // kMaxPartSize. Throws DocweaveError otherwise.
     void write_part(std::string_view name, std::string bytes);
 
+    // Removes the part (or other entry) of exactly this name; false when there is none.
+    bool remove_part(std::string_view name);
+
     // Every entry name, in the order save() writes them.
     std::vector<std::string> part_names() const;
 
     // Writes the package to `file` (temporary file in the same folder, then rename). Throws
     // DocweaveError naming the file when anything fails; the target is then unchanged.
     void save(const std::filesystem::path& file) const;
+    // The bytes save() would write, for a caller that writes them somewhere of its own. Throws
+    // DocweaveError when the package cannot be framed.
+    std::string archive_bytes() const;
 
   private:
     struct Part {

@@ -1,6 +1,7 @@
 #include "common/pending_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,6 +57,38 @@ TEST(PendingFile, CommitsWhatAnotherWriterRenamedOverItsPath) {
     file.commit();
     EXPECT_EQ(read_file(folder / "out.pdf"), "the converter's bytes");
     EXPECT_THAT(folder.names(), ElementsAre("out.pdf"));
+}
+
+// Whoever may write in the folder may swap the temporary file for a link while a writer works:
+// the commit fails, nothing is written through the link, and the target never becomes one.
+TEST(PendingFile, ATemporaryFileSwappedForALinkIsNeverCommitted) {
+    ScratchFolder folder;
+    write_file(folder / "other.pdf", "another customer's receipt");
+    for (const Existing existing : {Existing::replace, Existing::refuse}) {
+        PendingFile file(folder / "out.pdf");
+        file.write("%PDF-");
+        fs::remove(file.path());
+        fs::create_symlink(folder / "other.pdf", file.path());
+        try {
+            file.commit(existing);
+            ADD_FAILURE() << "a link was committed";
+        } catch (const std::system_error& error) {
+            EXPECT_THAT(error.what(),
+                        HasSubstr("the temporary file was replaced by a symbolic link"));
+        }
+        EXPECT_EQ(read_file(folder / "other.pdf"), "another customer's receipt");
+        EXPECT_THAT(folder.names(), ElementsAre("other.pdf"));
+    }
+}
+
+TEST(PendingFile, WritesThroughTheDescriptorItWasCreatedWith) {
+    ScratchFolder folder;
+    PendingFile file(folder / "out.pdf");
+    ASSERT_GE(file.descriptor(), 0);
+    ASSERT_EQ(::write(file.descriptor(), "%PDF-", 5), 5);
+    file.commit();
+    EXPECT_EQ(read_file(folder / "out.pdf"), "%PDF-");
+    EXPECT_EQ(file.descriptor(), -1);
 }
 
 TEST(PendingFile, RefusingAnExistingTargetLeavesItAndRemovesTheTemporaryFile) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -55,6 +56,26 @@ TEST(Journal, ReportsAJournalThatCannotBeWritten) {
     ScratchFolder temp;
     std::ofstream(temp / "a-file") << "";
     EXPECT_THROW(Journal(temp / "a-file").append({{"id", "d"}}), std::system_error);
+}
+
+TEST(Journal, RefusesAJournalThatIsASymbolicLinkAndWritesNothingThroughIt) {
+    ScratchFolder temp;
+    const Journal journal(temp.path());
+    const fs::path elsewhere = temp / "elsewhere.txt";
+    { std::ofstream(elsewhere) << "untouched\n"; }
+    fs::create_symlink(elsewhere, journal.file());
+    try {
+        journal.append({{"id", "a"}, {"event", "received"}, {"request", {{"買受人", "王小明"}}}});
+        FAIL() << "a journal that is a link was written";
+    } catch (const std::system_error& error) {
+        EXPECT_NE(std::string(error.what()).find("is a symbolic link"), std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find(journal.file().string()), std::string::npos);
+    }
+    std::ifstream in(elsewhere);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "untouched\n");
+    EXPECT_TRUE(fs::is_symlink(journal.file()));
 }
 
 TEST(Journal, EndsATornLineBeforeAppendingSoOnlyThatLineIsLost) {

@@ -3,13 +3,19 @@
 // though it may be for a diagnosis.
 //
 // Protocol (UTF-8 lines, "\n"-terminated):
-//   start-up   helper -> "READY"             LibreOfficeKit is loaded and waits for work
+//   start-up   helper -> "READY <layers>"    LibreOfficeKit is loaded and waits for work;
+//                                            <layers> says which confinement layers hold
+//                                            (confinement.h), for the caller's log
 //              helper -> "ERR <text>"        it could not start; the helper then exits 1
-//   request    caller -> "<input.docx path>" and "<output.pdf path>", two lines, absolute paths;
-//                                            the output is normally the caller's temporary file
+//   request    caller -> "<input.docx path>" and "FD", two lines; the input path is absolute,
+//                                            and the descriptor of the PDF's file, open for
+//                                            writing (normally the caller's temporary file),
+//                                            comes attached to the request's bytes (SCM_RIGHTS):
+//                                            the helper never opens the output by name
 //   taken      helper -> "TAKEN"             the request arrived and the conversion begins; an
 //                                            office that ends before this never saw the request
-//   reply      helper -> "OK"                the PDF's bytes are at the output path, flushed
+//   reply      helper -> "OK"                the PDF's bytes are in the output file from its
+//                                            start, cut to their length and flushed
 //              helper -> "ERR <text>"        nothing usable was written; <text> says why
 //   end        caller closes the stream; the helper exits 0. It also exits when its parent goes,
 //              so a caller that crashes leaves no office behind.
@@ -27,9 +33,17 @@
 //
 // The office writes its own chatter to stdout and stderr, so the reply stream is moved off
 // descriptor 1 before LibreOffice is loaded, and descriptor 1 then points to stderr.
+//
+// A document is somebody else's: the office is confined (confinement.h) and its profile set to
+// fetch no link and run no macro (office_setup.h), on top of the cleaning the Word-template
+// engine does before it hands a document over. For a diagnosis that must tell which layer stops
+// a document, LEAFPRESS_OFFICE_WITHOUT in the helper's environment leaves layers off: a comma-
+// separated list of "confinement" and "profile-guards". Never set it where documents come from
+// outside.
 #define LOK_USE_UNSTABLE_API
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <LibreOfficeKit/LibreOfficeKit.hxx>
 
@@ -46,8 +60,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "common/help_version.h"
+#include "confinement.h"
 #include "office_setup.h"
 
 namespace {
@@ -77,6 +93,23 @@ bool reply(int fd, std::string line) {
 
 // Ends the helper at once, taking its scratch folders with it. The office's own shutdown takes
 // long and saves nothing a converter needs (its profile is seeded before every start).
+// Whether LEAFPRESS_OFFICE_WITHOUT names `layer`.
+bool switched_off(std::string_view layer) {
+    const char* setting = std::getenv("LEAFPRESS_OFFICE_WITHOUT");
+    if (setting == nullptr) {
+        return false;
+    }
+    std::string_view list = setting;
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        if (list.substr(0, comma) == layer) {
+            return true;
+        }
+        list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+    }
+    return false;
+}
+
 [[noreturn]] void quit(const leafpress::ProfileSlot& slot, int status) {
     slot.remove_scratch();
     std::_Exit(status);
@@ -106,20 +139,17 @@ void use_utf8_character_type() {
     std::setlocale(LC_ALL, "");
 }
 
-// Copies the file `from` into `to`, creating or truncating it, and flushes it; "" or the reason.
-std::string copy_bytes(const fs::path& from, const fs::path& to) {
+// Copies the file `from` into the file open at `out`, from its start, cuts it to that length and
+// flushes it; "" or the reason.
+std::string copy_bytes(const fs::path& from, int out) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         return "cannot read " + from.string() + ": " + std::strerror(errno);
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return "cannot write " + to.string() + ": " + std::strerror(error);
-    }
+    const std::string to = "the PDF's file";
     std::string failure;
     char buffer[1 << 16];
+    off_t at = 0;
     for (;;) {
         const ssize_t got = ::read(in, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
@@ -132,25 +162,92 @@ std::string copy_bytes(const fs::path& from, const fs::path& to) {
             break;
         }
         for (ssize_t done = 0; done < got && failure.empty();) {
-            const ssize_t written = ::write(out, buffer + done, static_cast<size_t>(got - done));
+            const ssize_t written =
+                ::pwrite(out, buffer + done, static_cast<size_t>(got - done), at + done);
             if (written < 0 && errno != EINTR) {
-                failure = "cannot write " + to.string() + ": " + std::strerror(errno);
+                failure = "cannot write " + to + ": " + std::strerror(errno);
             }
             done += written > 0 ? written : 0;
         }
         if (!failure.empty()) {
             break;
         }
+        at += got;
+    }
+    if (failure.empty() && ::ftruncate(out, at) != 0) {
+        failure = "cannot write " + to + ": " + std::strerror(errno);
     }
     if (failure.empty() && ::fsync(out) != 0) {
-        failure = "cannot flush " + to.string() + ": " + std::strerror(errno);
+        failure = "cannot flush " + to + ": " + std::strerror(errno);
     }
     ::close(in);
-    if (::close(out) != 0 && failure.empty()) {
-        failure = "cannot write " + to.string() + ": " + std::strerror(errno);
-    }
     return failure;
 }
+
+// Requests as they come on the helper's socket: lines, and the descriptors attached to them.
+class RequestReader {
+  public:
+    explicit RequestReader(int fd) : fd_(fd) {}
+    ~RequestReader() { close_descriptor(); }
+
+    // The next line; false at the end of the stream.
+    bool line(std::string& text) {
+        for (;;) {
+            if (const size_t end = buffer_.find('\n'); end != std::string::npos) {
+                text = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return true;
+            }
+            if (!receive()) {
+                return false;
+            }
+        }
+    }
+    // The descriptor that came last (yours to close), or -1.
+    int take_descriptor() { return std::exchange(descriptor_, -1); }
+
+  private:
+    bool receive() {
+        char chunk[4096];
+        iovec bytes{chunk, sizeof chunk};
+        alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+        msghdr message{};
+        message.msg_iov = &bytes;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        ssize_t got = -1;
+        do {
+            got = ::recvmsg(fd_, &message, MSG_CMSG_CLOEXEC);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            return false;
+        }
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+             header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) {
+                continue;
+            }
+            const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                close_descriptor();
+                std::memcpy(&descriptor_, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            }
+        }
+        buffer_.append(chunk, static_cast<size_t>(got));
+        return true;
+    }
+    void close_descriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+
+    int fd_;
+    std::string buffer_;
+    int descriptor_ = -1;
+};
 
 std::string office_error(lok::Office& office) {
     char* text = office.getError();
@@ -162,7 +259,7 @@ std::string office_error(lok::Office& office) {
 }
 
 // Converts a private copy of `input` in `work` and copies the PDF's bytes to `output`.
-std::string convert_privately(lok::Office& office, const fs::path& input, const fs::path& output,
+std::string convert_privately(lok::Office& office, const fs::path& input, int output,
                               const fs::path& work) {
     const fs::path copy = work / "input.docx";
     const fs::path pdf = work / "output.pdf";
@@ -188,10 +285,13 @@ std::string convert_privately(lok::Office& office, const fs::path& input, const 
     return failure.empty() ? "OK" : "ERR " + failure;
 }
 
-std::string convert(lok::Office& office, const fs::path& input, const fs::path& output,
-                    const leafpress::ProfileSlot& slot) {
-    if (!input.is_absolute() || !output.is_absolute()) {
-        return "ERR paths must be absolute";
+std::string convert(lok::Office& office, const fs::path& input, std::string_view output_line,
+                    int output, const leafpress::ProfileSlot& slot) {
+    if (!input.is_absolute()) {
+        return "ERR the input path must be absolute";
+    }
+    if (output_line != "FD" || output < 0) {
+        return "ERR the request carries no descriptor for the PDF";
     }
     std::string answer = convert_privately(office, input, output, slot.work_folder());
     slot.clear_work();
@@ -211,7 +311,8 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         const std::string_view argument = argv[1];
         if (argc == 2) {
-            if (const auto answered = kestrune::answer_help_or_version(argument, "leafpress-office", kUsage)) {
+            if (const auto answered =
+                    kestrune::answer_help_or_version(argument, "leafpress-office", kUsage)) {
                 return *answered;
             }
         }
@@ -222,6 +323,9 @@ int main(int argc, char** argv) {
     if (reply_fd < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
         return 1;
     }
+    // Before any thread starts (a new user namespace takes only a single-threaded process).
+    const std::string confinement =
+        switched_off("confinement") ? leafpress::kConfinementOff : leafpress::confine_office();
     use_utf8_character_type();
     std::signal(SIGPIPE, SIG_IGN);  // a gone caller shows as a failed reply, and we clean up
 
@@ -233,7 +337,8 @@ int main(int argc, char** argv) {
         slot.emplace(leafpress::ProfileSlot::acquire(root));
         watch_parent(*slot);
         leafpress::sweep_idle_slots(root);
-        leafpress::seed_profile(slot->folder(), leafpress::office_product_version(program));
+        leafpress::seed_profile(slot->folder(), leafpress::office_product_version(program),
+                                !switched_off("profile-guards"));
         const fs::path fonts = leafpress::write_font_config(slot->folder() / "fonts");
         ::setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
         for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) {
@@ -252,15 +357,21 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
-    if (!reply(reply_fd, "READY")) {
+    if (!reply(reply_fd, "READY " + confinement)) {
         quit(*slot, 3);
     }
 
+    RequestReader requests(STDIN_FILENO);
     std::string input;
-    std::string output;
-    while (std::getline(std::cin, input) && std::getline(std::cin, output)) {
-        if (!reply(reply_fd, "TAKEN") ||
-            !reply(reply_fd, convert(*office, input, output, *slot))) {
+    std::string output_line;
+    while (requests.line(input) && requests.line(output_line)) {
+        const int output = requests.take_descriptor();
+        const bool answered = reply(reply_fd, "TAKEN") &&
+                              reply(reply_fd, convert(*office, input, output_line, output, *slot));
+        if (output >= 0) {
+            ::close(output);
+        }
+        if (!answered) {
             quit(*slot, 3);
         }
     }

@@ -232,7 +232,7 @@ std::string office_product_version(const fs::path& program_folder) {
     return plausible ? version : std::string();
 }
 
-void seed_profile(const fs::path& profile_folder, std::string_view product_version) {
+void seed_profile(const fs::path& profile_folder, std::string_view product_version, bool guarded) {
     if (product_version.empty()) {
         return;
     }
@@ -241,6 +241,17 @@ void seed_profile(const fs::path& profile_folder, std::string_view product_versi
         {"/org.openoffice.Office.Recovery/AutoSave", "Enabled", "false"},
         {"/org.openoffice.Office.Recovery/RecoveryInfo", "Enabled", "false"},
         {"/org.openoffice.Office.Linguistic/SpellChecking", "IsSpellAuto", "false"},
+        // A document is somebody else's: the office fetches nothing it links to (pictures,
+        // frames, OLE links by file path or URL) and runs none of its macros. The office lowers
+        // the macro security level when a document asks, but never touches DisableMacrosExecution.
+        {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks",
+         guarded ? "true" : "false"},
+        {"/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution",
+         guarded ? "true" : "false"},
+        {"/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel",
+         guarded ? "3" : "2"},
+        // Nothing leaves the machine at start: no crash report upload.
+        {"/org.openoffice.Office.Common/Misc", "CrashReport", "false"},
     };
 
     const fs::path user = profile_folder / "user";
@@ -287,14 +298,14 @@ fs::path write_font_config(const fs::path& folder) {
     const fs::path config = folder / "fonts.conf";
     write_file(aliases, std::string(kFontAliases));
     write_file(config,
-                          "<?xml version=\"1.0\"?>\n"
-                          "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-                          "<fontconfig>\n"
-                          "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
-                          "  <include ignore_missing=\"no\">" +
-                              xml_escaped(aliases.string()) +
-                              "</include>\n"
-                              "</fontconfig>\n");
+               "<?xml version=\"1.0\"?>\n"
+               "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+               "<fontconfig>\n"
+               "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+               "  <include ignore_missing=\"no\">" +
+                   xml_escaped(aliases.string()) +
+                   "</include>\n"
+                   "</fontconfig>\n");
     return config;
 }
 

@@ -73,10 +73,16 @@ std::string office_product_version(const std::filesystem::path& program_folder);
 
 // Makes sure `profile_folder`/user/registrymodifications.xcu records `product_version` as the
 // last version run, so the office skips its first-start work (graphics self-tests and the like),
-// and that auto-recovery and automatic spell checking are off: a converter needs neither.
+// that auto-recovery and automatic spell checking are off (a converter needs neither), and that
+// a document can neither reach out nor run code: links to outside resources are blocked
+// (BlockUntrustedRefererLinks), macros never run (DisableMacrosExecution, MacroSecurityLevel 3)
+// and no crash report is sent. With `guarded` false (a diagnosis only: see office_main.cpp) those
+// guards are written with the office's own defaults instead, so the office fetches links and
+// may run macros as it would out of the box.
 // Existing settings are kept; the file is replaced atomically. Does nothing when
 // `product_version` is empty. Throws std::runtime_error on I/O failure.
-void seed_profile(const std::filesystem::path& profile_folder, std::string_view product_version);
+void seed_profile(const std::filesystem::path& profile_folder, std::string_view product_version,
+                  bool guarded = true);
 
 // Writes `folder`/fonts.conf, which includes the system configuration and our aliases
 // ("標楷體" -> AR PL UKai TW, "Microsoft JhengHei" -> Noto Sans CJK TC, "Calibri" -> Carlito),

@@ -35,8 +35,7 @@ OfficePool::~OfficePool() {
     idle_.clear();  // each helper ends when its stream closes
 }
 
-PoolReply OfficePool::convert(const std::filesystem::path& input,
-                              const std::filesystem::path& output,
+PoolReply OfficePool::convert(const std::filesystem::path& input, int output,
                               const std::function<void(pid_t)>& on_taken) {
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<Office> office;
@@ -106,7 +105,8 @@ std::unique_ptr<OfficePool::Office> OfficePool::take() {
         throw;
     }
     office->pid = office->process->pid();
-    log_("office " + std::to_string(office->pid) + " started in " + seconds_since(start));
+    log_("office " + std::to_string(office->pid) + " started in " + seconds_since(start) + " (" +
+         office->process->confinement() + ")");
     return office;
 }
 

@@ -39,7 +39,7 @@ struct PoolSettings {
 // What became of one conversion.
 struct PoolReply {
     enum class Kind {
-        converted,  // the PDF is at the output path
+        converted,  // the PDF is in the output file
         refused,    // the office refused the document, or took too long with it: final
         failed,     // no office could do it (none would start, it died while converting)
     };
@@ -55,10 +55,11 @@ class OfficePool {
     OfficePool(const OfficePool&) = delete;
     OfficePool& operator=(const OfficePool&) = delete;
 
-    // Converts `input` to a PDF at `output` (absolute paths, private to the service). Calls
+    // Converts `input` (an absolute path, private to the service) to a PDF written into the file
+    // open for writing at `output` (the office is given the descriptor). Calls
     // `on_taken` with the office's process id once an office has the document. An office that
     // had ended before taking it is replaced, once. Never throws for the office's sake.
-    PoolReply convert(const std::filesystem::path& input, const std::filesystem::path& output,
+    PoolReply convert(const std::filesystem::path& input, int output,
                       const std::function<void(pid_t)>& on_taken);
 
   private:

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/loadable_module.h"
 #include "service_protocol.h"
 
 namespace leafpress {
@@ -70,14 +71,12 @@ bool usable(int fd, int access) {
            ((flags & O_ACCMODE) == access || (flags & O_ACCMODE) == O_RDWR);
 }
 
-// Removes the service's copies of one document when the conversion is over.
-struct Copies {
+// Removes the service's copy of one document when the conversion is over.
+struct Copy {
     fs::path docx;
-    fs::path pdf;
-    ~Copies() {
+    ~Copy() {
         std::error_code ignored;
         fs::remove(docx, ignored);
-        fs::remove(pdf, ignored);
     }
 };
 
@@ -97,7 +96,9 @@ Server::Server(MessageSocket listening, ServiceFolder folder, ServerSettings set
       folder_(std::move(folder)),
       settings_(std::move(settings)),
       log_(log),
-      pool_(settings_.pool, [&log](const std::string& line) { log.write(line); }) {
+      pool_(settings_.pool, [&log](const std::string& line) { log.write(line); }),
+      check_word_package_(reinterpret_cast<decltype(check_word_package_)>(
+          kestrune::module_entry(settings_.package_check, "leafpress_check_word_package"))) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
@@ -256,7 +257,7 @@ std::string Server::convert(const std::vector<Descriptor>& descriptors, const Ca
         return refused("the PDF's file is not a regular file open for writing");
     }
     const std::string number = std::to_string(++documents_);
-    const Copies copies{folder_.work() / (number + ".docx"), folder_.work() / (number + ".pdf")};
+    const Copy copies{folder_.work() / (number + ".docx")};
     const std::string caller_name = "process " + std::to_string(caller.peer.pid);
 
     Side side = Side::none;
@@ -274,8 +275,16 @@ std::string Server::convert(const std::vector<Descriptor>& descriptors, const Ca
         }
     }
 
+    try {
+        check_word_package_(copies.docx.c_str());
+    } catch (const std::exception& error) {
+        log_.write("refused a document of " + caller_name + ": " + error.what());
+        return refused(error.what());
+    }
+
     const auto start = Clock::now();
-    const PoolReply reply = pool_.convert(copies.docx, copies.pdf, [&caller](pid_t office) {
+    // The office writes the PDF straight into the caller's file, through its descriptor.
+    const PoolReply reply = pool_.convert(copies.docx, output, [&caller](pid_t office) {
         caller.socket.send(std::string(protocol::kTaken) + std::to_string(office));
     });
     if (reply.kind != PoolReply::Kind::converted) {
@@ -285,14 +294,6 @@ std::string Server::convert(const std::vector<Descriptor>& descriptors, const Ca
         return final ? refused(reply.reason) : failed(reply.reason);
     }
 
-    const Descriptor pdf(::open(copies.pdf.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!pdf) {
-        return failed("the office's PDF is missing: " + std::string(std::strerror(errno)));
-    }
-    if (const std::string failure = copy_all(pdf.get(), output, side); !failure.empty()) {
-        return side == Side::writing ? refused("cannot write the PDF: " + failure)
-                                     : failed("cannot read the office's PDF: " + failure);
-    }
     log_.write("converted a document for " + caller_name + " in " + seconds_since(start));
     return std::string(protocol::kOk);
 }

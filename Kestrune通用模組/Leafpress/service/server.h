@@ -3,9 +3,12 @@
 // ends when asked (STOP, a stop signal) or once no caller has been connected for the idle time.
 //
 // Callers of another user are closed unanswered and logged (SO_PEERCRED). Each conversion works
-// on the service's private copies in the folder's work/: the caller's document is read through
-// its descriptor into "<n>.docx", the office converts that to "<n>.pdf", and the PDF's bytes go
-// back through the caller's output descriptor; both copies are removed whatever happens.
+// on the service's private copy in the folder's work/: the caller's document is read through its
+// descriptor into "<n>.docx", and the office converts that straight into the caller's output
+// descriptor, which it is handed (never a name); the copy is removed whatever happens. The copy
+// is refused, before any office sees it, unless it is a Word package and nothing else (the same
+// check as the library's, word_package.h): a caller that skipped its own check gets no other
+// format converted.
 //
 // Thread rule: run() on one thread; request_stop() from any thread or a signal handler.
 #pragma once
@@ -15,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <string>
@@ -31,12 +35,15 @@ namespace leafpress {
 struct ServerSettings {
     std::chrono::seconds idle_time{300};
     PoolSettings pool;
+    // The package check module (word_package.h): every document is checked with it before an
+    // office sees it, whatever its caller checked.
+    std::filesystem::path package_check;
 };
 
 class Server {
   public:
     // Serves on `listening`, the socket of `folder`. Throws std::system_error when it cannot
-    // make its wake-up pipe.
+    // make its wake-up pipe, std::runtime_error when the package check cannot be loaded.
     Server(MessageSocket listening, ServiceFolder folder, ServerSettings settings, ServiceLog& log);
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -73,6 +80,7 @@ class Server {
     const ServerSettings settings_;
     ServiceLog& log_;
     OfficePool pool_;
+    void (*check_word_package_)(const char* path);
     Descriptor wake_read_;
     Descriptor wake_write_;
     std::atomic<bool> stop_requested_{false};

@@ -149,7 +149,9 @@ int serve(const leafpress::ServerSettings& given) {
         return 1;
     }
     leafpress::ServerSettings settings = given;
-    settings.pool.helper = fs::read_symlink("/proc/self/exe").parent_path() / "leafpress-office";
+    const fs::path programs = fs::read_symlink("/proc/self/exe").parent_path();
+    settings.pool.helper = programs / "leafpress-office";
+    settings.package_check = programs / "leafpress-package-check.so";
     settings.pool.offices = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
 
     const ServiceFolder folder = ServiceFolder::open();

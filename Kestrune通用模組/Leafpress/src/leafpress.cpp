@@ -1,7 +1,8 @@
 #include "leafpress/leafpress.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -24,14 +25,15 @@ void check_one_line(const fs::path& path, const char* role) {
     }
 }
 
-bool is_pdf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+// Whether the file open at `fd` starts like a PDF.
+bool is_pdf(int fd) {
     char magic[5] = {};
-    return in.read(magic, sizeof magic) && std::string_view(magic, sizeof magic) == "%PDF-";
+    return ::pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) &&
+           std::string_view(magic, sizeof magic) == "%PDF-";
 }
 
-void check_is_pdf(const fs::path& path) {
-    if (!is_pdf(path)) {
+void check_is_pdf(int fd) {
+    if (!is_pdf(fd)) {
         throw std::runtime_error("the office reported success but wrote no PDF");
     }
 }
@@ -65,8 +67,8 @@ class Leafpress::Impl {
             const bool shared = options_.shared_service && !service_switched_off();
             if (!shared || !convert_through_service(input, output, keep_active)) {
                 kestrune::PendingFile pdf(output);
-                convert_with_office(input, pdf.path());
-                check_is_pdf(pdf.path());
+                convert_with_office(input, pdf.descriptor());
+                check_is_pdf(pdf.descriptor());
                 pdf.commit();
             }
         } catch (const std::exception& error) {
@@ -89,13 +91,13 @@ class Leafpress::Impl {
     // the document.
     bool convert_through_service(const fs::path& input, const fs::path& output, bool keep_active) {
         kestrune::PendingFile pdf(output);
-        const ServiceAnswer answer = service_.convert(input, pdf.path());
+        const ServiceAnswer answer = service_.convert(input, pdf.descriptor());
         if (!keep_active) {
             service_.disconnect();
         }
         switch (answer.outcome) {
             case ServiceOutcome::converted:
-                if (!is_pdf(pdf.path())) {
+                if (!is_pdf(pdf.descriptor())) {
                     return false;
                 }
                 pdf.commit();
@@ -110,7 +112,7 @@ class Leafpress::Impl {
 
     // An office that ended while idle (killed, out of memory) is only noticed when a request
     // finds it gone before taking it; such a request is given to a fresh office, once.
-    void convert_with_office(const fs::path& input, const fs::path& output) {
+    void convert_with_office(const fs::path& input, int output) {
         for (int attempt = 1;; ++attempt) {
             OfficeProcess& process = office();
             if (process.convert(input, output, options_.conversion_timeout,

@@ -19,6 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The request's second line: the PDF's file comes as the descriptor attached to the request.
+constexpr const char* kOutputDescriptorLine = "FD";
 // How long an office that was asked to end (its stream closed) may take before it is killed.
 constexpr auto kExitGrace = 2s;
 
@@ -48,7 +50,8 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& helper,
 
     const std::optional<std::string> line =
         read_line(Clock::now() + startup_timeout, startup_timeout, "starting");
-    if (line == "READY") {
+    if (line && (*line == "READY" || line->starts_with("READY "))) {
+        confinement_ = line->size() > 6 ? line->substr(6) : "not reported";
         return;
     }
     if (!line) {
@@ -72,11 +75,11 @@ OfficeProcess::~OfficeProcess() {
     }
 }
 
-bool OfficeProcess::convert(const std::filesystem::path& input, const std::filesystem::path& output,
+bool OfficeProcess::convert(const std::filesystem::path& input, int output,
                             std::chrono::milliseconds timeout,
                             const std::function<void(pid_t)>& on_taken) {
     const auto deadline = Clock::now() + timeout;
-    if (!send(input.string() + "\n" + output.string() + "\n")) {
+    if (!send(input.string() + "\n" + kOutputDescriptorLine + "\n", output)) {
         return false;
     }
     std::optional<std::string> line = read_line(deadline, timeout, "converting");
@@ -167,11 +170,26 @@ std::optional<std::string> OfficeProcess::read_line(Clock::time_point deadline,
     }
 }
 
-bool OfficeProcess::send(const std::string& text) {
+bool OfficeProcess::send(const std::string& text, int descriptor) {
     const char* data = text.data();
     size_t left = text.size();
     while (left > 0) {
-        const ssize_t sent = ::send(socket_, data, left, MSG_NOSIGNAL);
+        // The descriptor travels with the first bytes that go.
+        iovec bytes{const_cast<char*>(data), left};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &bytes;
+        message.msg_iovlen = 1;
+        if (descriptor >= 0) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+        }
+        const ssize_t sent = ::sendmsg(socket_, &message, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) {
                 continue;
@@ -181,6 +199,7 @@ bool OfficeProcess::send(const std::string& text) {
         }
         data += sent;
         left -= static_cast<size_t>(sent);
+        descriptor = -1;
     }
     return true;
 }

@@ -34,15 +34,16 @@ class OfficeProcess {
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
 
-    // Asks the office to convert `input` to a PDF at `output` (absolute paths without line
-    // breaks) and waits up to `timeout` for the answer. `on_taken`, when set, is called with the
-    // helper's pid once the office has taken the request. Returns false, and the helper is
+    // Asks the office to convert `input` (an absolute path without line breaks) to a PDF in the
+    // file open for writing at `output`, whose descriptor the helper is given (it never opens
+    // the file by name), and waits up to `timeout` for the answer. `on_taken`, when set, is called
+    // with the helper's pid once the office has taken the request. Returns false, and the helper is
     // reaped, when it had ended before taking the request: it never saw the document.
     // Throws std::runtime_error with the office's reason when it refuses the document (it stays
     // usable) or dies after taking the request, and OfficeTimeout when it does not answer in
     // time (it is killed and reaped). After a false return or a throw, check running().
-    bool convert(const std::filesystem::path& input, const std::filesystem::path& output,
-                 std::chrono::milliseconds timeout, const std::function<void(pid_t)>& on_taken);
+    bool convert(const std::filesystem::path& input, int output, std::chrono::milliseconds timeout,
+                 const std::function<void(pid_t)>& on_taken);
 
     // False once the helper has ended, whatever the cause; an ended helper is reaped.
     bool running();
@@ -50,6 +51,9 @@ class OfficeProcess {
     // the system does not tell.
     std::size_t resident_bytes() const;
     pid_t pid() const { return pid_; }
+    // Which confinement layers hold in the helper, as it reported them when it started, e.g.
+    // "network namespace on, seccomp network filter on" (office/confinement.h).
+    const std::string& confinement() const { return confinement_; }
     // How the last helper ended, e.g. "killed by signal 9 (Killed)"; empty while it runs.
     const std::string& ended() const { return ended_; }
 
@@ -62,8 +66,9 @@ class OfficeProcess {
     std::optional<std::string> read_line(Clock::time_point deadline,
                                          std::chrono::milliseconds timeout,
                                          const char* waiting_for);
-    // False when the helper has ended (it is then reaped).
-    bool send(const std::string& text);
+    // Sends `text`, with `descriptor` attached when it is not -1. False when the helper has
+    // ended (it is then reaped).
+    bool send(const std::string& text, int descriptor = -1);
     void kill_and_reap();
     // Waits for the helper to end (killing it when it lingers), records how in ended_.
     void reap();
@@ -72,6 +77,7 @@ class OfficeProcess {
     int socket_ = -1;
     std::string buffer_;
     std::string ended_;
+    std::string confinement_;
 };
 
 }  // namespace leafpress

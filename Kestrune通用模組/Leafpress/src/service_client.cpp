@@ -103,7 +103,7 @@ bool nobody_listens(const std::system_error& error) {
 
 }  // namespace
 
-ServiceAnswer ServiceClient::convert(const fs::path& input, const fs::path& output) {
+ServiceAnswer ServiceClient::convert(const fs::path& input, int output) {
     if (Clock::now() < retry_after_) {
         return unavailable("the service could not be started a moment ago");
     }
@@ -111,17 +111,13 @@ ServiceAnswer ServiceClient::convert(const fs::path& input, const fs::path& outp
     if (!in) {
         throw std::runtime_error("cannot read " + input.string() + ": " + std::strerror(errno));
     }
-    const Descriptor out(::open(output.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!out) {
-        throw std::runtime_error("cannot write " + output.string() + ": " + std::strerror(errno));
-    }
     for (int attempt = 1;; ++attempt) {
         std::string why;
         if (!socket_ && !connect(why)) {
             return unavailable(why);
         }
         bool stale = false;
-        ServiceAnswer answer = ask(in.get(), out.get(), stale);
+        ServiceAnswer answer = ask(in.get(), output, stale);
         if (!stale || attempt == 2) {
             return answer;
         }

@@ -39,12 +39,13 @@ class ServiceClient {
     // caller that started it), how long to wait for it, and on_request_sent.
     explicit ServiceClient(Options options) : options_(std::move(options)) {}
 
-    // Converts the Word file `input` into the existing file `output` (the caller's temporary
-    // file), which the service fills from its start. Connects first unless connected, starting
-    // the service when none runs; a connection the service has since closed is replaced once.
-    // After the service could not be started, it is not tried again for a minute. Throws
-    // std::runtime_error when `input` or `output` cannot be opened (the caller's own problem).
-    ServiceAnswer convert(const std::filesystem::path& input, const std::filesystem::path& output);
+    // Converts the Word file `input` into the file open for writing at `output` (the caller's
+    // temporary file, passed by its descriptor and never reopened by name), which the service
+    // fills from its start. Connects first unless connected, starting the service when none
+    // runs; a connection the service has since closed is replaced once. After the service could
+    // not be started, it is not tried again for a minute. Throws std::runtime_error when `input`
+    // cannot be opened (the caller's own problem).
+    ServiceAnswer convert(const std::filesystem::path& input, int output);
 
     // Closes the connection, so the service may count as idle.
     void disconnect() { socket_.close(); }

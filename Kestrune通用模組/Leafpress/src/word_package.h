@@ -10,11 +10,15 @@
 
 namespace leafpress {
 
-// Returns normally when `path` is a Word (OOXML) package: a ZIP archive whose
-// "[Content_Types].xml" declares a WordprocessingML main part (.docx, .docm, .dotx, .dotm).
-// Throws std::runtime_error saying what is wrong otherwise: missing, not a regular file,
-// not a ZIP archive (a text file named .docx), or a ZIP archive of something else; or, when the
-// module cannot be loaded, naming the module and the loader's reason.
+// Returns normally when `path` is a Word (OOXML) package and nothing else: a ZIP archive whose
+// main part (the one the officeDocument relationship of "_rels/.rels" names) is present and
+// declared in "[Content_Types].xml" (its Override, else the Default of its extension) with a
+// WordprocessingML main content type (.docx, .docm, .dotx, .dotm), and that holds no
+// "mimetype" or "META-INF/manifest.xml": the office would read such a package as the
+// OpenDocument it also is, not as the Word document the caller filled ("not only a Word
+// document"). Throws std::runtime_error saying what is wrong otherwise: missing, not a regular
+// file, not a ZIP archive (a text file named .docx), a ZIP archive of something else; or, when
+// the module cannot be loaded, naming the module and the loader's reason.
 // Thread rule: any thread; the first call loads the module, once for the process.
 void check_word_package(const std::filesystem::path& path);
 

@@ -407,5 +407,37 @@ TEST_F(LeafpressTest, TheOfficeWorksOnPrivateCopiesAndNeverTouchesTheCallersFold
     expect_receipt_pdf(pdf("收據"));
 }
 
+// Someone who may write in the output folder swaps the hidden temporary PDF for a link to
+// another file while the office converts: the office writes through the descriptor the file was
+// created with, so nothing is written through the link, and the PDF never becomes the link.
+TEST_F(LeafpressTest, ATemporaryPdfSwappedForALinkWritesNothingThroughIt) {
+    const fs::path input = receipt();
+    const fs::path victim = folder_.path() / "other-receipt.pdf";
+    const struct {
+        const char* name;
+        bool shared_service;
+    } cases[] = {{"an office of its own", false}, {"the service's office", true}};
+    for (const auto& route : cases) {
+        SCOPED_TRACE(route.name);
+        testing::write_file(victim, "another customer's receipt\n");
+        Options options;
+        options.shared_service = route.shared_service;
+        options.on_request_sent = [&](pid_t) {
+            for (const std::string& name : folder_.names()) {
+                if (name.starts_with(".收據.pdf.")) {
+                    fs::remove(folder_.path() / name);
+                    fs::create_symlink(victim, folder_.path() / name);
+                }
+            }
+        };
+        Leafpress converter(options);
+        EXPECT_THAT(conversion_error(converter, input, pdf("收據")),
+                    HasSubstr("the temporary file was replaced by a symbolic link"));
+        EXPECT_EQ(read_file(victim), "another customer's receipt\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(pdf("收據"))));
+        EXPECT_THAT(folder_.names(), ElementsAre("other-receipt.pdf", "收據.docx"));
+    }
+}
+
 }  // namespace
 }  // namespace leafpress

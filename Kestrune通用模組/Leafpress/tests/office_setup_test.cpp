@@ -58,6 +58,35 @@ TEST(SeedProfileTest, NewProfileGetsTheVersionAndQuietSettings) {
     EXPECT_TRUE(registry.ends_with("</oor:items>\n"));
 }
 
+TEST(SeedProfileTest, TheOfficeFetchesNoLinkAndRunsNoMacroUnlessADiagnosisSaysSo) {
+    const std::string scripting =
+        "<item oor:path=\"/org.openoffice.Office.Common/Security/"
+        "Scripting\"><prop oor:name=\"";
+    const struct {
+        bool guarded;
+        const char* block_links;
+        const char* disable_macros;
+    } cases[] = {{true, "true", "true"}, {false, "false", "false"}};
+    for (const auto& seeding : cases) {
+        ScratchFolder folder;
+        seed_profile(folder.path(), "7.4", seeding.guarded);
+        const std::string registry =
+            read_file(folder.path() / "user" / "registrymodifications.xcu");
+        EXPECT_THAT(registry,
+                    HasSubstr(scripting + "BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>" +
+                              seeding.block_links + "</value>"));
+        EXPECT_THAT(registry,
+                    HasSubstr(scripting + "DisableMacrosExecution\" oor:op=\"fuse\"><value>" +
+                              seeding.disable_macros + "</value>"));
+        EXPECT_THAT(registry, HasSubstr("oor:name=\"CrashReport\" oor:op=\"fuse\"><value>false"));
+        // Seeding again (the other way) leaves one value of each.
+        seed_profile(folder.path(), "7.4", !seeding.guarded);
+        EXPECT_EQ(count(read_file(folder.path() / "user" / "registrymodifications.xcu"),
+                        "BlockUntrustedRefererLinks"),
+                  1u);
+    }
+}
+
 TEST(SeedProfileTest, KeepsTheOfficesOwnSettingsAndReplacesAnOlderVersion) {
     ScratchFolder folder;
     fs::create_directories(folder.path() / "user");

@@ -330,6 +330,51 @@ TEST_F(ServiceTest, ACallersPipesEndWithTheCaller) {
 
 // No service: its program is missing, or the environment switches it off. The caller converts
 // with an office of its own and no service runs.
+// A caller that skips the library's package check (here the client alone) still gets nothing but
+// Word documents converted; the log names the refusal and what confines each office.
+TEST_F(ServiceTest, RefusesWhatIsNotOnlyAWordDocumentWhateverTheCallerChecked) {
+    Leafpress converter;  // starts the service, and tells what confines its office
+    converter.convert(receipt(), pdf("first"));
+    EXPECT_THAT(service_log(), HasSubstr("(network namespace on, seccomp network filter on)"));
+
+    ServiceClient client(Options{});
+    const fs::path output = pdf("收據");
+    const struct {
+        const char* name;
+        std::function<fs::path()> make;
+        const char* refusal;
+    } cases[] = {
+        {"a ZIP of something else",
+         [&] { return copy_fixture("not-word.zip", folder_.path(), "x.docx"); },
+         "not a Word document"},
+        {"a Word package that is also an OpenDocument package",
+         [&] {
+             const fs::path hybrid = copy_fixture("receipt.docx", folder_.path(), "hybrid.docx");
+             kestrune::testing::output_of(
+                 {"/usr/bin/python3", "-c",
+                  "import sys, zipfile\n"
+                  "with zipfile.ZipFile(sys.argv[1], 'a') as z:\n"
+                  "    z.writestr('mimetype', 'application/vnd.oasis.opendocument.text')\n",
+                  hybrid.string()});
+             return hybrid;
+         },
+         "not only a Word document"},
+    };
+    for (const auto& document : cases) {
+        SCOPED_TRACE(document.name);
+        const fs::path input = document.make();
+        testing::write_file(output, "");
+        const int out = ::open(output.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(out, 0);
+        const ServiceAnswer answer = client.convert(input, out);
+        ::close(out);
+        EXPECT_EQ(answer.outcome, ServiceOutcome::refused) << answer.reason;
+        EXPECT_THAT(answer.reason, HasSubstr(document.refusal));
+        EXPECT_EQ(read_file(output), "");
+    }
+    EXPECT_THAT(service_log(), HasSubstr("not only a Word document"));
+}
+
 TEST_F(ServiceTest, WithoutAServiceTheCallerConvertsByItself) {
     const struct {
         const char* name;
