@@ -157,13 +157,22 @@ class Docweave::Document {
     //
     // Nothing but the replaced placeholders is lost (wordml/inline_content.h): whatever the
     // text does not show keeps its place in the text, carried through the replacements (what
-    // stood inside a replaced placeholder goes to the end of its value): drawings and text boxes
+    // stood inside a replaced placeholder goes to the end of its value, a range's start to its
+    // start; a value never goes into a field's code or into a field's result it does not match
+    // exactly: the field ends in front of it, placeholder_text.h): drawings and text boxes
     // (their text is theirs, not the paragraph's), fields, symbols, tabs and breaks the accepted
     // text leaves out, note and comment references, bookmarks, comment ranges, equations and
     // XML comments stay as they were; hyperlinks, smart tags, custom XML, content controls and
     // simple fields stay around the text they covered; a cell's nested tables stay in it, with
     // the cell's text around them as it was. Objects keep their run's properties, the settings'
-    // fonts, size and colour written over them. Tracked changes are accepted.
+    // fonts, size and colour written over them; hidden text stays hidden, and so does a value
+    // put in its place. Tracked changes are accepted. The paragraphs and tables of block-level
+    // content controls are the story's own; a content control whose content receives a value
+    // drops w:showingPlcHdr and its binding to custom XML (wordml/content_control.h).
+    //
+    // The page-break marker carries a break through the text and is not text of the document:
+    // no placeholder matches part of it (placeholder_text.h find_placeholder); the placeholder
+    // "$$$page$$$" itself matches it whole.
     //
     // What a user filling a template expects, where the walk leaves a choice:
     // - Every occurrence of a placeholder in the paragraph or cell is replaced, left to right,
@@ -243,7 +252,8 @@ class Docweave::Document {
     // is neither inside its own replacement nor inside a longer queued placeholder's decides.
     // With `specify_range`, a placeholder is listed from the first paragraph holding its
     // replacement on, and nothing from the first paragraph holding "【符號說明】" on. The empty
-    // placeholder is never listed (it marks no spot). check_dict is replaced first, also when
+    // placeholder is never listed (it marks no spot), and no placeholder is found in part of a
+    // "$$$page$$$" (as in execute_set). check_dict is replaced first, also when
     // no template is open and the call throws. The paragraphs are the own paragraphs of the
     // stories of fill_scope, in execute_set's order (not those in tables).
     void show_execute_set(bool specify_range = false);

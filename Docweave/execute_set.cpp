@@ -14,6 +14,7 @@
 #include "Docweave/document.h"
 #include "Docweave/package/error.h"
 #include "Docweave/placeholder_text.h"
+#include "Docweave/wordml/content_control.h"
 #include "Docweave/wordml/xml_text.h"
 
 namespace docweave {
@@ -59,19 +60,22 @@ void Docweave::Document::execute_set() {
     const auto fill_paragraph = [&](wordml::Paragraph paragraph) {
         auto content = accepted_content_of(paragraph).content;
         scan.find_in(content.text, found);
+        bool filled = false;
         for (const auto index : found) {
             const auto& [placeholder, queued] = replace_value.begin()[index];
             const ReplaceSetting& setting = queued;  // lambdas capture variables, not bindings
-            if (content.text.find(placeholder) == std::string::npos) {
+            if (!replace_in(content, placeholder, setting.replacement, kPageMarker)) {
                 continue;
             }
-            content.text =
-                replace_every(content.text, placeholder, setting.replacement, content.offsets);
+            filled = true;
             paragraph.write(
                 content,
                 {.page_marker = kPageMarker,
                  .on_run = [&](wordml::Run& run) { _format_body_run(paragraph, run, setting); },
                  .on_page_break = [&](wordml::Run& run) { _add_page_break(run); }});
+        }
+        if (filled) {
+            wordml::controls_around_filled(paragraph.names(), paragraph.node());
         }
     };
 
@@ -93,8 +97,7 @@ void Docweave::Document::execute_set() {
             if (!content) {
                 content = cell.content();
             }
-            content->text =
-                replace_every(content->text, placeholder, setting.replacement, content->offsets);
+            replace_in(*content, placeholder, setting.replacement);
             cell.write(*content, kRemarkMarker);
             for (auto paragraph : cell.paragraphs()) {
                 for (auto run : paragraph.visible_runs()) {
@@ -108,6 +111,9 @@ void Docweave::Document::execute_set() {
             for (auto paragraph : cell.paragraphs()) {
                 _format_cell_paragraph(paragraph, setting);
             }
+        }
+        if (content) {
+            wordml::controls_around_filled(cell.names(), cell.node());
         }
     };
 

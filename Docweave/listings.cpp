@@ -5,6 +5,7 @@
 
 #include "Docweave/accepted_reading.h"
 #include "Docweave/document.h"
+#include "Docweave/placeholder_text.h"
 
 namespace docweave {
 
@@ -68,8 +69,10 @@ bool still_stands(std::string_view text, const Listed& entry) {
     }
     const auto k = static_cast<std::ptrdiff_t>(entry.offset);
     bool save = false;
-    for (auto at = text.find(entry.placeholder); at != std::string_view::npos;
-         at = text.find(entry.placeholder, at + entry.placeholder.size())) {
+    for (auto at = find_placeholder(text, entry.placeholder, Docweave::Document::kPageMarker);
+         at != std::string_view::npos;
+         at = find_placeholder(text, entry.placeholder, Docweave::Document::kPageMarker,
+                               at + entry.placeholder.size())) {
         const auto i = static_cast<std::ptrdiff_t>(at);
         if (window_equals(text, i - k, entry.replacement)) {
             continue;
@@ -124,7 +127,8 @@ void Docweave::Document::show_execute_set(bool specify_range) {
                 }
             }
             if (!entry.started || stopped || entry.placeholder.empty() ||
-                text.find(entry.placeholder) == std::string::npos || !still_stands(text, entry)) {
+                find_placeholder(text, entry.placeholder, kPageMarker) == std::string::npos ||
+                !still_stands(text, entry)) {
                 continue;
             }
             if (auto* record = check_dict->find(entry.placeholder)) {

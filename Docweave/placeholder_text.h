@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Docweave/wordml/inline_content.h"
+
 namespace docweave {
 
 // Which of a list of placeholders occur in a text. Two ways to find them, with the same answer:
@@ -60,14 +62,40 @@ class PlaceholderScan {
     std::vector<std::size_t> one_byte_;  // placeholders of one byte
 };
 
-// `text` with every occurrence of `placeholder` replaced by `value`, found left to right in
-// `text` alone: the text between and behind the occurrences is kept, and an inserted value is
-// never searched again, so a value holding its own placeholder cannot loop. One pass over
-// `text`. Each of `offsets` (places in `text`, ascending) moves with the text around it: one
-// up to an occurrence's start stays in front of the value, one inside an occurrence goes to the
-// end of the value. REQUIRES: `placeholder` is not empty.
+// The first occurrence of `placeholder` in `text` at or after `from` that cuts into no
+// occurrence of `whole` (found left to right, none overlapping): an occurrence may hold whole
+// ones, or stand clear of them, never take part of one. npos when there is none. With `whole`
+// empty, text.find. The page-break marker is such a whole: it carries a break through the text,
+// and a placeholder ("page", "$", "age$") never matches part of it.
+// REQUIRES: `placeholder` is not empty.
+std::size_t find_placeholder(std::string_view text, std::string_view placeholder,
+                             std::string_view whole = "", std::size_t from = 0);
+
+// `text` with every occurrence of `placeholder` (find_placeholder, so none cutting into
+// `whole`) replaced by `value`, found left to right in `text` alone: the text between and behind
+// the occurrences is kept, and an inserted value is never searched again, so a value holding its
+// own placeholder cannot loop. One pass over `text`. Each of `offsets` (places in `text`,
+// ascending) moves with the text around it: one up to an occurrence's start stays in front of
+// the value, one inside an occurrence goes to the end of the value. When `replaced` is given, it
+// is set to the occurrences' places in `text`. REQUIRES: `placeholder` is not empty.
 std::string replace_every(std::string_view text, std::string_view placeholder,
-                          std::string_view value, std::span<std::size_t> offsets = {});
+                          std::string_view value, std::span<std::size_t> offsets = {},
+                          std::string_view whole = "",
+                          std::vector<std::size_t>* replaced = nullptr);
+
+// replace_every on a paragraph's or cell's content (wordml/inline_content.h), with what a reader
+// expects of what stood around the placeholder (each rule over the one of replace_every):
+// - a range start (bookmark, comment range ...) inside an occurrence goes to the value's start,
+//   so the range still covers the value;
+// - a value never lands in a field's code, nor in a field's result that the occurrence does not
+//   match exactly: a field (w:fldChar begin ... end, or w:fldSimple) that would hold the value
+//   ends in front of it instead, keeping what is left of its result (an occurrence that is
+//   exactly a field's whole result still takes its place there, as the field's shown text);
+// - a content control whose content an occurrence touches holds a value from then on
+//   (InlineContent::control_filled).
+// Returns whether anything was replaced. REQUIRES: `placeholder` is not empty.
+bool replace_in(wordml::InlineContent& content, std::string_view placeholder,
+                std::string_view value, std::string_view whole = "");
 
 // `text` cut at every `marker`: k markers give k + 1 pieces, empty pieces included, markers
 // removed. The pieces view `text`. REQUIRES: `marker` is not empty.

@@ -168,3 +168,66 @@ void queue_rich_values(Docweave::Document& document) {
 }
 
 }  // namespace docweave::test
+
+namespace docweave::test {
+
+void write_shapes_document(const std::filesystem::path& file) {
+    const std::string data_store = "{5B2E1E6A-0000-4000-8000-000000000001}";
+    const std::string body =
+        paragraph("<w:r><w:t>Before</w:t><w:br w:type=\"page\"/><w:t>After</w:t></w:r>") +
+        paragraph(
+            "<w:r><w:t xml:space=\"preserve\">Table </w:t></w:r><w:r><w:fldChar "
+            "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> SEQ "
+            "Table \\* ARABIC </w:instrText></w:r><w:r><w:fldChar "
+            "w:fldCharType=\"separate\"/></w:r>" +
+            run("1") +
+            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t xml:space=\"preserve\"> "
+            "Numbers from 1 to 4</w:t></w:r>") +
+        paragraph(run("見【甲】") + "<w:r><w:rPr><w:vanish/></w:rPr><w:t>密【甲】文</w:t></w:r>") +
+        "<w:sdt><w:sdtPr><w:alias w:val=\"買受人\"/><w:id w:val=\"11\"/><w:showingPlcHdr/>"
+        "<w:dataBinding w:prefixMappings=\"xmlns:ns0='urn:kestrune:test'\" "
+        "w:xpath=\"/ns0:data[1]/ns0:name[1]\" w:storeItemID=\"" +
+        data_store + "\"/><w:text/></w:sdtPr><w:sdtContent>" +
+        paragraph(
+            "<w:r><w:rPr><w:rStyle w:val=\"PlaceholderText\"/></w:rPr><w:t>【名稱】</w:t>"
+            "</w:r>") +
+        "</w:sdtContent></w:sdt>"
+        "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol "
+        "w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid><w:sdt><w:sdtPr><w:alias "
+        "w:val=\"列\"/><w:id w:val=\"12\"/></w:sdtPr><w:sdtContent><w:tr><w:tc>" +
+        paragraph(run("列【乙】")) +
+        "</w:tc><w:sdt><w:sdtPr><w:id w:val=\"13\"/></w:sdtPr>"
+        "<w:sdtContent><w:tc>" +
+        paragraph(run("格【乙】")) +
+        "</w:tc></w:sdtContent></w:sdt></w:tr></w:sdtContent></w:sdt></w:tbl>" +
+        paragraph(run("End")) +
+        "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
+        "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" "
+        "w:gutter=\"0\"/></w:sectPr>";
+    testing::write_docx(
+        file, part("document", "<w:body>" + body + "</w:body>"),
+        {{"word/styles.xml", testing::styles_with_table_grid()},
+         {"customXml/item1.xml", "<data xmlns=\"urn:kestrune:test\"><name>舊名</name></data>"},
+         {"customXml/itemProps1.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<ds:datastoreItem "
+          "ds:itemID=\"" +
+              data_store +
+              "\" xmlns:ds=\"http://schemas.openxmlformats.org/officeDocument/2006/customXml\">"
+              "<ds:schemaRefs/></ds:datastoreItem>"},
+         {"customXml/_rels/item1.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+          "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+          "officeDocument/2006/relationships/customXmlProps\" Target=\"itemProps1.xml\"/>"
+          "</Relationships>"}},
+        {.relationships = {{"customXml", "../customXml/item1.xml"}}});
+}
+
+void queue_shapes_values(Docweave::Document& document) {
+    document.set("page", "X");
+    document.set("1 Numbers", "Y");
+    document.set("【甲】", "甲值");
+    document.set("【名稱】", "王小明");
+    document.set("【乙】", "乙值");
+}
+
+}  // namespace docweave::test

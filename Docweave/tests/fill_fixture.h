@@ -65,4 +65,22 @@ void write_rich_document(const std::filesystem::path& file);
 // "王小明".
 void queue_rich_values(Docweave::Document& document);
 
+// Shapes met in real templates, written from literal markup. Body paragraphs, in order
+// (kShapes...): "Before", a page break, "After"; the caption "Table ", a SEQ field showing "1",
+// " Numbers from 1 to 4"; "見【甲】" and the hidden run "密【甲】文"; "【名稱】" in a block-level
+// content control showing its placeholder and bound to the custom XML part customXml/item1.xml
+// (its node reads "舊名"); "End". Between the last two, a table whose one row stands in a
+// content control around rows, its cells "列【乙】" and, in a control around cells, "格【乙】".
+enum ShapesParagraph {
+    kShapesBreak = 0,
+    kShapesCaption = 1,
+    kShapesHidden = 2,
+    kShapesControl = 3,
+    kShapesEnd = 4,
+};
+void write_shapes_document(const std::filesystem::path& file);
+// The queue that fills it: "page" "X" (found only inside the page-break marker), "1 Numbers"
+// "Y", 【甲】 "甲值", 【名稱】 "王小明", 【乙】 "乙值".
+void queue_shapes_values(Docweave::Document& document);
+
 }  // namespace docweave::test

@@ -16,6 +16,7 @@ namespace docweave::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 int run(const std::string& command) {
     const int raw = std::system(command.c_str());
@@ -91,6 +92,36 @@ TEST(FilledTemplateInLibreOffice, PdfShowsValuesEverywhereAndTheKeptContent) {
         EXPECT_THAT(text, HasSubstr(expected)) << text;
     }
     EXPECT_THAT(text, ::testing::Not(HasSubstr("【甲】")));
+}
+
+// The shapes of write_shapes_document, filled, as the office shows them: the page break stays
+// (no placeholder matched inside its marker), the caption's number is the office's own and the
+// value follows it, hidden text stays out of sight, and the bound control shows the value,
+// not its custom XML node's old text.
+TEST(FilledTemplateInLibreOffice, PdfKeepsBreaksFieldsHiddenTextAndControls) {
+    ScratchFolder folder;
+    write_shapes_document(folder / "shapes.docx");
+    auto document = open_document(folder / "shapes.docx");
+    queue_shapes_values(*document);
+    document->execute_set();
+    document->doc->save(folder / "filled.docx");
+
+    std::string text = pdf_text_of(folder, folder / "filled.docx");
+    const auto page_end = text.find('\f');
+    ASSERT_NE(page_end, std::string::npos);
+    EXPECT_THAT(text.substr(0, page_end), HasSubstr("Before"));
+    EXPECT_THAT(text.substr(0, page_end), Not(HasSubstr("After")));
+    EXPECT_THAT(text.substr(page_end), HasSubstr("After"));
+    EXPECT_THAT(text, Not(HasSubstr("X")));
+    EXPECT_THAT(text, Not(HasSubstr("$")));
+    EXPECT_THAT(text, HasSubstr("Table 1Y from 1 to 4"));
+    std::erase(text, ' ');
+    EXPECT_THAT(text, HasSubstr("見甲值"));
+    EXPECT_THAT(text, Not(HasSubstr("密")));
+    EXPECT_THAT(text, HasSubstr("王小明"));
+    EXPECT_THAT(text, Not(HasSubstr("舊名")));
+    EXPECT_THAT(text, HasSubstr("列乙值"));
+    EXPECT_THAT(text, HasSubstr("格乙值"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Paragraphs and cells written anew from changed text: this markup in, a placeholder replaced,
 // this markup out. Everything that is not text keeps its place in the text; what stood inside
-// the placeholder goes to the end of its value.
+// the placeholder goes to the end of its value, but a range's start to its start, and a field
+// that would hold the value ends in front of it. Hidden text stays hidden; a content control
+// that receives a value stops showing its placeholder and loses its binding.
 #include <gtest/gtest.h>
 
 #include "Docweave/package/error.h"
@@ -15,6 +17,7 @@ using namespace docweave::wordml;
 namespace wordml = docweave::wordml;
 using docweave::DocweaveError;
 using docweave::replace_every;
+using docweave::replace_in;
 using docweave::testing::document_xml;
 using docweave::testing::OpenedDocx;
 
@@ -41,13 +44,13 @@ std::string written(const WriteCase& c) {
     if (cell) {
         auto target = body.tables().at(0).cell(0, 0);
         auto content = target.content();
-        content.text = replace_every(content.text, c.placeholder, c.value, content.offsets);
+        replace_in(content, c.placeholder, c.value);
         target.write(content);
         return xml::to_string(target.node());
     }
     auto paragraph = body.paragraphs().at(0);
     auto content = paragraph.content(c.reading, kMarker);
-    content.text = replace_every(content.text, c.placeholder, c.value, content.offsets);
+    replace_in(content, c.placeholder, c.value, kMarker);
     paragraph.write(content, {.page_marker = kMarker, .on_page_break = [](wordml::Run& run) {
                                   run.add_break(BreakType::page);
                               }});
@@ -62,19 +65,93 @@ TEST_P(Rewrite, KeepsWhatIsNotText) {
 
 const std::string kVml = "xmlns:v=\"urn:schemas-microsoft-com:vml\"";
 const std::string kMath = "http://schemas.openxmlformats.org/officeDocument/2006/math";
+// A caption: "Table ", a SEQ field showing 1, " Numbers from 1 to 4".
+const std::string kCaption =
+    "<w:p><w:r><w:t xml:space=\"preserve\">Table </w:t></w:r><w:r><w:fldChar "
+    "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> SEQ Table \\* "
+    "ARABIC </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1"
+    "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t xml:space=\"preserve\"> "
+    "Numbers from 1 to 4</w:t></w:r></w:p>";
 const std::string kNestedTable =
     "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>內【甲】</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Rewrite,
     ::testing::Values(
-        WriteCase{"bookmark_inside_the_placeholder_goes_to_the_end_of_its_value",
+        WriteCase{"a_range_start_inside_the_placeholder_goes_to_the_start_of_its_value",
                   TextReading::plain,
                   "<w:p><w:r><w:t>前【甲</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"b\"/>"
                   "<w:r><w:t>乙】後</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>",
                   "【甲乙】", "值",
-                  "<w:p><w:r><w:t>前值</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"b\"/>"
-                  "<w:r><w:t>後</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>"},
+                  "<w:p><w:r><w:t>前</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"b\"/>"
+                  "<w:r><w:t>值後</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>"},
+        WriteCase{"a_comment_range_inside_the_placeholder_covers_its_value", TextReading::plain,
+                  "<w:p><w:r><w:t>前【</w:t></w:r><w:commentRangeStart w:id=\"1\"/><w:r><w:t>甲】"
+                  "</w:t></w:r><w:commentRangeEnd w:id=\"1\"/><w:r><w:commentReference "
+                  "w:id=\"1\"/></w:r><w:r><w:t>後</w:t></w:r></w:p>",
+                  "【甲】", "值",
+                  "<w:p><w:r><w:t>前</w:t></w:r><w:commentRangeStart w:id=\"1\"/><w:r><w:t>值"
+                  "</w:t></w:r><w:commentRangeEnd w:id=\"1\"/><w:r><w:commentReference "
+                  "w:id=\"1\"/></w:r><w:r><w:t>後</w:t></w:r></w:p>"},
+        WriteCase{"a_placeholder_never_matches_part_of_a_page_break", TextReading::accepted,
+                  "<w:p><w:r><w:t>Before</w:t><w:br w:type=\"page\"/><w:t>After</w:t></w:r></w:p>",
+                  "page", "X",
+                  "<w:p><w:r><w:t>Before</w:t><w:br w:type=\"page\"/></w:r><w:r><w:t>After</w:t>"
+                  "</w:r></w:p>"},
+        WriteCase{"the_whole_page_break_marker_as_placeholder_replaces_the_break",
+                  TextReading::accepted,
+                  "<w:p><w:r><w:t>Before</w:t><w:br w:type=\"page\"/><w:t>After</w:t></w:r></w:p>",
+                  "$$$page$$$", " / ", "<w:p><w:r><w:t>Before / After</w:t></w:r></w:p>"},
+        WriteCase{"a_value_never_becomes_a_fields_result_it_does_not_match_exactly",
+                  TextReading::plain, kCaption, "1 Numbers", "X",
+                  "<w:p><w:r><w:t xml:space=\"preserve\">Table </w:t></w:r><w:r><w:fldChar "
+                  "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> SEQ "
+                  "Table \\* ARABIC </w:instrText></w:r><w:r><w:fldChar "
+                  "w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/>"
+                  "</w:r><w:r><w:t>X from 1 to 4</w:t></w:r></w:p>"},
+        WriteCase{"a_placeholder_inside_a_fields_result_ends_the_field_before_the_value",
+                  TextReading::plain,
+                  "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF a "
+                  "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r>"
+                  "<w:t>A12B</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+                  "12", "X",
+                  "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF a "
+                  "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r>"
+                  "<w:t>A</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>XB"
+                  "</w:t></w:r></w:p>"},
+        WriteCase{"a_placeholder_that_is_a_fields_whole_result_is_replaced_there",
+                  TextReading::plain, kCaption, "1", "9",
+                  "<w:p><w:r><w:t xml:space=\"preserve\">Table </w:t></w:r><w:r><w:fldChar "
+                  "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> SEQ "
+                  "Table \\* ARABIC </w:instrText></w:r><w:r><w:fldChar "
+                  "w:fldCharType=\"separate\"/></w:r><w:r><w:t>9</w:t></w:r><w:r><w:fldChar "
+                  "w:fldCharType=\"end\"/></w:r><w:r><w:t xml:space=\"preserve\"> Numbers from 9 "
+                  "to 4</w:t></w:r></w:p>"},
+        WriteCase{"a_simple_field_ends_before_a_value_it_would_hold", TextReading::plain,
+                  "<w:p><w:fldSimple w:instr=\" SEQ Table \"><w:r><w:t>1</w:t></w:r></w:fldSimple>"
+                  "<w:r><w:t xml:space=\"preserve\"> Numbers</w:t></w:r></w:p>",
+                  "1 Numbers", "X",
+                  "<w:p><w:fldSimple w:instr=\" SEQ Table \"/><w:r><w:t>X</w:t></w:r></w:p>"},
+        WriteCase{
+            "hidden_text_and_a_value_in_it_stay_hidden", TextReading::plain,
+            "<w:p><w:r><w:t>見【甲】</w:t></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>密【甲】文"
+            "</w:t></w:r><w:r><w:rPr><w:vanish w:val=\"0\"/></w:rPr><w:t>尾</w:t></w:r></w:p>",
+            "【甲】", "值",
+            "<w:p><w:r><w:t>見值</w:t></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>密值文</w:t>"
+            "</w:r><w:r><w:t>尾</w:t></w:r></w:p>"},
+        WriteCase{
+            "a_content_control_given_a_value_shows_no_placeholder_and_drops_its_binding",
+            TextReading::plain,
+            "<w:p><w:sdt><w:sdtPr><w:alias w:val=\"名\"/><w:showingPlcHdr/><w:dataBinding "
+            "w:xpath=\"/r[1]/n[1]\" w:storeItemID=\"{1}\"/><w:text/></w:sdtPr><w:sdtContent>"
+            "<w:r><w:rPr><w:rStyle w:val=\"PlaceholderText\"/></w:rPr><w:t>【名稱】</w:t></w:r>"
+            "</w:sdtContent></w:sdt><w:sdt><w:sdtPr><w:showingPlcHdr/></w:sdtPr><w:sdtContent>"
+            "<w:r><w:t>按此輸入</w:t></w:r></w:sdtContent></w:sdt></w:p>",
+            "【名稱】", "王小明",
+            "<w:p><w:sdt><w:sdtPr><w:alias w:val=\"名\"/><w:text/></w:sdtPr><w:sdtContent>"
+            "<w:r><w:t>王小明</w:t></w:r></w:sdtContent></w:sdt><w:sdt><w:sdtPr>"
+            "<w:showingPlcHdr/></w:sdtPr><w:sdtContent><w:r><w:t>按此輸入</w:t></w:r>"
+            "</w:sdtContent></w:sdt></w:p>"},
         WriteCase{"hyperlink_keeps_its_link_around_its_text", TextReading::plain,
                   "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>見</w:t></w:r>"
                   "<w:hyperlink r:id=\"rId5\" w:history=\"1\"><w:r><w:rPr><w:rStyle "
@@ -171,6 +248,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>外值"
                   "</w:t></w:r></w:p>" +
                       kNestedTable + "<w:p><w:r/></w:p></w:tc>"},
+        WriteCase{"a_bookmark_between_two_nested_tables_stays_there_in_no_paragraph",
+                  TextReading::plain,
+                  "<w:tc><w:p><w:r><w:t>【甲】</w:t></w:r></w:p>" + kNestedTable +
+                      "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>" + kNestedTable +
+                      "<w:bookmarkEnd w:id=\"0\"/><w:p/></w:tc>",
+                  "【甲】", "值",
+                  "<w:tc><w:p><w:r><w:t>值</w:t></w:r></w:p>" + kNestedTable +
+                      "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>" + kNestedTable +
+                      "<w:bookmarkEnd w:id=\"0\"/><w:p><w:r/></w:p></w:tc>"},
         WriteCase{"a_cells_paragraphs_join_with_line_breaks_and_keep_their_marks",
                   TextReading::plain,
                   "<w:tc><w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>一</w:t></w:r></w:p>"

@@ -228,6 +228,119 @@ TEST(MainPartMarkup, CommentsAndProcessingInstructionsAreKeptOnSave) {
     EXPECT_THAT(main, HasSubstr("<w:t>值</w:t></w:r><?keep me?></w:p>"));
 }
 
+// ---- shapes met in real templates (write_shapes_document) ----
+
+class ShapesDocument : public ::testing::Test {
+  protected:
+    void SetUp() override { write_shapes_document(template_file()); }
+    std::filesystem::path template_file() const { return folder / "shapes.docx"; }
+    std::filesystem::path filled_file() const { return folder / "filled.docx"; }
+
+    ScratchFolder folder;
+};
+
+// "page", "$", "age$" ... are found only inside the marker that carries the page break: no
+// fill, no listing. The break stays a break and no value appears.
+TEST_F(ShapesDocument, APlaceholderNeverMatchesPartOfThePageBreakMarker) {
+    for (const char* placeholder : {"page", "$", "age$", "$$$", "e$$$p", "$$$pag", "re$$$page"}) {
+        SCOPED_TRACE(placeholder);
+        auto document = open_document(template_file());
+        document->set(placeholder, "X");
+        document->execute_set();
+        auto filled = save_and_reopen(*document, filled_file());
+        EXPECT_EQ(Document::get_accepted_text(paragraphs(filled)[kShapesBreak]),
+                  "Before$$$page$$$After");
+        const auto main = testing::read_zip(filled_file()).at("word/document.xml");
+        EXPECT_THAT(main, HasSubstr("<w:t>Before</w:t><w:br w:type=\"page\"/><w:t>After</w:t>"))
+            << "the paragraph is not even rewritten";
+        EXPECT_THAT(main, Not(HasSubstr("X")));
+
+        document->show_execute_set();
+        EXPECT_EQ(document->check_dict->find(placeholder), nullptr) << "not listed either";
+    }
+}
+
+// The marker as a whole is still the placeholder of the break, and a placeholder that holds
+// the whole marker matches across it.
+TEST_F(ShapesDocument, APlaceholderHoldingTheWholeMarkerMatchesIt) {
+    auto document = open_document(template_file());
+    document->set("e$$$page$$$A", "e, a");
+    document->execute_set();
+    auto filled = save_and_reopen(*document, filled_file());
+    EXPECT_EQ(paragraphs(filled)[kShapesBreak].text(), "Before, after");
+}
+
+TEST_F(ShapesDocument, AFillKeepsFieldsHiddenTextAndContentControls) {
+    auto document = open_document(template_file());
+    queue_shapes_values(*document);
+    document->execute_set();
+    auto filled = save_and_reopen(*document, filled_file());
+    const auto all = paragraphs(filled);
+    ASSERT_EQ(all.size(), 5u) << "the control's paragraph is the body's";
+    const auto& names = all[0].names();
+
+    EXPECT_EQ(Document::get_accepted_text(all[kShapesBreak]), "Before$$$page$$$After");
+
+    // The field ends before the value: its result is empty, the value follows it.
+    const auto caption = all[kShapesCaption];
+    EXPECT_EQ(caption.text(), "Table Y from 1 to 4");
+    const auto characters = xml::descendants(names, caption.node(), xml::kW, "fldChar");
+    ASSERT_EQ(characters.size(), 3u);
+    EXPECT_EQ(characters[1].parent().next_sibling(), characters[2].parent())
+        << "nothing between separate and end: " << markup(caption.node());
+    EXPECT_EQ(text_of(names, characters[2].parent().next_sibling()), "Y from 1 to 4");
+
+    // Hidden text stays hidden, the value in it too; the visible text stays visible.
+    std::string hidden, shown;
+    for (const auto& run : all[kShapesHidden].runs()) {
+        (run.hidden() ? hidden : shown) += run.text();
+    }
+    EXPECT_EQ(hidden, "密甲值文");
+    EXPECT_EQ(shown, "見甲值");
+
+    // The block-level control stays, holds the value, shows no placeholder and is bound no more.
+    const auto control = all[kShapesControl].node().parent().parent();
+    ASSERT_TRUE(xml::is(names, control, xml::kW, "sdt"));
+    const auto properties = xml::child(names, control, xml::kW, "sdtPr");
+    EXPECT_TRUE(xml::child(names, properties, xml::kW, "alias"));
+    EXPECT_FALSE(xml::child(names, properties, xml::kW, "showingPlcHdr"));
+    EXPECT_FALSE(xml::child(names, properties, xml::kW, "dataBinding"));
+    EXPECT_TRUE(xml::child(names, properties, xml::kW, "text"));
+    EXPECT_EQ(all[kShapesControl].text(), "王小明");
+
+    // Rows and cells inside controls are filled, the controls kept.
+    const auto table = first_table(filled);
+    EXPECT_EQ(table.cell(0, 0).text(), "列乙值");
+    EXPECT_EQ(table.cell(0, 1).text(), "格乙值");
+    EXPECT_EQ(xml::descendants(names, table.node(), xml::kW, "sdt").size(), 2u);
+
+    const auto before = testing::read_zip(template_file());
+    const auto after = testing::read_zip(filled_file());
+    for (const char* part : {"customXml/item1.xml", "customXml/itemProps1.xml"}) {
+        EXPECT_EQ(after.at(part), before.at(part)) << part;
+    }
+}
+
+TEST_F(ShapesDocument, ListingsReadTheControlsParagraphsAndNotTheMarker) {
+    auto document = open_document(template_file());
+    queue_shapes_values(*document);
+    EXPECT_EQ(document->show_all_text(),
+              (std::vector<std::string>{"Before$$$page$$$After", "Table 1 Numbers from 1 to 4",
+                                        "見【甲】密【甲】文", "【名稱】", "End"}));
+    document->show_execute_set();
+    EXPECT_EQ(document->check_dict->find("page"), nullptr);
+    ASSERT_NE(document->check_dict->find("【名稱】"), nullptr);
+    EXPECT_EQ(document->check_dict->find("【名稱】")->text, (std::vector<std::string>{"【名稱】"}));
+    ASSERT_NE(document->check_dict->find("1 Numbers"), nullptr);
+
+    // Writing the texts back kept the hidden run hidden.
+    auto saved = save_and_reopen(*document, filled_file());
+    const auto runs = paragraphs(saved)[kShapesHidden].runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_FALSE(runs[0].hidden());
+    EXPECT_TRUE(runs[1].hidden());
+}
+
 // ---- values no document can carry ----
 
 struct BadValue {

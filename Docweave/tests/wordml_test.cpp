@@ -103,19 +103,48 @@ TEST(Paragraph, TextReadsTheRunsAReaderSeesButRunsAreItsOwn) {
 
 // One walk gives what paragraphs() and tables() give: the story's own, in order, not those
 // inside tables or content controls, nor elements of the same name in another namespace.
+// Block-level content controls and custom XML elements are seen through: their paragraphs
+// and tables are the story's.
 TEST(Story, BlocksAreTheOwnParagraphsAndTablesInOrder) {
     Fixture f(
         R"(<w:p><w:r><w:t>one</w:t></w:r></w:p>)"
         R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
-        R"(<w:sdt><w:sdtContent><w:p><w:r><w:t>control</w:t></w:r></w:p></w:sdtContent></w:sdt>)"
+        R"(<w:sdt><w:sdtPr/><w:sdtContent><w:p><w:r><w:t>control</w:t></w:r></w:p><w:customXml )"
+        R"(w:element="x"><w:tbl/></w:customXml></w:sdtContent></w:sdt>)"
         R"(<x:p xmlns:x="urn:other"/><w:p><w:r><w:t>two</w:t></w:r></w:p><w:tbl/>)");
     const auto body = f.document.body();
     const auto blocks = body.blocks();
     EXPECT_EQ(blocks.paragraphs, body.paragraphs());
     EXPECT_EQ(blocks.tables, body.tables());
-    ASSERT_EQ(blocks.paragraphs.size(), 2u);
-    EXPECT_EQ(blocks.paragraphs[1].text(), "two");
-    EXPECT_EQ(blocks.tables.size(), 2u);
+    ASSERT_EQ(blocks.paragraphs.size(), 3u);
+    EXPECT_EQ(blocks.paragraphs[1].text(), "control");
+    EXPECT_EQ(blocks.paragraphs[2].text(), "two");
+    EXPECT_EQ(blocks.tables.size(), 3u);
+}
+
+// Rows inside content controls around rows, and cells inside those around cells, keep their
+// grid places; a vertical merge continues across a control's edge.
+TEST(Table, RowsAndCellsInsideContentControlsAreTheTables) {
+    Fixture f(
+        "<w:tbl><w:tblGrid><w:gridCol/><w:gridCol/><w:gridCol/></w:tblGrid>"
+        "<w:tr><w:tc><w:tcPr><w:vMerge w:val='restart'/></w:tcPr><w:p><w:r><w:t>a</w:t></w:r>"
+        "</w:p></w:tc><w:sdt><w:sdtContent><w:tc><w:tcPr><w:gridSpan w:val='2'/></w:tcPr><w:p>"
+        "<w:r><w:t>b</w:t></w:r></w:p></w:tc></w:sdtContent></w:sdt></w:tr>"
+        "<w:sdt><w:sdtPr/><w:sdtContent><w:tr><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc>"
+        "<w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc><w:sdt><w:sdtContent><w:tc><w:p><w:r>"
+        "<w:t>d</w:t></w:r></w:p></w:tc></w:sdtContent></w:sdt></w:tr></w:sdtContent></w:sdt>"
+        "</w:tbl>");
+    const auto table = f.document.body().tables().at(0);
+    const auto rows = table.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    std::vector<std::string> texts;
+    for (const auto& row : rows) {
+        for (const auto& cell : row.cells()) {
+            texts.push_back(cell.text());
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "b", "a", "c", "d"}));
+    EXPECT_EQ(table.cell(1, 0), table.cell(0, 0)) << "the merge reaches into the control";
 }
 
 TEST(Paragraph, ClearKeepsParagraphPropertiesOnly) {
@@ -236,9 +265,10 @@ TEST(Body, ListsOnlyItsOwnParagraphsAndTables) {
         "<w:p><w:r><w:t>two</w:t></w:r></w:p><w:sectPr/>");
     auto body = f.document.body();
     const auto paragraphs = body.paragraphs();
-    ASSERT_EQ(paragraphs.size(), 2u);
+    ASSERT_EQ(paragraphs.size(), 3u);
     EXPECT_EQ(paragraphs[0].text(), "one");
-    EXPECT_EQ(paragraphs[1].text(), "two");
+    EXPECT_EQ(paragraphs[1].text(), "control");
+    EXPECT_EQ(paragraphs[2].text(), "two");
     EXPECT_EQ(body.tables().size(), 1u);
 }
 

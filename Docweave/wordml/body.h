@@ -1,9 +1,10 @@
 // The document body (w:body): the main story (its own paragraphs and tables, story.h), and
 // appending at its end.
 //
-// "Own" means direct children of w:body: paragraphs inside tables, text boxes, content
-// controls, headers and footers are not listed. Appending puts new content before the body's
-// final section properties (w:sectPr), where Word expects the last block to be.
+// "Own" means children of w:body, looked for through the block-level content controls and
+// custom XML elements around them (story.h): paragraphs inside tables, text boxes, headers and
+// footers are not listed. Appending puts new content before the body's final section
+// properties (w:sectPr), where Word expects the last block to be.
 #pragma once
 
 #include <cstddef>

@@ -4,11 +4,13 @@
 // the old content and puts the holder's children in its place.
 #include "Docweave/wordml/inline_content.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string_view>
 
 #include "Docweave/package/error.h"
+#include "Docweave/wordml/content_control.h"
 #include "Docweave/wordml/document_parts.h"
 #include "Docweave/wordml/run.h"
 #include "Docweave/wordml/run_text.h"
@@ -324,9 +326,15 @@ void replace_content(const xml::Namespaces& names, pugi::xml_node parent, pugi::
 
 class InlineContent::Reader : public IgnoringVisitor {
   public:
-    Reader(InlineContent& content, TextReading reading, std::string_view page_marker,
-           ReadingFlags& flags)
-        : content_(content), reading_(reading), page_marker_(page_marker), flags_(flags) {}
+    Reader(const xml::Namespaces& names, InlineContent& content, TextReading reading,
+           std::string_view page_marker, ReadingFlags& flags)
+        : names_(names),
+          content_(content),
+          reading_(reading),
+          page_marker_(page_marker),
+          flags_(flags) {
+        content_.names_ = &names;
+    }
 
     void piece(pugi::xml_node child, Piece piece, pugi::xml_node run) {
         if (piece == Piece::properties || piece == Piece::blank) {
@@ -336,18 +344,25 @@ class InlineContent::Reader : public IgnoringVisitor {
             piece == Piece::other_break) {
             flags_.has_break = true;
         }
-        if (reading_ == TextReading::plain) {
-            if (append_plain(child, piece, content_.text)) {
-                return;
-            }
-        } else if (piece == Piece::text) {
-            append_text_of(child, content_.text);
-            return;
-        } else if (piece == Piece::page_break) {
-            content_.text += page_marker_;
+        if (!gives_text(piece)) {
+            add({Anchor::Kind::object, child, run});
             return;
         }
-        add({Anchor::Kind::object, child, run});
+        follow_hiding(run);
+        if (reading_ == TextReading::plain) {
+            append_plain(child, piece, content_.text);
+        } else if (piece == Piece::text) {
+            append_text_of(child, content_.text);
+        } else {
+            content_.text += page_marker_;
+        }
+    }
+    // Ends a hidden stretch still open at the end of what was read.
+    void finish() {
+        if (hidden_) {
+            add({Anchor::Kind::shown, {}, {}});
+            hidden_ = false;
+        }
     }
     void open(pugi::xml_node container) { add({Anchor::Kind::open, container, {}}); }
     void close(pugi::xml_node container) { add({Anchor::Kind::close, container, {}}); }
@@ -359,10 +374,33 @@ class InlineContent::Reader : public IgnoringVisitor {
     }
 
   private:
+    bool gives_text(Piece piece) const {
+        if (reading_ == TextReading::accepted) {
+            return piece == Piece::text || piece == Piece::page_break;
+        }
+        return piece == Piece::text || piece == Piece::tab || piece == Piece::carriage_return ||
+               piece == Piece::line_break || piece == Piece::hyphen;
+    }
+    // Marks where the text of hidden runs starts and ends.
+    void follow_hiding(pugi::xml_node run) {
+        if (run != run_) {
+            run_ = run;
+            run_hidden_ = is_hidden_run(names_, run);
+        }
+        if (run_hidden_ != hidden_) {
+            add({run_hidden_ ? Anchor::Kind::hidden : Anchor::Kind::shown, {}, {}});
+            hidden_ = run_hidden_;
+        }
+    }
+
+    const xml::Namespaces& names_;
     InlineContent& content_;
     TextReading reading_;
     std::string_view page_marker_;
     ReadingFlags& flags_;
+    pugi::xml_node run_;  // the run whose text was read last
+    bool run_hidden_ = false;
+    bool hidden_ = false;  // in a hidden stretch
 };
 
 InlineContent InlineContent::of_paragraph(const xml::Namespaces& names, pugi::xml_node paragraph,
@@ -370,8 +408,9 @@ InlineContent InlineContent::of_paragraph(const xml::Namespaces& names, pugi::xm
                                           ReadingFlags* flags) {
     InlineContent content;
     ReadingFlags met;
-    Reader reader(content, reading, page_marker, met);
+    Reader reader(names, content, reading, page_marker, met);
     walk(names, paragraph, reader);
+    reader.finish();
     if (flags) {
         *flags = met;
     }
@@ -381,7 +420,7 @@ InlineContent InlineContent::of_paragraph(const xml::Namespaces& names, pugi::xm
 InlineContent InlineContent::of_cell(const xml::Namespaces& names, pugi::xml_node cell) {
     InlineContent content;
     ReadingFlags met;
-    Reader reader(content, TextReading::plain, "", met);
+    Reader reader(names, content, TextReading::plain, "", met);
     bool first_paragraph = true;
     bool paragraph_since_block = false;
     std::optional<std::size_t> block_since_paragraph;  // the last one
@@ -401,6 +440,7 @@ InlineContent InlineContent::of_cell(const xml::Namespaces& names, pugi::xml_nod
                 break;
             case CellRole::mark:
                 reader.mark(node);
+                content.anchors_.back().in_cell = true;
                 break;
             case CellRole::block: {
                 Anchor block{Anchor::Kind::block, node, {}};
@@ -415,7 +455,72 @@ InlineContent InlineContent::of_cell(const xml::Namespaces& names, pugi::xml_nod
                 break;
         }
     }
+    reader.finish();
     return content;
+}
+
+InlineContent::AnchorRole InlineContent::role(std::size_t index) const {
+    const auto& anchor = anchors_[index];
+    const auto& names = *names_;
+    switch (anchor.kind) {
+        case Anchor::Kind::object: {
+            if (!xml::is(names, anchor.node, xml::kW, "fldChar")) {
+                return AnchorRole::other;
+            }
+            const auto type = xml::attribute_value(names, anchor.node, xml::kW, "fldCharType");
+            if (type == "begin") {
+                return AnchorRole::field_begin;
+            }
+            if (type == "separate") {
+                return AnchorRole::field_separate;
+            }
+            return type == "end" ? AnchorRole::field_end : AnchorRole::other;
+        }
+        case Anchor::Kind::mark: {
+            if (anchor.node.type() != pugi::node_element) {
+                return AnchorRole::other;
+            }
+            const auto name = xml::expanded_name(names, anchor.node);
+            return name.in(xml::kW) && name.local.ends_with("Start") ? AnchorRole::range_start
+                                                                     : AnchorRole::other;
+        }
+        case Anchor::Kind::open:
+        case Anchor::Kind::close: {
+            const bool open = anchor.kind == Anchor::Kind::open;
+            if (xml::is(names, anchor.node, xml::kW, "fldSimple")) {
+                return open ? AnchorRole::simple_field_open : AnchorRole::simple_field_close;
+            }
+            if (is_content_control(names, anchor.node)) {
+                return open ? AnchorRole::control_open : AnchorRole::control_close;
+            }
+            return AnchorRole::other;
+        }
+        default:
+            return AnchorRole::other;
+    }
+}
+
+void InlineContent::control_filled(std::size_t opening) {
+    wordml::control_filled(*names_, anchors_[opening].node);
+}
+
+void InlineContent::settle_order() {
+    std::vector<std::size_t> order(anchors_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
+    std::vector<Anchor> anchors;
+    std::vector<std::size_t> places;
+    anchors.reserve(order.size());
+    places.reserve(order.size());
+    for (const auto i : order) {
+        anchors.push_back(anchors_[i]);
+        places.push_back(offsets[i]);
+    }
+    anchors_ = std::move(anchors);
+    offsets = std::move(places);
 }
 
 TextReadings read_texts(const xml::Namespaces& names, pugi::xml_node paragraph,
@@ -500,6 +605,11 @@ class InlineContent::Writer {
             const auto& anchor = content_.anchors_[i];
             const std::size_t at = content_.offsets[i];
             if (anchor.kind != Anchor::Kind::block) {
+                // A mark that stood between two blocks stays between them, in no paragraph.
+                if (anchor.in_cell && after_block_ && frames_.empty() && at <= pos_) {
+                    holder_.append_move(carried(anchor.node));
+                    continue;
+                }
                 paragraph();
                 text_up_to(at);
                 this->anchor(i);
@@ -513,6 +623,7 @@ class InlineContent::Writer {
             text_up_to(at);
             end_paragraph();
             holder_.append_move(carried(anchor.node));
+            after_block_ = true;
             if (anchor.at_separator && pos_ < text.size() && text[pos_] == '\n') {
                 ++pos_;
             }
@@ -541,6 +652,7 @@ class InlineContent::Writer {
         }
         frames_.push_back({xml::append(names(), holder_, xml::kW, "p"), 0});
         paragraph_has_run_ = false;
+        after_block_ = false;
     }
     // A paragraph of the cell always holds a run, as Cell::set_text writes one.
     void end_paragraph() {
@@ -600,12 +712,17 @@ class InlineContent::Writer {
         // Checked whole, and the part marked changed, before writing began.
         append_run_text(names(), node, std::string_view(content_.text).substr(pos_, end - pos_));
         Run run(part_, node);
+        if (hidden_) {
+            run.set_hidden();
+        }
         pos_ = end;
         paragraph_has_run_ = true;
         piece_has_content_ = true;
         format(run);
         forget_runs();
-        text_run_ = node;
+        if (!hidden_) {
+            text_run_ = node;  // a page break may end it; a hidden run would hide the break
+        }
     }
 
     void page_break() {
@@ -638,6 +755,11 @@ class InlineContent::Writer {
 
     void anchor(std::size_t index) {
         auto& anchor = content_.anchors_[index];
+        if (anchor.kind == Anchor::Kind::hidden || anchor.kind == Anchor::Kind::shown) {
+            hidden_ = anchor.kind == Anchor::Kind::hidden;
+            forget_runs();
+            return;
+        }
         piece_has_content_ = true;
         switch (anchor.kind) {
             case Anchor::Kind::object:
@@ -654,7 +776,9 @@ class InlineContent::Writer {
                 frames_.pop_back();
                 break;
             case Anchor::Kind::block:
-                break;  // write_cell places blocks
+            case Anchor::Kind::hidden:
+            case Anchor::Kind::shown:
+                break;  // write_cell places blocks; hiding is followed above
         }
         forget_runs();
     }
@@ -733,6 +857,8 @@ class InlineContent::Writer {
     pugi::xml_node object_run_;     // the object run written last, nothing after it yet
     pugi::xml_node object_source_;  // the run its objects came from
     std::exception_ptr failure_;    // the first exception of a hook
+    bool hidden_ = false;           // text goes into hidden runs
+    bool after_block_ = false;      // a cell's block was written last, no paragraph since
 };
 
 namespace {

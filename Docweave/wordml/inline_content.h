@@ -23,6 +23,10 @@
 // tables, block content controls ...). A caller changes the text and moves the offsets with it;
 // writing the content puts every anchor back at its offset.
 //
+// Hidden text. Text read from a run formatted hidden (Run::hidden) stands between two anchors
+// that mark the hidden stretch; writing puts the text between them in hidden runs, so hidden
+// text stays hidden, and a value that replaced a placeholder inside it is hidden too.
+//
 // Thread rule: like the handles, one thread at a time. An InlineContent refers to nodes of its
 // document: it stays valid across its own writes, until anything else changes the paragraph or
 // cell it was read from.
@@ -88,27 +92,50 @@ class InlineContent {
 
     // The text. A caller may replace it, moving `offsets` with the text around them.
     std::string text;
-    // Where the anchors stand in `text`, in document order; they must never decrease.
+    // Where the anchors stand in `text`, in document order; they must never decrease (but see
+    // settle_order).
     std::vector<std::size_t> offsets;
+
+    // What an anchor is to a caller moving text around it (placeholder_text.h).
+    enum class AnchorRole : unsigned char {
+        other,
+        range_start,  // a mark that starts a range: w:bookmarkStart, w:commentRangeStart ...
+        field_begin,  // w:fldChar of each type
+        field_separate,
+        field_end,
+        simple_field_open,  // around a w:fldSimple's content
+        simple_field_close,
+        control_open,  // around an inline content control's content (w:sdt)
+        control_close,
+    };
+    AnchorRole role(std::size_t anchor) const;
+    // The content control that the anchor `opening` (of role control_open) opens holds a value
+    // now (content_control.h).
+    void control_filled(std::size_t opening);
+    // Puts the anchors back in the order of their offsets, after a caller moved some of them back
+    // past others; anchors at one offset keep their order.
+    void settle_order();
 
     // Writes the content into the paragraph in place of all it held but its w:pPr: runs of
     // text (one per stretch between anchors, without properties: the caller formats them
     // through on_run), the objects each in a run carrying a copy of its former run's
     // properties (tracked property changes dropped), the marks as they are, and the containers
-    // (with their own properties) around what they covered. What the reading did not take
+    // (with their own properties) around what they covered; text that was hidden in hidden
+    // runs (w:vanish, and the caller's formatting). What the reading did not take
     // (tracked deletions, blank text between elements) is gone. Throws DocweaveError, changing
     // nothing, when the text holds a character XML cannot carry (U+000B is a line break).
     void write_paragraph(PartRef part, pugi::xml_node paragraph, const InlineWrite& how);
     // Writes the content into the cell in place of all it held but its w:tcPr: the text and the
     // inline anchors into new paragraphs without properties, a block between them at its offset
-    // (taking the place of the "\n" that stood there between two paragraphs). Without blocks
+    // (taking the place of the "\n" that stood there between two paragraphs), a mark that stood
+    // between two blocks still between them, in no paragraph. Without blocks
     // the cell ends with one paragraph; it always ends with a paragraph, and every paragraph
     // holds at least one run. Throws like write_paragraph.
     void write_cell(PartRef part, pugi::xml_node cell, std::string_view keep_whole);
 
   private:
     struct Anchor {
-        enum class Kind : unsigned char { object, mark, open, close, block };
+        enum class Kind : unsigned char { object, mark, open, close, block, hidden, shown };
         Kind kind;
         pugi::xml_node node;  // the object, mark, container (its copy once written) or block
         pugi::xml_node run;   // object: the run holding it
@@ -116,10 +143,13 @@ class InlineContent {
         bool after_paragraph = false;
         // block: it stands where the "\n" between two paragraphs is
         bool at_separator = false;
+        // mark: it stood between the cell's blocks, not inside a paragraph
+        bool in_cell = false;
     };
     class Reader;
     class Writer;
-    std::vector<Anchor> anchors_;  // parallel to offsets
+    std::vector<Anchor> anchors_;             // parallel to offsets
+    const xml::Namespaces* names_ = nullptr;  // of the tree read
 };
 
 // Both readings of the paragraph in one pass.

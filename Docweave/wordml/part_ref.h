@@ -31,4 +31,24 @@ std::vector<Handle> child_handles(PartRef part, pugi::xml_node parent, std::stri
     return out;
 }
 
+// The content of a block-level wrapper that a reader sees through: a content control around
+// paragraphs, tables, rows or cells (w:sdt: its w:sdtContent) or a custom XML element around
+// them (w:customXml: itself). An empty node when `node` is no such wrapper.
+pugi::xml_node wrapped_content(const xml::Namespaces& names, pugi::xml_node node);
+
+// The element children of `parent` named {w}local, and those inside the wrappers among its
+// children (at any depth of wrapping), in document order.
+std::vector<pugi::xml_node> unwrapped_children(const xml::Namespaces& names, pugi::xml_node parent,
+                                               std::string_view local);
+
+// The same as Handles in `part`.
+template <class Handle>
+std::vector<Handle> unwrapped_handles(PartRef part, pugi::xml_node parent, std::string_view local) {
+    std::vector<Handle> out;
+    for (auto node : unwrapped_children(*part.names, parent, local)) {
+        out.emplace_back(part, node);
+    }
+    return out;
+}
+
 }  // namespace docweave::wordml

@@ -104,6 +104,26 @@ std::optional<std::string> optional_value(pugi::xml_attribute attribute) {
 }
 }  // namespace
 
+bool is_hidden_run(const xml::Namespaces& names, pugi::xml_node run) {
+    const auto vanish = run_property(names, run, "vanish");
+    if (!vanish) {
+        return false;
+    }
+    const auto value = xml::attribute_value(names, vanish, xml::kW, "val");
+    return value != "false" && value != "0" && value != "off";
+}
+
+bool Run::hidden() const {
+    return is_hidden_run(names(), node_);
+}
+
+void Run::set_hidden() {
+    part_.parts->mark_changed(node_);
+    auto vanish =
+        xml::ensure_child(names(), properties(), xml::kW, "vanish", order::kRunProperties);
+    xml::remove_attribute(names(), vanish, xml::kW, "val");
+}
+
 std::optional<std::string> Run::latin_font() const {
     return optional_value(
         xml::attribute(names(), run_property(names(), node_, "rFonts"), xml::kW, "ascii"));

@@ -76,6 +76,12 @@ class Run {
     void add_picture(const std::filesystem::path& file, std::optional<Length> width = std::nullopt,
                      std::optional<Length> height = std::nullopt);
 
+    // Whether the run is formatted hidden by its own properties (w:vanish, not switched off by
+    // its w:val); hiding that comes from a style is not looked at.
+    bool hidden() const;
+    // Writes w:vanish.
+    void set_hidden();
+
     bool operator==(const Run& other) const { return node_ == other.node_; }
 
   private:
@@ -85,5 +91,8 @@ class Run {
     PartRef part_;
     pugi::xml_node node_;
 };
+
+// Run::hidden on a w:r element of a tree whose context is `names`.
+bool is_hidden_run(const xml::Namespaces& names, pugi::xml_node run);
 
 }  // namespace docweave::wordml

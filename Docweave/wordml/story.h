@@ -39,8 +39,9 @@ class Story {
     // The namespace context of the element's tree, for reading and changing node()'s markup.
     xml::Namespaces& names() const { return *part_.names; }
 
-    // The story's own paragraphs and tables (its children: not those inside tables, content
-    // controls or text boxes), in order.
+    // The story's own paragraphs and tables (its children, and those inside the block-level
+    // content controls and custom XML elements around them, part_ref.h; not those inside
+    // tables or text boxes), in order.
     std::vector<Paragraph> paragraphs() const;
     std::vector<Table> tables() const;
     // Both, from one walk over the story's children.

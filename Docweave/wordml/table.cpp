@@ -58,7 +58,7 @@ bool in_vertical_merge(const xml::Namespaces& names, pugi::xml_node tc) {
 // The w:tc of `tr` whose grid area starts at `column`, or an empty node.
 pugi::xml_node cell_starting_at(const xml::Namespaces& names, pugi::xml_node tr, long long column) {
     long long at = grid_before(names, tr);
-    for (auto tc : xml::children(names, tr, xml::kW, "tc")) {
+    for (auto tc : unwrapped_children(names, tr, "tc")) {
         if (at == column) {
             return tc;
         }
@@ -67,19 +67,47 @@ pugi::xml_node cell_starting_at(const xml::Namespaces& names, pugi::xml_node tr,
     return {};
 }
 
+// The row before `tr` in its table, looking through the wrappers around rows (part_ref.h).
 pugi::xml_node previous_row(const xml::Namespaces& names, pugi::xml_node tr) {
-    for (auto node = tr.previous_sibling(); node; node = node.previous_sibling()) {
+    for (auto node = tr;;) {
+        auto before = node.previous_sibling();
+        while (!before) {  // at the start of a wrapper's content: go on in front of the wrapper
+            auto wrapper = node.parent();
+            if (xml::is(names, wrapper, xml::kW, "sdtContent")) {
+                wrapper = wrapper.parent();
+            }
+            if (!wrapped_content(names, wrapper)) {
+                return {};
+            }
+            node = wrapper;
+            before = node.previous_sibling();
+        }
+        node = before;
         if (xml::is(names, node, xml::kW, "tr")) {
             return node;
         }
+        if (wrapped_content(names, node)) {
+            const auto rows = unwrapped_children(names, node, "tr");
+            if (!rows.empty()) {
+                return rows.back();
+            }
+        }
     }
-    return {};
+}
+
+// The w:tr holding `tc` (through the wrappers around cells).
+pugi::xml_node row_of(const xml::Namespaces& names, pugi::xml_node tc) {
+    auto up = tc.parent();
+    while (up && !xml::is(names, up, xml::kW, "tr")) {
+        up = up.parent();
+    }
+    return up;
 }
 
 // The cell that starts the vertical merge `tc` (at grid column `column`) belongs to.
 pugi::xml_node merge_origin(const xml::Namespaces& names, pugi::xml_node tc, long long column) {
     while (grid_place_of(names, tc).continues_merge) {
-        const auto above = cell_starting_at(names, previous_row(names, tc.parent()), column);
+        const auto above = cell_starting_at(names, previous_row(names, row_of(names, tc)), column);
         if (!above) {
             break;
         }
@@ -89,9 +117,9 @@ pugi::xml_node merge_origin(const xml::Namespaces& names, pugi::xml_node tc, lon
 }
 
 long long grid_column_of(const xml::Namespaces& names, pugi::xml_node tc) {
-    const auto tr = tc.parent();
+    const auto tr = row_of(names, tc);
     long long at = grid_before(names, tr);
-    for (auto cell : xml::children(names, tr, xml::kW, "tc")) {
+    for (auto cell : unwrapped_children(names, tr, "tc")) {
         if (cell == tc) {
             return at;
         }
@@ -207,7 +235,11 @@ void Cell::set_width(Length width) {
     if (grid_span() != 1) {
         return;
     }
-    const auto grid = xml::child(names(), node_.parent().parent(), xml::kW, "tblGrid");
+    auto table = row_of(names(), node_).parent();
+    while (table && !xml::is(names(), table, xml::kW, "tbl")) {
+        table = table.parent();
+    }
+    const auto grid = xml::child(names(), table, xml::kW, "tblGrid");
     const auto columns = xml::children(names(), grid, xml::kW, "gridCol").to_vector();
     const auto column = grid_column_of(names(), node_);
     if (column < static_cast<long long>(columns.size())) {
@@ -273,7 +305,7 @@ Cell Cell::merge(const Cell& other) {
 std::vector<Cell> Row::cells() const {
     std::vector<Cell> out;
     long long column = grid_before(names(), node_);
-    for (auto tc : xml::children(names(), node_, xml::kW, "tc")) {
+    for (auto tc : unwrapped_children(names(), node_, "tc")) {
         const auto place = grid_place_of(names(), tc);
         const Cell cell(part_, place.continues_merge ? merge_origin(names(), tc, column) : tc);
         for (int i = 0; i < place.span; ++i) {
@@ -310,7 +342,7 @@ void Row::set_height(Length height, HeightRule rule) {
 // ---- Table ----
 
 std::vector<Row> Table::rows() const {
-    return child_handles<Row>(part_, node_, "tr");
+    return unwrapped_handles<Row>(part_, node_, "tr");
 }
 
 std::size_t Table::column_count() const {

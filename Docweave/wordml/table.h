@@ -6,6 +6,9 @@
 // row leaves empty (w:gridBefore/w:gridAfter) have no cell and are not listed. Two Cell handles
 // for the same grid area compare equal.
 //
+// Rows inside content controls or custom XML elements around rows, and cells inside those
+// around cells, are the table's and the row's like the others (part_ref.h).
+//
 // Handles are light like Paragraph; they stay valid while the element is in the document (a
 // merge removes the swallowed cells' elements: drop handles on them).
 #pragma once
