@@ -10,7 +10,7 @@ namespace kestrune::receipt {
 
 namespace {
 
-namespace xml = docweave::xml;
+namespace xml = docweave::wordml::xml;
 using docweave::wordml::Length;
 
 // A width element (w:tcW, w:gridCol's w:w, a margin) in twips: nullopt unless it is a whole

@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumeralCase{power_of_ten(20), "壹垓元整"},
         NumeralCase{"100000000000000000001", "壹垓零壹元整"},
         NumeralCase{"-" + power_of_ten(23), "負壹仟垓元整"},
-        NumeralCase{"100000000000000000000000", "壹秭元整"},
-        NumeralCase{power_of_ten(44), "壹載元整"},
+        NumeralCase{power_of_ten(24), "壹秭元整"}, NumeralCase{power_of_ten(44), "壹載元整"},
         NumeralCase{std::string(48, '9'),
                     "玖仟玖佰玖拾玖載玖仟玖佰玖拾玖正玖仟玖佰玖拾玖澗玖仟玖佰玖拾玖溝"
                     "玖仟玖佰玖拾玖穰玖仟玖佰玖拾玖秭玖仟玖佰玖拾玖垓玖仟玖佰玖拾玖京"

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "Docweave/docweave.h"
+#include "host/capital_numerals.h"
 #include "host/tests/sample_request.h"
 #include "host/tests/template_fixture.h"
 #include "host/utf8_text.h"
