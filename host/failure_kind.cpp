@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "Docweave/package/error.h"
+#include "host/receipt_fills.h"
 #include "host/receipt_issuer.h"
 #include "host/request_error.h"
 #include "leafpress/leafpress.h"
@@ -29,6 +30,9 @@ FailureKind failure_kind_of(const std::exception& failure) {
     if (dynamic_cast<const RequestError*>(&failure) != nullptr ||
         dynamic_cast<const std::invalid_argument*>(&failure) != nullptr) {
         return FailureKind::request;
+    }
+    if (dynamic_cast<const UnprintableAmount*>(&failure) != nullptr) {
+        return FailureKind::amount_too_long;
     }
     if (dynamic_cast<const leafpress::ConversionError*>(&failure) != nullptr) {
         return FailureKind::conversion;

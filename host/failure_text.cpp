@@ -8,6 +8,9 @@ std::string failure_text(FailureKind kind) {
     switch (kind) {
         case FailureKind::request:
             return "收據內容有誤（日期、數量或單價無法辨識），請檢查後再按一次「輸出單據」。";
+        case FailureKind::amount_too_long:
+            return "金額的位數太多，收據的欄位印不下，所以沒有開立；請檢查數量與單價，"
+                   "或把金額分成幾張收據開立。";
         case FailureKind::template_missing:
             return "找不到收據範本檔案，請在「賣方設定」重新選擇範本。";
         case FailureKind::template_unreadable:

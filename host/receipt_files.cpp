@@ -109,8 +109,9 @@ ReceiptFiles next_receipt_files(const fs::path& folder, std::chrono::year_month_
     }
     char digits[24];
     std::snprintf(digits, sizeof digits, "%03llu", highest + 1);
+    const std::string number = prefix + "-" + digits;
     const std::string name = file_name_part(buyer);
-    return {folder, prefix + "-" + digits + (name.empty() ? "" : "-" + name)};
+    return {folder, number + (name.empty() ? "" : "-" + name), number};
 }
 
 bool is_receipt_file_name(std::string_view file_name) {

@@ -28,6 +28,7 @@ std::string file_name_part(std::string_view buyer);
 struct ReceiptFiles {
     std::filesystem::path folder;
     std::string base_name;
+    std::string number;  // the receipt's number: base_name without the buyer, "20250104-003"
 
     std::filesystem::path docx() const { return folder / (base_name + ".docx"); }
     std::filesystem::path pdf() const { return folder / (base_name + ".pdf"); }

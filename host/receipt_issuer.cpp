@@ -14,6 +14,7 @@
 #include "host/receipt_folder.h"
 #include "host/request_error.h"
 #include "host/request_json.h"
+#include "host/template_cells.h"
 
 #include <leafpress/leafpress.h>
 
@@ -157,7 +158,8 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
         document_.set_word_version_path(kTemplateName, settings_.template_path.string());
         document_.run_version(kTemplateName, folder.string() + "/");
         document_.delete_();
-        for (const TemplateFill& fill : receipt_fills(content, settings_)) {
+        for (const TemplateFill& fill :
+             receipt_fills(content, settings_, files.number, template_cells(document_))) {
             if (fill.picture && !fs::is_regular_file(*fill.picture, error)) {
                 warn_("the stamp picture " + fill.picture->string() +
                       " is missing; the receipt is issued without it");
@@ -177,7 +179,7 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
     pause_point("pdf");
     PendingFile::commit_all({&docx, &pdf}, Existing::refuse);
     pause_point("committed");
-    return {{}, files.docx(), files.pdf()};
+    return {{}, files.docx(), files.pdf(), files.number, content.buyer, content.total};
 }
 
 fs::path receipt_book_folder(const ReceiptSettings& settings) {

@@ -18,6 +18,8 @@
 // receipt worker's thread, or the program's main thread without a window).
 #pragma once
 
+#include <gmpxx.h>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -36,10 +38,15 @@ struct IssuedReceipt {
     std::string id;  // the request's id in the journal
     std::filesystem::path docx;
     std::filesystem::path pdf;
+    std::string number;  // as printed, in the file names and the book: "20250104-003"
+    std::string buyer;   // the request's "買受人", as sent
+    mpz_class total;     // the receipt's total
 };
 
 // A receipt that could not be issued; what() is the reason the journal records, kind() what the
-// operator is told (host/failure_text.h).
+// operator is told (host/failure_text.h). A receipt whose figures the template's cells cannot
+// hold readably (receipt_fills.h) fails with FailureKind::amount_too_long before any file of it
+// is written.
 class ReceiptFailure : public std::runtime_error {
   public:
     ReceiptFailure(FailureKind kind, const std::string& reason)
@@ -64,7 +71,8 @@ class ReceiptIssuer {
 
     // Issues one receipt (see above) and returns its two files. Throws ReceiptFailure with the
     // reason when the request is malformed (RequestError's text, naming the key), the template
-    // cannot be opened, or the files cannot be written or converted. `reissue_of`, when not
+    // cannot be opened, a figure does not fit its cell, or the files cannot be written or
+    // converted. `reissue_of`, when not
     // empty, is the id of the journalled request this one issues again (its "received" line says
     // so).
     IssuedReceipt issue(const channels::ReceiptRequest& request,

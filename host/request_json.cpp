@@ -210,12 +210,14 @@ channels::RequestValue convert(const JsonField& field) {
     throw std::logic_error("unhandled key type");
 }
 
-}  // namespace
-
-ReceiptRequest parse_request_json(std::string_view json_text) {
+std::vector<JsonField> fields_of(std::string_view json_text) {
     FieldCollector collector;
     nlohmann::json::sax_parse(json_text, &collector);
-    std::vector<JsonField> fields = collector.take();
+    return collector.take();
+}
+
+// The request made of `fields`; a field named `also_allowed` (when not empty) is passed over.
+ReceiptRequest request_of(const std::vector<JsonField>& fields, std::string_view also_allowed) {
     ReceiptRequest request;
     for (const std::string_view key : channels::receipt_request_keys) {
         const auto is_key = [&](const JsonField& field) { return field.key == key; };
@@ -230,11 +232,39 @@ ReceiptRequest parse_request_json(std::string_view json_text) {
     }
     for (const JsonField& field : fields) {
         if (std::find(channels::receipt_request_keys.begin(), channels::receipt_request_keys.end(),
-                      field.key) == channels::receipt_request_keys.end()) {
+                      field.key) == channels::receipt_request_keys.end() &&
+            (also_allowed.empty() || field.key != also_allowed)) {
             throw RequestError(field.key, "is not a key of a receipt request");
         }
     }
     return request;
+}
+
+}  // namespace
+
+ReceiptRequest parse_request_json(std::string_view json_text) {
+    return request_of(fields_of(json_text), "");
+}
+
+CommandRequest parse_command_request_json(std::string_view json_text) {
+    const std::vector<JsonField> fields = fields_of(json_text);
+    CommandRequest command;
+    bool seen = false;
+    for (const JsonField& field : fields) {
+        if (field.key != kAllowEmpty) {
+            continue;
+        }
+        if (seen) {
+            throw RequestError(kAllowEmpty, "given more than once");
+        }
+        if (field.is_list || field.scalar.kind != JsonScalar::Kind::flag) {
+            throw RequestError(kAllowEmpty, "must be true or false");
+        }
+        seen = true;
+        command.allow_empty = field.scalar.flag;
+    }
+    command.request = request_of(fields, kAllowEmpty);
+    return command;
 }
 
 nlohmann::ordered_json request_to_json(const ReceiptRequest& request) {

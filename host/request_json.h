@@ -10,6 +10,10 @@
 // Whole numbers ("數量", "單件價格", "年", "月", "日") are JSON integers of any size (read from
 // their text, never through a floating-point number) or texts that read as whole numbers
 // ("１２", " 7 ", "1_000"); 2.5, 1e3 and "abc" are refused. Flags are JSON true or false.
+//
+// A request given on the command line (`--request`, `--requests -`) may carry one key more,
+// "allow_empty" (true or false, default false): whether it may be issued with no items at all,
+// as a receipt of NT$0 (request_runs.h). The journal keeps the thirteen keys only.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -24,6 +28,18 @@ namespace kestrune::receipt {
 // missing, unknown, given twice or holds a value of the wrong kind; throws std::invalid_argument
 // when the text is not JSON or not one JSON object.
 channels::ReceiptRequest parse_request_json(std::string_view json_text);
+
+// The command line's key beside the thirteen.
+inline constexpr const char* kAllowEmpty = "allow_empty";
+
+struct CommandRequest {
+    channels::ReceiptRequest request;
+    bool allow_empty = false;  // "allow_empty": true
+};
+
+// Reads a request given on the command line: as parse_request_json, with "allow_empty" allowed
+// (once, true or false; RequestError naming it otherwise).
+CommandRequest parse_command_request_json(std::string_view json_text);
 
 // The request as JSON in the form above, keys in the request's order; whole numbers that fit in
 // 64 bits as JSON integers, larger ones as digit texts. parse_request_json reads it back.

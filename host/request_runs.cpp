@@ -38,13 +38,18 @@ std::optional<std::string> file_text(const fs::path& file) {
     return text.str();
 }
 
-// The request in `text`, checked as the issuer will check it; nullopt with `problem` when it is
-// not a request.
+// The request in `text`, checked as the issuer will check it, and refused without items unless
+// it says "allow_empty": true; nullopt with `problem` when it is not a request.
 std::optional<channels::ReceiptRequest> read_request(std::string_view text, std::string& problem) {
     try {
-        channels::ReceiptRequest request = parse_request_json(text);
-        read_receipt_content(request);  // refused here, before anything is written
-        return request;
+        CommandRequest command = parse_command_request_json(text);
+        // Refused here, before anything is written.
+        if (read_receipt_content(command.request).items.empty() && !command.allow_empty) {
+            throw RequestError("品名", std::string("the request has no items; a receipt of NT$0 is "
+                                                   "issued only when the request says \"") +
+                                           kAllowEmpty + "\": true");
+        }
+        return std::move(command.request);
     } catch (const RequestError& error) {
         problem = error.what();
     } catch (const std::invalid_argument& error) {

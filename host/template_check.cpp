@@ -5,6 +5,7 @@
 
 #include "Docweave/docweave.h"
 #include "host/receipt_fills.h"
+#include "host/template_cells.h"
 
 namespace kestrune::receipt {
 
@@ -16,13 +17,18 @@ std::vector<std::string> receipt_placeholders() {
     content.show_exempt_stamp = true;
     content.show_owner_seal = true;
     std::vector<std::string> placeholders;
-    for (const TemplateFill& fill : receipt_fills(content, default_settings({}))) {
+    for (const TemplateFill& fill :
+         receipt_fills(content, default_settings({}), "20250101-001", {})) {
         if (std::find(placeholders.begin(), placeholders.end(), fill.placeholder) ==
             placeholders.end()) {
             placeholders.push_back(fill.placeholder);
         }
     }
     return placeholders;
+}
+
+bool is_optional_placeholder(std::string_view placeholder) {
+    return placeholder == "{{收據號碼}}";
 }
 
 std::vector<std::string> missing_placeholders(const std::filesystem::path& docx) {
@@ -32,15 +38,9 @@ std::vector<std::string> missing_placeholders(const std::filesystem::path& docx)
     // The listing gives the paragraphs' accepted texts; the cells are read as filling reads
     // them, over the same stories.
     std::vector<std::string> texts = document.show_all_text();
-    document.doc->for_each_story(document.fill_scope, [&texts](docweave::wordml::Story& story) {
-        for (const docweave::wordml::Table& table : story.tables()) {
-            for (const docweave::wordml::Row& row : table.rows()) {
-                for (const docweave::wordml::Cell& cell : row.cells()) {
-                    texts.push_back(cell.text());
-                }
-            }
-        }
-    });
+    for (const TemplateCell& cell : template_cells(document)) {
+        texts.insert(texts.end(), cell.lines.begin(), cell.lines.end());
+    }
     std::vector<std::string> missing;
     for (const std::string& placeholder : receipt_placeholders()) {
         const bool found = std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {

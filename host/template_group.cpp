@@ -74,7 +74,8 @@ bool TemplateGroup::check() {
     }
     QStringList names;
     for (const std::string& placeholder : missing) {
-        names << QString::fromStdString(placeholder);
+        names << QString::fromStdString(placeholder) +
+                     (is_optional_placeholder(placeholder) ? "（選用）" : "");
     }
     show_problem(problem_,
                  names.isEmpty() ? QString()

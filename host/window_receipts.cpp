@@ -43,7 +43,7 @@ ReceiptIssuer& WindowReceipts::current_issuer() {
     return *issuer_;
 }
 
-void WindowReceipts::issue(const channels::ReceiptRequest& request) {
+IssuedReceipt WindowReceipts::issue(const channels::ReceiptRequest& request) {
     const std::string buyer = buyer_of(request);
     IssuedReceipt issued;
     try {
@@ -57,6 +57,7 @@ void WindowReceipts::issue(const channels::ReceiptRequest& request) {
         throw;
     }
     notifier_.issued(issued, buyer);
+    return issued;
 }
 
 }  // namespace kestrune::receipt

@@ -28,10 +28,10 @@ class WindowReceipts {
     WindowReceipts(std::filesystem::path settings_file, std::filesystem::path resource_folder,
                    Warn warn, ReceiptNotifier& notifier);
 
-    // Issues `request` (ReceiptIssuer::issue), prints it when the settings say so, and notifies
-    // its outcome. Throws what the issuer throws (ReceiptFailure), after the notification; a
-    // failed print is journalled and warned of, never thrown.
-    void issue(const channels::ReceiptRequest& request);
+    // Issues `request` (ReceiptIssuer::issue), prints it when the settings say so, notifies its
+    // outcome and returns the receipt. Throws what the issuer throws (ReceiptFailure), after
+    // the notification; a failed print is journalled and warned of, never thrown.
+    IssuedReceipt issue(const channels::ReceiptRequest& request);
 
   private:
     ReceiptIssuer& current_issuer();

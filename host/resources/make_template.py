@@ -2,13 +2,18 @@
 """Writes 收據範本.docx, the receipt template shipped with kestrune-receipt.
 
 A 免用統一發票收據 on an A5 landscape page (half an A4 sheet): the title, the buyer and the
-buyer's uniform number, the date in the Republic of China calendar, a seven-line item table
+buyer's uniform number, the receipt's number and the date in the Republic of China calendar, a
+seven-line item table
 (品名, 數量, 單價, 金額, 備註), the total in digits and in capital numerals, the seller block and
 two dashed boxes for the stamps. Placeholders such as {{買受人}} are filled by the program
 (host/receipt_fills.h lists them); every other text is the template's own.
 
-The cell widths below are the ones host/receipt_fills.cpp fits its texts into; change both
-together. Run with Debian's Python: /usr/bin/python3 make_template.py
+The program reads each cell's width from the table grid when it fills the template and shrinks
+its texts to fit (host/template_cells.h). The figure columns (數量, 單價, 金額) are wide enough
+for twenty digits with their commas at the smallest size a figure is printed in (6 pt: 26
+half-width characters, 78 pt, within 79.2 pt of text width); a receipt whose figures do not fit
+is refused, so widen them here before raising that. Run with Debian's Python:
+/usr/bin/python3 make_template.py
 """
 import os
 import zipfile
@@ -100,12 +105,14 @@ def header_table():
              cell(grid[1], fill("{{買受人}}"), borders=underline),
              cell(grid[2], label("統一編號：", "right")),
              cell(grid[3], fill("{{買受人統一編號}}"), borders=underline)], 400),
-        row([cell(WIDTH, fill("中華民國 {{年}} 年 {{月}} 月 {{日}} 日", "right"), span=4)], 400),
+        row([cell(grid[0] + grid[1], fill("收據號碼 {{收據號碼}}"), span=2),
+             cell(grid[2] + grid[3], fill("中華民國 {{年}} 年 {{月}} 月 {{日}} 日", "right"),
+                  span=2)], 400),
     ])
 
 
 def items_table():
-    grid = [3800, 1250, 1550, 2000, 1946]
+    grid = [3500, 1800, 1800, 2150, 1296]
     outer = "".join(border(side, size=12) for side in ("top", "left", "bottom", "right"))
     inner = border("insideH", size=4) + border("insideV", size=4)
     head_fill = "F8E9E9"

@@ -79,6 +79,33 @@ TEST(BookCsv, ReadsBackFieldForFieldWithATotalOfTheReceiptsThatExist) {
     EXPECT_EQ(sum, 2730 - 60 + 1000);
 }
 
+// Totals past 64 bits, and 64-bit totals whose sum passes it, add up exactly from the journal to
+// the CSV's total line.
+TEST(BookCsv, HugeTotalsAddUpExactlyFromTheJournal) {
+    ScratchFolder folder;
+    const std::vector<mpz_class> totals = {
+        mpz_class("9223372036854775807"), mpz_class("9223372036854775807"),
+        mpz_class("99999999999999999999"), mpz_class("-18446744073709551616"), mpz_class(1)};
+    mpz_class sum = 0;
+    for (std::size_t i = 0; i < totals.size(); ++i) {
+        testing::journal_receipt_lines(folder.path(), "大客戶", testing::january(5), totals[i],
+                                       static_cast<int>(i + 1));
+        sum += totals[i];
+    }
+    const std::vector<BookEntry> book = read_receipt_book(folder.path(), [](const std::string&) {});
+    ASSERT_EQ(book.size(), totals.size());
+    std::vector<const BookEntry*> rows;
+    for (const BookEntry& entry : book) {
+        rows.push_back(&entry);
+    }
+    write_book_csv(folder / "一月.csv", rows);
+    const Rows csv = testing::csv_rows(folder / "一月.csv");
+    ASSERT_EQ(csv.size(), totals.size() + 2);
+    EXPECT_EQ(csv.back()[4], sum.get_str());
+    EXPECT_EQ(sum.get_str(), "99999999999999999998");
+    EXPECT_EQ(csv.back()[5], "已開立 5 張");
+}
+
 TEST(BookCsv, NoRowsIsAHeaderAndAZeroTotal) {
     EXPECT_EQ(book_csv({}),
               "\xEF\xBB\xBF日期,號碼,買受人,統一編號,總額,狀態,PDF\r\n合計,,,,0,已開立 0 張,\r\n");

@@ -2,6 +2,8 @@
 // tests.
 #pragma once
 
+#include <gmpxx.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -38,7 +40,7 @@ inline std::filesystem::path receipt_pdf(const std::filesystem::path& folder,
 // Writes no receipt file.
 inline std::string journal_receipt_lines(const std::filesystem::path& folder,
                                          const std::string& buyer, const std::string& date,
-                                         long total, int number,
+                                         const mpz_class& total, int number,
                                          const std::string& outcome = "issued") {
     static int sequence = 0;
     const std::string id = "test-" + std::to_string(++sequence);
@@ -46,7 +48,7 @@ inline std::string journal_receipt_lines(const std::filesystem::path& folder,
     request.set("買受人", buyer);
     request.set("品名", std::vector<std::string>{"文具"});
     request.set("數量", numbers({"1"}));
-    request.set("單件價格", std::vector<channels::WholeNumber>{{std::to_string(total)}});
+    request.set("單件價格", std::vector<channels::WholeNumber>{{total.get_str()}});
     for (const auto& [key, at, length] : {std::tuple{"年", 0, 4}, {"月", 5, 2}, {"日", 8, 2}}) {
         request.set(key, channels::WholeNumber{std::to_string(std::stoi(date.substr(at, length)))});
     }

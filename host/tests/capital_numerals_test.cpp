@@ -42,7 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
         NumeralCase{"1234567890", "壹拾貳億參仟肆佰伍拾陸萬柒仟捌佰玖拾元整"},
         NumeralCase{"1000000000005", "壹兆零伍元整"},
         NumeralCase{"100000000000000000", "壹拾京元整"}, NumeralCase{"-100", "負壹佰元整"},
-        NumeralCase{"-12300", "負壹萬貳仟參佰元整"}, NumeralCase{power_of_ten(44), "壹載元整"},
+        NumeralCase{"-12300", "負壹萬貳仟參佰元整"},
+        // Totals of twenty digits and more: what the shipped template's cells still hold.
+        NumeralCase{std::string(20, '9'),
+                    "玖仟玖佰玖拾玖京玖仟玖佰玖拾玖兆玖仟玖佰玖拾玖億玖仟玖佰玖拾玖萬"
+                    "玖仟玖佰玖拾玖元整"},
+        NumeralCase{power_of_ten(20), "壹垓元整"},
+        NumeralCase{"100000000000000000001", "壹垓零壹元整"},
+        NumeralCase{"-" + power_of_ten(23), "負壹仟垓元整"},
+        NumeralCase{power_of_ten(24), "壹秭元整"}, NumeralCase{power_of_ten(44), "壹載元整"},
         NumeralCase{std::string(48, '9'),
                     "玖仟玖佰玖拾玖載玖仟玖佰玖拾玖正玖仟玖佰玖拾玖澗玖仟玖佰玖拾玖溝"
                     "玖仟玖佰玖拾玖穰玖仟玖佰玖拾玖秭玖仟玖佰玖拾玖垓玖仟玖佰玖拾玖京"

@@ -8,6 +8,7 @@
 
 #include "Docweave/docweave.h"
 #include "host/failure_text.h"
+#include "host/receipt_fills.h"
 #include "host/receipt_issuer.h"
 #include "host/request_error.h"
 #include "leafpress/leafpress.h"
@@ -26,6 +27,8 @@ TEST(FailureKind, FollowsTheExceptionsType) {
     EXPECT_EQ(failure_kind_of(ReceiptFailure("plain")), FailureKind::other);
     EXPECT_EQ(failure_kind_of(RequestError("數量", "not a number")), FailureKind::request);
     EXPECT_EQ(failure_kind_of(std::invalid_argument("bad")), FailureKind::request);
+    EXPECT_EQ(failure_kind_of(UnprintableAmount("the total does not fit")),
+              FailureKind::amount_too_long);
     EXPECT_EQ(failure_kind_of(leafpress::ConversionError("office died")), FailureKind::conversion);
     EXPECT_EQ(failure_kind_of(folder_error(std::errc::permission_denied)),
               FailureKind::output_folder);
@@ -40,9 +43,9 @@ TEST(FailureKind, FollowsTheExceptionsType) {
 TEST(FailureText, EveryKindHasItsOwnChineseText) {
     std::set<std::string> texts;
     for (const FailureKind kind :
-         {FailureKind::request, FailureKind::template_missing, FailureKind::template_unreadable,
-          FailureKind::output_folder, FailureKind::disk_full, FailureKind::conversion,
-          FailureKind::other}) {
+         {FailureKind::request, FailureKind::amount_too_long, FailureKind::template_missing,
+          FailureKind::template_unreadable, FailureKind::output_folder, FailureKind::disk_full,
+          FailureKind::conversion, FailureKind::other}) {
         const std::string text = failure_text(kind);
         EXPECT_TRUE(texts.insert(text).second) << text;
         EXPECT_GE(text.size(), 3u * 10) << text;  // ten ideographs at least

@@ -156,6 +156,75 @@ TEST(Program, IssuesAReceiptPerLineOfStandardInputAndABadLineFailsAlone) {
                                HasSubstr("on line 5: the receipt was not issued")));
 }
 
+// A request without items is refused as a malformed one (nothing written, exit status 2) unless
+// it says "allow_empty": true.
+TEST(Program, RefusesARequestWithoutItemsUnlessItAllowsThem) {
+    ScratchFolder home;
+    const auto empty = [](auto& json) {
+        json["品名"] = nlohmann::json::array();
+        json["數量"] = nlohmann::json::array();
+        json["單件價格"] = nlohmann::json::array();
+    };
+    std::ofstream(home / "空的.json") << request_line("王小明", empty);
+    const ProgramResult run = run_program(home, {"--request", (home / "空的.json").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_THAT(run.err, AllOf(HasSubstr("\"品名\": the request has no items"),
+                               HasSubstr("\"allow_empty\": true")));
+    EXPECT_FALSE(fs::exists(home / "c/Kestrune"));  // nothing written, not even a journal
+}
+
+// Lines without items, allowed or not, and a figure too long to print: each has its outcome.
+TEST(Program, EmptyAndUnprintableRequestsAmongLinesOfStandardInput) {
+    ScratchFolder home;
+    const auto empty = [](auto& json) {
+        json["品名"] = nlohmann::json::array();
+        json["數量"] = nlohmann::json::array();
+        json["單件價格"] = nlohmann::json::array();
+    };
+    const auto allowed = [&](bool flag) {
+        return [&empty, flag](auto& json) {
+            empty(json);
+            json["allow_empty"] = flag;
+        };
+    };
+    const std::string input = request_line("空白", empty) + "\n" +
+                              request_line("零元", allowed(true)) + "\n" +
+                              request_line("不准", allowed(false)) + "\n" +
+                              request_line("字串",
+                                           [&](auto& json) {
+                                               empty(json);
+                                               json["allow_empty"] = "true";
+                                           }) +
+                              "\n" +
+                              request_line("太長",
+                                           [](auto& json) {
+                                               json["單件價格"] = {10, 25, std::string(21, '9')};
+                                           }) +
+                              "\n";
+
+    const ProgramResult run = run_program(home, {"--requests", "-"}, input);
+
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<nlohmann::json> lines = outcome_lines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0]["event"], "refused");
+    EXPECT_THAT(lines[0]["reason"].get<std::string>(), HasSubstr("no items"));
+    EXPECT_EQ(lines[1]["event"], "issued");
+    EXPECT_EQ(lines[2]["event"], "refused");
+    EXPECT_EQ(lines[3]["event"], "refused");
+    EXPECT_THAT(lines[3]["reason"].get<std::string>(), HasSubstr("\"allow_empty\""));
+    EXPECT_EQ(lines[4]["event"], "failed");
+    EXPECT_THAT(lines[4]["reason"].get<std::string>(),
+                AllOf(HasSubstr("the unit price of line 3"), HasSubstr("does not fit")));
+    const fs::path folder = home / "c/Kestrune/免用統一發票收據";
+    EXPECT_THAT(testing::pdf_text(folder / "20250104-001-零元.pdf"), HasSubstr("新臺幣零元整"));
+    // Only the allowed empty receipt has files; the unprintable one is journalled.
+    EXPECT_THAT(testing::receipt_files(folder),
+                ElementsAre("20250104-001-零元.docx", "20250104-001-零元.pdf"));
+    EXPECT_THAT(journal_events(folder), ElementsAre("received issued", "received failed"));
+}
+
 TEST(Program, IssuesAReceiptPerRequestFile) {
     ScratchFolder home;
     std::ofstream(home / "甲.json") << request_line("王小明");

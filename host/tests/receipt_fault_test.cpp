@@ -211,8 +211,9 @@ TEST_P(ReceiptFault, IsJournalledClearsTheEventAndTheNextRequestSucceeds) {
     ReceiptWorker worker(
         queue, busy,
         [&](const ReceiptRequest& request) {
+            IssuedReceipt receipt;
             try {
-                issuer.issue(request);
+                receipt = issuer.issue(request);
             } catch (...) {
                 const std::lock_guard lock(mutex);
                 issued.push_back(false);
@@ -220,6 +221,7 @@ TEST_P(ReceiptFault, IsJournalledClearsTheEventAndTheNextRequestSucceeds) {
             }
             const std::lock_guard lock(mutex);
             issued.push_back(true);
+            return receipt;
         },
         warn);
 

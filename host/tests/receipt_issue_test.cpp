@@ -8,11 +8,14 @@
 #include <fstream>
 
 #include "Docweave/wordml/word_document.h"
+#include "host/capital_numerals.h"
+#include "host/journal.h"
 #include "host/receipt_fills.h"
 #include "host/receipt_worker.h"
 #include "host/request_json.h"
 #include "host/tests/receipt_test_support.h"
 #include "host/tests/sample_request.h"
+#include "host/tests/template_fixture.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -48,13 +51,16 @@ TEST_F(ReceiptIssueTest, IssuesACompleteReceipt) {
     for (const char* expected :
          {"免用統一發票收據", "王小明", "24536806", "中華民國114年1月4日", "蘋果", "香蕉",
           "西瓜禮盒", "1,200", "2,400", "300", "2,730", "新臺幣貳仟柒佰參拾元整", "範例商行",
-          "12345675", "臺北市中正區範例路1號"}) {
+          "12345675", "臺北市中正區範例路1號", "收據號碼20250104-001"}) {
         EXPECT_THAT(text, HasSubstr(expected));
     }
     const std::string xml = testing::document_xml(issued.docx);
     EXPECT_EQ(testing::occurrences(xml, "<w:drawing"), 2u);  // both stamps
     EXPECT_THAT(xml, Not(HasSubstr("{{")));
     EXPECT_TRUE(warnings_.empty());
+    EXPECT_EQ(issued.number, "20250104-001");
+    EXPECT_EQ(issued.buyer, "王小明");
+    EXPECT_EQ(issued.total, 2730);
 
     const std::vector<nlohmann::json> journal = testing::journal_lines(out_);
     ASSERT_EQ(journal.size(), 2u);
@@ -100,7 +106,7 @@ TEST_F(ReceiptIssueTest, OverTheLimitAndHostileTextsStillGiveAValidReceipt) {
     request.set("買受人", std::string("控制\x01字元\x1b") + long_buyer);
     request.set("品名", std::vector<std::string>{"分頁$$$page$$$符號", "備註__remark__符號",
                                                  "大宗貨物", "以下空白"});
-    request.set("數量", numbers({"1", "1", "123456789012345678901234", "0"}));
+    request.set("數量", numbers({"1", "1", "12345678901234567890", "0"}));
     request.set("單件價格", numbers({"5", "5", "1000", "0"}));
     const IssuedReceipt issued = issuer.issue(request);
 
@@ -110,10 +116,9 @@ TEST_F(ReceiptIssueTest, OverTheLimitAndHostileTextsStillGiveAValidReceipt) {
     EXPECT_THAT(text, HasSubstr("控制字元股份有限公司"));
     EXPECT_THAT(text, HasSubstr("分頁$$$page$$$符號"));
     EXPECT_THAT(text, HasSubstr("備註__remark__符號"));
-    // A total this long wraps in its cell (and so across the PDF's text lines).
-    EXPECT_THAT(testing::document_xml(issued.docx),
-                HasSubstr("123,456,789,012,345,678,901,234,010"));
-    EXPECT_THAT(text, HasSubstr(capital_total_text(mpz_class("123456789012345678901234010"))));
+    // A total of 23 digits, shrunk to keep to its cell, and in capital numerals.
+    EXPECT_THAT(text, HasSubstr("12,345,678,901,234,567,890,010"));
+    EXPECT_THAT(text, HasSubstr(capital_total_text(mpz_class("12345678901234567890010"))));
     EXPECT_THAT(issued.pdf.filename().string(), HasSubstr("控制字元股份有限公司"));
     EXPECT_THAT(text, HasSubstr("以下空白"));
 }
@@ -129,7 +134,7 @@ TEST_F(ReceiptIssueTest, ABadTemplateIsJournalledAndTheWorkerClearsItsEvent) {
     std::vector<std::string> worker_warnings;
     {
         ReceiptWorker worker(
-            queue, busy, [&](const ReceiptRequest& request) { issuer.issue(request); },
+            queue, busy, [&](const ReceiptRequest& request) { return issuer.issue(request); },
             [&](const std::string& message) { worker_warnings.push_back(message); });
     }
     EXPECT_FALSE(busy.is_set());
@@ -168,6 +173,98 @@ TEST_F(ReceiptIssueTest, TheEnginesMessagesAreWarningsNotStandardOutput) {
     ASSERT_EQ(warnings_.size(), 1u);
     EXPECT_THAT(warnings_[0], ::testing::StartsWith("execute_set設定照片錯誤 --> "));
     EXPECT_EQ(testing::occurrences(testing::document_xml(issued.docx), "<w:drawing"), 1u);
+}
+
+// A template made before the receipt number was printed still makes complete receipts.
+TEST_F(ReceiptIssueTest, ATemplateWithoutTheNumbersPlaceholderStillWorks) {
+    ReceiptSettings settings = testing::settings_for(out_);
+    settings.template_path = temp_ / "舊範本.docx";
+    testing::save_without(testing::shipped_template(), {"{{收據號碼}}"}, settings.template_path);
+    ReceiptIssuer issuer = issuer_for(settings);
+    const IssuedReceipt issued = issuer.issue(sample_request());
+    const std::string text = testing::pdf_text(issued.pdf);
+    EXPECT_THAT(text, HasSubstr("新臺幣貳仟柒佰參拾元整"));
+    EXPECT_THAT(text, Not(HasSubstr("20250104-001")));
+    EXPECT_THAT(testing::document_xml(issued.docx), Not(HasSubstr("{{")));
+}
+
+// The figures of a receipt, as printed: each one word on one line, and no cell border drawn
+// through it. Prices of 1 to 20 digits (and so line amounts and totals as long), then quantities
+// of 1 to 20 digits, seven lines a receipt.
+TEST_F(ReceiptIssueTest, FiguresOfOneToTwentyDigitsStayInsideTheirCells) {
+    ReceiptIssuer issuer = issuer_for(testing::settings_for(out_));
+    for (const bool in_quantity : {false, true}) {
+        for (int first = 1; first <= 20; first += 7) {
+            ReceiptRequest request = sample_request();
+            std::vector<std::string> names, quantities, prices;
+            std::vector<std::string> figures;  // what must stand whole inside a cell
+            mpz_class total = 0;
+            for (int digits = first; digits < first + 7 && digits <= 20; ++digits) {
+                const std::string figure(static_cast<std::size_t>(digits), '9');
+                names.push_back(std::to_string(digits) + "位");
+                quantities.push_back(in_quantity ? figure : "1");
+                prices.push_back(in_quantity ? "1" : figure);
+                figures.push_back(grouped_digits(mpz_class(figure)));
+                total += mpz_class(figure);
+            }
+            figures.push_back(grouped_digits(total));
+            request.set("品名", names);
+            std::vector<WholeNumber> q, p;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                q.push_back({quantities[i]});
+                p.push_back({prices[i]});
+            }
+            request.set("數量", q);
+            request.set("單件價格", p);
+            const IssuedReceipt issued = issuer.issue(request);
+
+            const std::vector<testing::PdfWord> words = testing::pdf_words(issued.pdf);
+            const std::vector<testing::VerticalRule> rules = testing::vertical_rules(issued.pdf);
+            ASSERT_GE(rules.size(), 6u) << "the item table's borders were not found";
+            for (const std::string& figure : figures) {
+                SCOPED_TRACE(figure);
+                int found = 0;
+                for (const testing::PdfWord& word : words) {
+                    if (word.text != figure) {
+                        continue;
+                    }
+                    ++found;
+                    const double middle = (word.y_min + word.y_max) / 2;
+                    for (const testing::VerticalRule& rule : rules) {
+                        if (rule.y_top < middle && middle < rule.y_bottom) {
+                            EXPECT_FALSE(word.x_min < rule.x && rule.x < word.x_max)
+                                << "the border at x=" << rule.x << " crosses [" << word.x_min
+                                << ", " << word.x_max << "]";
+                        }
+                    }
+                }
+                // A price stands as unit price and line amount, a quantity as quantity and line
+                // amount; the total once.
+                EXPECT_GE(found, figure == figures.back() ? 1 : 2);
+            }
+        }
+    }
+    EXPECT_TRUE(warnings_.empty());
+}
+
+// A figure too long to print readably: refused with the reason, journalled, no file written.
+TEST_F(ReceiptIssueTest, AFigureTooLongForItsCellIsRefusedAndWritesNothing) {
+    ReceiptIssuer issuer = issuer_for(testing::settings_for(out_));
+    ReceiptRequest request = sample_request();
+    request.set("單件價格", numbers({"10", "999999999999999999999", "1200"}));
+    try {
+        issuer.issue(request);
+        FAIL() << "issued";
+    } catch (const ReceiptFailure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::amount_too_long);
+        EXPECT_THAT(failure.what(), HasSubstr("the unit price of line 2"));
+    }
+    EXPECT_TRUE(testing::receipt_files(out_).empty());
+    EXPECT_THAT(kestrune::testing::folder_listing(out_), ElementsAre(Journal::kFileName));
+    const std::vector<nlohmann::json> journal = testing::journal_lines(out_);
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[1]["event"], "failed");
+    EXPECT_THAT(journal[1]["reason"].get<std::string>(), HasSubstr("does not fit"));
 }
 
 TEST_F(ReceiptIssueTest, AMalformedRequestIsJournalledWithTheKey) {

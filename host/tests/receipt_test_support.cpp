@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "Docweave/package/package.h"
 #include "host/journal.h"
@@ -31,6 +34,55 @@ std::string pdf_text(const fs::path& pdf) {
         text.erase(at, 3);
     }
     return text;
+}
+
+std::vector<PdfWord> pdf_words(const fs::path& pdf) {
+    const std::string xhtml = kestrune::testing::output_of(
+        {"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+    static const std::regex word(R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" )re"
+                                 R"re(xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    for (auto it = std::sregex_iterator(xhtml.begin(), xhtml.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        words.push_back({m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()),
+                         std::stod(m[3].str()), std::stod(m[4].str())});
+    }
+    return words;
+}
+
+std::vector<VerticalRule> vertical_rules(const fs::path& pdf) {
+    kestrune::testing::ScratchFolder temp;
+    const fs::path svg = temp / "page.svg";
+    kestrune::testing::output_of(
+        {"pdftocairo", "-svg", "-f", "1", "-l", "1", pdf.string(), svg.string()});
+    const std::string text = kestrune::testing::read_file(svg);
+    // A stroked straight line: <path style="fill:none;stroke-width:..." d="M x y L x y "
+    // transform="matrix(a,b,c,d,e,f)"/>, page point = (a x + c y + e, b x + d y + f).
+    static const std::regex line(
+        R"re(<path style="fill:none;stroke-width[^"]*" d="M ([-\d.e]+) ([-\d.e]+) L )re"
+        R"re(([-\d.e]+) ([-\d.e]+) " transform="matrix\(([^)]*)\)"/>)re");
+    std::vector<VerticalRule> rules;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        double t[6];
+        std::istringstream matrix(m[5].str());
+        for (double& value : t) {
+            matrix >> value;
+            matrix.ignore(1, ',');
+        }
+        const auto page_x = [&](double x, double y) { return t[0] * x + t[2] * y + t[4]; };
+        const auto page_y = [&](double x, double y) { return t[1] * x + t[3] * y + t[5]; };
+        const double x1 = std::stod(m[1].str()), y1 = std::stod(m[2].str());
+        const double x2 = std::stod(m[3].str()), y2 = std::stod(m[4].str());
+        const double ax = page_x(x1, y1), bx = page_x(x2, y2);
+        if (std::abs(ax - bx) < 0.01) {
+            const double ay = page_y(x1, y1), by = page_y(x2, y2);
+            rules.push_back({ax, std::min(ay, by), std::max(ay, by)});
+        }
+    }
+    return rules;
 }
 
 std::string document_xml(const fs::path& docx) {

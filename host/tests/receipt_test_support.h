@@ -36,4 +36,18 @@ std::vector<nlohmann::json> journal_lines(const std::filesystem::path& folder);
 // The receipt files (.docx and .pdf) in `folder`, by name.
 std::vector<std::string> receipt_files(const std::filesystem::path& folder);
 
+// A word on the first page as pdftotext -bbox places it, in points from the page's top left.
+struct PdfWord {
+    std::string text;
+    double x_min, y_min, x_max, y_max;
+};
+std::vector<PdfWord> pdf_words(const std::filesystem::path& pdf);
+
+// A vertical line the first page draws (a table's cell border), in the same coordinates: read
+// from the page's stroked paths as pdftocairo -svg writes them, with their transforms applied.
+struct VerticalRule {
+    double x, y_top, y_bottom;
+};
+std::vector<VerticalRule> vertical_rules(const std::filesystem::path& pdf);
+
 }  // namespace kestrune::receipt::testing

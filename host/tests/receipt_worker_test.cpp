@@ -41,6 +41,9 @@ struct Recorder {
             if (then) {
                 then(buyer);
             }
+            IssuedReceipt issued;
+            issued.buyer = buyer;
+            return issued;
         };
     }
     Warn warn() {

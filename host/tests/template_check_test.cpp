@@ -19,7 +19,9 @@ using ::testing::ElementsAre;
 
 TEST(TemplateCheck, PlaceholdersAreEveryOneAReceiptFills) {
     const std::vector<std::string> placeholders = receipt_placeholders();
-    EXPECT_EQ(placeholders.size(), 2u + 3u + 28u + 2u + 4u + 2u);
+    EXPECT_EQ(placeholders.size(), 2u + 3u + 28u + 2u + 1u + 4u + 2u);
+    EXPECT_NE(std::find(placeholders.begin(), placeholders.end(), "{{收據號碼}}"),
+              placeholders.end());
     EXPECT_EQ(placeholders.front(), "{{買受人}}");
     EXPECT_NE(std::find(placeholders.begin(), placeholders.end(), "{{金額7}}"), placeholders.end());
     EXPECT_EQ(placeholders.back(), "{{負責人章}}");
@@ -35,6 +37,16 @@ TEST(TemplateCheck, ListsWhatATemplateLacksInFillingOrder) {
                           folder / "mine.docx");
     EXPECT_THAT(missing_placeholders(folder / "mine.docx"),
                 ElementsAre("{{賣方電話}}", "{{負責人章}}"));
+}
+
+// A template made before the number was printed lacks only an optional placeholder.
+TEST(TemplateCheck, TheReceiptNumberIsListedAsOptional) {
+    ScratchFolder folder;
+    testing::save_without(testing::shipped_template(), {"{{收據號碼}}"}, folder / "old.docx");
+    const std::vector<std::string> missing = missing_placeholders(folder / "old.docx");
+    EXPECT_THAT(missing, ElementsAre("{{收據號碼}}"));
+    EXPECT_TRUE(is_optional_placeholder(missing[0]));
+    EXPECT_FALSE(is_optional_placeholder("{{合計}}"));
 }
 
 TEST(TemplateCheck, APlaceholderInABodyParagraphCounts) {

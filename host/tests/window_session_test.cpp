@@ -127,7 +127,7 @@ TEST(WindowSession, ATypedReceiptBecomesDocxAndPdfAndClosingEndsTheWorker) {
         gui,
         [&issuer, &person](const channels::ReceiptRequest& request) {
             person.caption_looked_for.wait(false);  // the window shows the receipt in hand first
-            issuer.issue(request);
+            return issuer.issue(request);
         },
         warn);
 
