@@ -31,6 +31,7 @@
 //   output.cpp         output
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -273,6 +274,12 @@ class Docweave::Document {
     // unchanged (not wrapped: callers tell a failed conversion from a failed save by its type),
     // and the Word file then stays.
     void output(const std::string& name, bool pdf = false, bool docx = true);
+
+    // Converts the saved Word file `docx` to `pdf` with leafpress, keeping its office warm: the
+    // conversion step of output, cleaned copy and message lines included, for a caller that saves
+    // (and names) its files itself. Errors: DocweaveError when there is no converter or the copy
+    // cannot be made; the converter's leafpress::ConversionError passes through unchanged.
+    void convert_to_pdf(const std::filesystem::path& docx, const std::filesystem::path& pdf);
 
   private:
     std::ostream* messages_;  // never null; see "Messages" above

@@ -72,11 +72,7 @@ void Docweave::Document::output(const std::string& name, bool pdf, bool docx) {
 
     document.save(docx_file);
     if (pdf) {
-        if (!leafpress) {
-            throw DocweaveError("output: the Document has no PDF converter (leafpress is empty)");
-        }
-        const auto copy = clean_pdf_copy ? cleaned_copy(docx_file, *messages_) : std::nullopt;
-        leafpress->convert(copy ? copy->path() : docx_file, local_path(output_pdf), true);
+        convert_to_pdf(docx_file, local_path(output_pdf));
     }
     if (!docx) {
         std::error_code error;
@@ -86,6 +82,15 @@ void Docweave::Document::output(const std::string& name, bool pdf, bool docx) {
         }
     }
     *messages_ << "[完成！] " << output_pdf << std::endl;
+}
+
+void Docweave::Document::convert_to_pdf(const std::filesystem::path& docx,
+                                        const std::filesystem::path& pdf) {
+    if (!leafpress) {
+        throw DocweaveError("output: the Document has no PDF converter (leafpress is empty)");
+    }
+    const auto copy = clean_pdf_copy ? cleaned_copy(docx, *messages_) : std::nullopt;
+    leafpress->convert(copy ? copy->path() : docx, pdf, /*keep_active=*/true);
 }
 
 }  // namespace docweave

@@ -1,10 +1,13 @@
 #include "host/receipt_issuer.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <optional>
 
 #include "Docweave/package/error.h"
 #include "common/drive_path.h"
+#include "common/file_kind.h"
 #include "common/pending_file.h"
 #include "host/journal.h"
 #include "host/pause_points.h"
@@ -15,8 +18,6 @@
 #include "host/request_error.h"
 #include "host/request_json.h"
 #include "host/template_cells.h"
-
-#include <leafpress/leafpress.h>
 
 namespace kestrune::receipt {
 
@@ -48,6 +49,21 @@ docweave::SetOptions options_of(const TemplateFill& fill) {
 fs::path folder_named(std::string_view text) {
     const fs::path folder = map_drive_path(text);
     return folder.has_filename() ? folder : folder.parent_path();
+}
+
+// Throws template_missing unless `path` is a regular file (through links): a FIFO, a device or a
+// folder is named for what it is, so the operator is not sent looking for a missing file.
+void require_template_file(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        throw ReceiptFailure(FailureKind::template_missing,
+                             "the receipt template " + path.string() + " does not exist");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw ReceiptFailure(FailureKind::template_missing,
+                             "the receipt template " + path.string() + " is " +
+                                 file_kind(info.st_mode) + ", not a regular file");
+    }
 }
 
 }  // namespace
@@ -141,12 +157,7 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
                                            const fs::path& folder,
                                            nlohmann::ordered_json& received) {
     const ReceiptContent content = read_receipt_content(request);
-    std::error_code error;
-    if (!fs::is_regular_file(settings_.template_path, error)) {
-        throw ReceiptFailure(
-            FailureKind::template_missing,
-            "the receipt template " + settings_.template_path.string() + " does not exist");
-    }
+    require_template_file(settings_.template_path);
     const ReceiptFiles files = next_receipt_files(folder, content.date, content.buyer);
     received["docx"] = files.docx().string();
     received["pdf"] = files.pdf().string();
@@ -160,6 +171,7 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
         document_.delete_();
         for (const TemplateFill& fill :
              receipt_fills(content, settings_, files.number, template_cells(document_))) {
+            std::error_code error;
             if (fill.picture && !fs::is_regular_file(*fill.picture, error)) {
                 warn_("the stamp picture " + fill.picture->string() +
                       " is missing; the receipt is issued without it");
@@ -175,7 +187,7 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
     PendingFile pdf(files.pdf());
     document_.doc->save(docx.path());
     pause_point("docx");
-    document_.leafpress->convert(docx.path(), pdf.path(), /*keep_active=*/true);
+    document_.convert_to_pdf(docx.path(), pdf.path());
     pause_point("pdf");
     PendingFile::commit_all({&docx, &pdf}, Existing::refuse);
     pause_point("committed");

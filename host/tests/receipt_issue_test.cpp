@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "Docweave/wordml/word_document.h"
@@ -245,6 +247,29 @@ TEST_F(ReceiptIssueTest, FiguresOfOneToTwentyDigitsStayInsideTheirCells) {
         }
     }
     EXPECT_TRUE(warnings_.empty());
+}
+
+// A template path that names something other than a file says what it names, not "does not
+// exist", and nothing is read from it (a FIFO would block a reader).
+TEST_F(ReceiptIssueTest, ATemplateThatIsNotAFileIsNamedForWhatItIs) {
+    const fs::path folder = temp_ / "範本資料夾.docx";
+    const fs::path fifo = temp_ / "範本管道.docx";
+    fs::create_directory(folder);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [path, kind] : {std::pair{folder, "is a folder, not a regular file"},
+                                     std::pair{fifo, "is a FIFO, not a regular file"}}) {
+        ReceiptSettings settings = testing::settings_for(out_);
+        settings.template_path = path;
+        ReceiptIssuer issuer = issuer_for(settings);
+        try {
+            issuer.issue(sample_request());
+            ADD_FAILURE() << "issued with the template " << path;
+        } catch (const ReceiptFailure& failure) {
+            EXPECT_EQ(failure.kind(), FailureKind::template_missing);
+            EXPECT_THAT(failure.what(), HasSubstr(kind));
+        }
+    }
+    EXPECT_TRUE(testing::receipt_files(out_).empty());
 }
 
 // A figure too long to print readably: refused with the reason, journalled, no file written.
