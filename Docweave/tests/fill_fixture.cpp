@@ -196,7 +196,12 @@ void write_shapes_document(const std::filesystem::path& file) {
         "w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid><w:sdt><w:sdtPr><w:alias "
         "w:val=\"列\"/><w:id w:val=\"12\"/></w:sdtPr><w:sdtContent><w:tr><w:tc>" +
         paragraph(run("列【乙】")) +
-        "</w:tc><w:sdt><w:sdtPr><w:id w:val=\"13\"/></w:sdtPr>"
+        "<w:sdt><w:sdtPr><w:alias w:val=\"備註\"/><w:id w:val=\"14\"/><w:showingPlcHdr/>"
+        "</w:sdtPr><w:sdtContent>" +
+        paragraph(
+            "<w:r><w:rPr><w:rStyle w:val=\"PlaceholderText\"/></w:rPr><w:t>【丙】</w:t>"
+            "</w:r>") +
+        "</w:sdtContent></w:sdt></w:tc><w:sdt><w:sdtPr><w:id w:val=\"13\"/></w:sdtPr>"
         "<w:sdtContent><w:tc>" +
         paragraph(run("格【乙】")) +
         "</w:tc></w:sdtContent></w:sdt></w:tr></w:sdtContent></w:sdt></w:tbl>" +
@@ -228,6 +233,7 @@ void queue_shapes_values(Docweave::Document& document) {
     document.set("【甲】", "甲值");
     document.set("【名稱】", "王小明");
     document.set("【乙】", "乙值");
+    document.set("【丙】", "丙值");
 }
 
 }  // namespace docweave::test

@@ -70,7 +70,8 @@ void queue_rich_values(Docweave::Document& document);
 // " Numbers from 1 to 4"; "見【甲】" and the hidden run "密【甲】文"; "【名稱】" in a block-level
 // content control showing its placeholder and bound to the custom XML part customXml/item1.xml
 // (its node reads "舊名"); "End". Between the last two, a table whose one row stands in a
-// content control around rows, its cells "列【乙】" and, in a control around cells, "格【乙】".
+// content control around rows, its cells "列【乙】" followed by "【丙】" in a block-level control
+// showing its placeholder and, in a control around cells, "格【乙】".
 enum ShapesParagraph {
     kShapesBreak = 0,
     kShapesCaption = 1,
@@ -80,7 +81,7 @@ enum ShapesParagraph {
 };
 void write_shapes_document(const std::filesystem::path& file);
 // The queue that fills it: "page" "X" (found only inside the page-break marker), "1 Numbers"
-// "Y", 【甲】 "甲值", 【名稱】 "王小明", 【乙】 "乙值".
+// "Y", 【甲】 "甲值", 【名稱】 "王小明", 【乙】 "乙值", 【丙】 "丙值".
 void queue_shapes_values(Docweave::Document& document);
 
 }  // namespace docweave::test

@@ -122,6 +122,8 @@ TEST(FilledTemplateInLibreOffice, PdfKeepsBreaksFieldsHiddenTextAndControls) {
     EXPECT_THAT(text, Not(HasSubstr("舊名")));
     EXPECT_THAT(text, HasSubstr("列乙值"));
     EXPECT_THAT(text, HasSubstr("格乙值"));
+    EXPECT_THAT(text, HasSubstr("丙值"));
+    EXPECT_THAT(text, Not(HasSubstr("【丙】")));
 }
 
 }  // namespace

@@ -257,6 +257,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "<w:tc><w:p><w:r><w:t>值</w:t></w:r></w:p>" + kNestedTable +
                       "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>" + kNestedTable +
                       "<w:bookmarkEnd w:id=\"0\"/><w:p><w:r/></w:p></w:tc>"},
+        WriteCase{"a_cells_content_control_is_filled_and_kept_ending_the_cell", TextReading::plain,
+                  "<w:tc><w:p><w:r><w:t>前</w:t></w:r></w:p><w:sdt><w:sdtPr><w:alias "
+                  "w:val=\"名\"/><w:showingPlcHdr/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>"
+                  "【甲】</w:t></w:r></w:p></w:sdtContent></w:sdt></w:tc>",
+                  "【甲】", "值",
+                  "<w:tc><w:p><w:r><w:t>前</w:t></w:r></w:p><w:sdt><w:sdtPr><w:alias "
+                  "w:val=\"名\"/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>值</w:t></w:r></w:p>"
+                  "</w:sdtContent></w:sdt></w:tc>"},
+        WriteCase{"a_cells_wrappers_keep_their_tables_and_unfilled_controls_their_prompt",
+                  TextReading::plain,
+                  "<w:tc><w:customXml w:element=\"x\"><w:customXmlPr/><w:p><w:r><w:t>【甲】"
+                  "</w:t></w:r></w:p>" +
+                      kNestedTable +
+                      "</w:customXml><w:sdt><w:sdtPr><w:showingPlcHdr/></w:sdtPr><w:sdtContent>"
+                      "<w:p><w:r><w:t>按此</w:t></w:r></w:p></w:sdtContent></w:sdt><w:p/></w:tc>",
+                  "【甲】", "值",
+                  "<w:tc><w:customXml w:element=\"x\"><w:customXmlPr/><w:p><w:r><w:t>值</w:t>"
+                  "</w:r></w:p>" +
+                      kNestedTable +
+                      "</w:customXml><w:sdt><w:sdtPr><w:showingPlcHdr/></w:sdtPr><w:sdtContent>"
+                      "<w:p><w:r><w:t>按此</w:t></w:r></w:p></w:sdtContent></w:sdt><w:p><w:r/>"
+                      "</w:p></w:tc>"},
         WriteCase{"a_cells_paragraphs_join_with_line_breaks_and_keep_their_marks",
                   TextReading::plain,
                   "<w:tc><w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>一</w:t></w:r></w:p>"

@@ -308,11 +308,17 @@ TEST_F(ShapesDocument, AFillKeepsFieldsHiddenTextAndContentControls) {
     EXPECT_TRUE(xml::child(names, properties, xml::kW, "text"));
     EXPECT_EQ(all[kShapesControl].text(), "王小明");
 
-    // Rows and cells inside controls are filled, the controls kept.
+    // Rows and cells inside controls are filled, the controls kept; so is the paragraph of a
+    // control inside a cell, its control showing no placeholder any more.
     const auto table = first_table(filled);
-    EXPECT_EQ(table.cell(0, 0).text(), "列乙值");
+    EXPECT_EQ(table.cell(0, 0).text(), "列乙值\n丙值");
     EXPECT_EQ(table.cell(0, 1).text(), "格乙值");
-    EXPECT_EQ(xml::descendants(names, table.node(), xml::kW, "sdt").size(), 2u);
+    EXPECT_EQ(xml::descendants(names, table.node(), xml::kW, "sdt").size(), 3u);
+    const auto in_cell = table.cell(0, 0).paragraphs().at(1).node().parent().parent();
+    ASSERT_TRUE(xml::is(names, in_cell, xml::kW, "sdt")) << markup(table.cell(0, 0).node());
+    const auto cell_control = xml::child(names, in_cell, xml::kW, "sdtPr");
+    EXPECT_TRUE(xml::child(names, cell_control, xml::kW, "alias"));
+    EXPECT_FALSE(xml::child(names, cell_control, xml::kW, "showingPlcHdr"));
 
     const auto before = testing::read_zip(template_file());
     const auto after = testing::read_zip(filled_file());

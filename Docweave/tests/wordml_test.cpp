@@ -147,6 +147,26 @@ TEST(Table, RowsAndCellsInsideContentControlsAreTheTables) {
     EXPECT_EQ(table.cell(1, 0), table.cell(0, 0)) << "the merge reaches into the control";
 }
 
+// A cell's paragraphs inside block-level content controls and custom XML elements are the
+// cell's own, in order; those of a table nested in a control are not.
+TEST(Table, ParagraphsInsideACellsContentControlsAreTheCells) {
+    Fixture f(
+        "<w:tbl><w:tblGrid><w:gridCol/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r>"
+        "</w:p><w:sdt><w:sdtPr><w:showingPlcHdr/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>b"
+        "</w:t></w:r></w:p><w:customXml w:element='x'><w:customXmlPr/><w:p><w:r><w:t>c</w:t>"
+        "</w:r></w:p></w:customXml><w:tbl><w:tr><w:tc><w:p><w:r><w:t>inner</w:t></w:r></w:p>"
+        "</w:tc></w:tr></w:tbl></w:sdtContent></w:sdt><w:p><w:r><w:t>d</w:t></w:r></w:p>"
+        "</w:tc></w:tr></w:tbl>");
+    const auto cell = f.document.body().tables().at(0).cell(0, 0);
+    EXPECT_EQ(cell.text(), "a\nb\nc\nd");
+    EXPECT_EQ(cell.content().text, "a\nb\nc\nd");
+    std::vector<std::string> texts;
+    for (const auto& paragraph : cell.paragraphs()) {
+        texts.push_back(paragraph.text());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
 TEST(Paragraph, ClearKeepsParagraphPropertiesOnly) {
     Fixture f(
         "<w:p><w:pPr><w:jc w:val='right'/></w:pPr><w:bookmarkStart w:id='0' w:name='x'/>"

@@ -283,7 +283,7 @@ CellRole cell_role_of(const xml::Namespaces& names, pugi::xml_node node) {
     if (local == "p") {
         return CellRole::paragraph;
     }
-    if (local == "tcPr") {
+    if (local == "tcPr" || local == "customXmlPr") {  // the second: of a wrapper read into
         return CellRole::properties;
     }
     if (local.starts_with("moveFromRange") || local.starts_with("moveToRange")) {
@@ -424,37 +424,50 @@ InlineContent InlineContent::of_cell(const xml::Namespaces& names, pugi::xml_nod
     bool first_paragraph = true;
     bool paragraph_since_block = false;
     std::optional<std::size_t> block_since_paragraph;  // the last one
-    for (auto node = cell.first_child(); node; node = node.next_sibling()) {
-        switch (cell_role_of(names, node)) {
-            case CellRole::paragraph:
-                if (!first_paragraph) {
-                    if (block_since_paragraph) {
-                        content.anchors_[*block_since_paragraph].at_separator = true;
+    // A block, or either end of a wrapper read into.
+    const auto add_block = [&](Anchor::Kind kind, pugi::xml_node node) {
+        Anchor block{kind, node, {}};
+        block.after_paragraph = paragraph_since_block;
+        reader.add(block);
+        paragraph_since_block = false;
+        block_since_paragraph = content.anchors_.size() - 1;
+    };
+    const auto read_blocks = [&](const auto& self, pugi::xml_node parent) -> void {
+        for (auto node = parent.first_child(); node; node = node.next_sibling()) {
+            switch (cell_role_of(names, node)) {
+                case CellRole::paragraph:
+                    if (!first_paragraph) {
+                        if (block_since_paragraph) {
+                            content.anchors_[*block_since_paragraph].at_separator = true;
+                        }
+                        content.text += '\n';
                     }
-                    content.text += '\n';
-                }
-                walk(names, node, reader);
-                first_paragraph = false;
-                paragraph_since_block = true;
-                block_since_paragraph.reset();
-                break;
-            case CellRole::mark:
-                reader.mark(node);
-                content.anchors_.back().in_cell = true;
-                break;
-            case CellRole::block: {
-                Anchor block{Anchor::Kind::block, node, {}};
-                block.after_paragraph = paragraph_since_block;
-                reader.add(block);
-                paragraph_since_block = false;
-                block_since_paragraph = content.anchors_.size() - 1;
-                break;
+                    walk(names, node, reader);
+                    first_paragraph = false;
+                    paragraph_since_block = true;
+                    block_since_paragraph.reset();
+                    break;
+                case CellRole::mark:
+                    reader.mark(node);
+                    content.anchors_.back().in_cell = true;
+                    break;
+                case CellRole::block:
+                    // The paragraphs of a content control or custom XML element are the cell's.
+                    if (const auto inside = wrapped_content(names, node)) {
+                        add_block(Anchor::Kind::wrap_open, node);
+                        self(self, inside);
+                        add_block(Anchor::Kind::wrap_close, node);
+                    } else {
+                        add_block(Anchor::Kind::block, node);
+                    }
+                    break;
+                case CellRole::properties:
+                case CellRole::dropped:
+                    break;
             }
-            case CellRole::properties:
-            case CellRole::dropped:
-                break;
         }
-    }
+    };
+    read_blocks(read_blocks, cell);
     reader.finish();
     return content;
 }
@@ -485,8 +498,11 @@ InlineContent::AnchorRole InlineContent::role(std::size_t index) const {
                                                                      : AnchorRole::other;
         }
         case Anchor::Kind::open:
-        case Anchor::Kind::close: {
-            const bool open = anchor.kind == Anchor::Kind::open;
+        case Anchor::Kind::close:
+        case Anchor::Kind::wrap_open:
+        case Anchor::Kind::wrap_close: {
+            const bool open =
+                anchor.kind == Anchor::Kind::open || anchor.kind == Anchor::Kind::wrap_open;
             if (xml::is(names, anchor.node, xml::kW, "fldSimple")) {
                 return open ? AnchorRole::simple_field_open : AnchorRole::simple_field_close;
             }
@@ -604,7 +620,7 @@ class InlineContent::Writer {
         for (std::size_t i = 0; i < content_.anchors_.size(); ++i) {
             const auto& anchor = content_.anchors_[i];
             const std::size_t at = content_.offsets[i];
-            if (anchor.kind != Anchor::Kind::block) {
+            if (!is_block_level(anchor.kind)) {
                 // A mark that stood between two blocks stays between them, in no paragraph.
                 if (anchor.in_cell && after_block_ && frames_.empty() && at <= pos_) {
                     holder_.append_move(carried(anchor.node));
@@ -622,15 +638,18 @@ class InlineContent::Writer {
             }
             text_up_to(at);
             end_paragraph();
-            holder_.append_move(carried(anchor.node));
+            place_block(i);
             after_block_ = true;
             if (anchor.at_separator && pos_ < text.size() && text[pos_] == '\n') {
                 ++pos_;
             }
         }
-        paragraph();
-        text_up_to(text.size());
-        end_paragraph();
+        // A cell may end with a wrapper ending with a paragraph, as Word writes it.
+        if (!closed_on_paragraph_ || pos_ < text.size()) {
+            paragraph();
+            text_up_to(text.size());
+            end_paragraph();
+        }
     }
 
   private:
@@ -638,6 +657,37 @@ class InlineContent::Writer {
         pugi::xml_node target;  // where content goes
         std::size_t opening;    // the opening anchor's index
     };
+
+    static bool is_block_level(Anchor::Kind kind) {
+        return kind == Anchor::Kind::block || kind == Anchor::Kind::wrap_open ||
+               kind == Anchor::Kind::wrap_close;
+    }
+
+    // Puts the cell's block anchor `index` in the holder: a block itself, a wrapper's copy
+    // (what follows goes into it), or the end of that copy.
+    void place_block(std::size_t index) {
+        auto& anchor = content_.anchors_[index];
+        closed_on_paragraph_ = false;
+        switch (anchor.kind) {
+            case Anchor::Kind::wrap_open:
+                wrappers_.push_back({holder_, index});
+                holder_ = shell(index, holder_);
+                break;
+            case Anchor::Kind::wrap_close: {
+                const auto last = holder_.last_child();
+                // (a paragraph after it would take the "\n" of its separator)
+                closed_on_paragraph_ =
+                    !anchor.at_separator && last && xml::is(names(), last, xml::kW, "p");
+                anchor.node = content_.anchors_[wrappers_.back().opening].node;
+                holder_ = wrappers_.back().target;
+                wrappers_.pop_back();
+                break;
+            }
+            default:
+                holder_.append_move(carried(anchor.node));
+                break;
+        }
+    }
 
     std::size_t find_marker(std::size_t from) const {
         if (how_.page_marker.empty()) {
@@ -653,6 +703,7 @@ class InlineContent::Writer {
         frames_.push_back({xml::append(names(), holder_, xml::kW, "p"), 0});
         paragraph_has_run_ = false;
         after_block_ = false;
+        closed_on_paragraph_ = false;
     }
     // A paragraph of the cell always holds a run, as Cell::set_text writes one.
     void end_paragraph() {
@@ -776,6 +827,8 @@ class InlineContent::Writer {
                 frames_.pop_back();
                 break;
             case Anchor::Kind::block:
+            case Anchor::Kind::wrap_open:
+            case Anchor::Kind::wrap_close:
             case Anchor::Kind::hidden:
             case Anchor::Kind::shown:
                 break;  // write_cell places blocks; hiding is followed above
@@ -814,10 +867,15 @@ class InlineContent::Writer {
 
     // A container is written as a new element of its name and attributes holding its own
     // property elements; what follows goes inside until its closing anchor.
-    void open(std::size_t index) {
+    void open(std::size_t index) { frames_.push_back({shell(index, target()), index}); }
+
+    // Appends to `parent` a copy of the container that anchor `index` opens, with its own
+    // properties but none of its content; the anchor refers to the copy from now on. Returns
+    // where the content goes.
+    pugi::xml_node shell(std::size_t index, pugi::xml_node parent) {
         auto& anchor = content_.anchors_[index];
         const auto original = anchor.node;
-        auto shell = target().append_child(original.name());
+        auto shell = parent.append_child(original.name());
         for (auto attribute : original.attributes()) {
             shell.append_copy(attribute);
         }
@@ -839,7 +897,7 @@ class InlineContent::Writer {
             }
         }
         anchor.node = shell;
-        frames_.push_back({inside, index});
+        return inside;
     }
 
     xml::Namespaces& names() const { return *part_.names; }
@@ -853,12 +911,14 @@ class InlineContent::Writer {
     std::size_t pos_ = 0;
     bool piece_has_content_ = false;
     bool paragraph_has_run_ = false;
-    pugi::xml_node text_run_;       // the text run written last, nothing after it yet
-    pugi::xml_node object_run_;     // the object run written last, nothing after it yet
-    pugi::xml_node object_source_;  // the run its objects came from
-    std::exception_ptr failure_;    // the first exception of a hook
-    bool hidden_ = false;           // text goes into hidden runs
-    bool after_block_ = false;      // a cell's block was written last, no paragraph since
+    pugi::xml_node text_run_;           // the text run written last, nothing after it yet
+    pugi::xml_node object_run_;         // the object run written last, nothing after it yet
+    pugi::xml_node object_source_;      // the run its objects came from
+    std::exception_ptr failure_;        // the first exception of a hook
+    bool hidden_ = false;               // text goes into hidden runs
+    bool after_block_ = false;          // a cell's block was written last, no paragraph since
+    std::vector<Frame> wrappers_;       // a cell's wrappers being written: the holders around them
+    bool closed_on_paragraph_ = false;  // a wrapper ending with a paragraph was closed last
 };
 
 namespace {

@@ -87,7 +87,9 @@ class InlineContent {
                                       TextReading reading, std::string_view page_marker = "",
                                       ReadingFlags* flags = nullptr);
     // The cell's own paragraphs in the plain reading, joined with "\n"; the cell's other blocks
-    // and marks anchored between them.
+    // and marks anchored between them. The paragraphs inside the cell's block-level content
+    // controls and custom XML elements are the cell's own (Cell::paragraphs): each such wrapper
+    // is anchored around them, and blocks inside it are anchored there.
     static InlineContent of_cell(const xml::Namespaces& names, pugi::xml_node cell);
 
     // The text. A caller may replace it, moving `offsets` with the text around them.
@@ -128,20 +130,35 @@ class InlineContent {
     // Writes the content into the cell in place of all it held but its w:tcPr: the text and the
     // inline anchors into new paragraphs without properties, a block between them at its offset
     // (taking the place of the "\n" that stood there between two paragraphs), a mark that stood
-    // between two blocks still between them, in no paragraph. Without blocks
+    // between two blocks still between them, in no paragraph; a wrapper read into as a copy with
+    // its own properties around what it held (a content control ending the cell with a
+    // paragraph inside it still ends it so). Without blocks
     // the cell ends with one paragraph; it always ends with a paragraph, and every paragraph
     // holds at least one run. Throws like write_paragraph.
     void write_cell(PartRef part, pugi::xml_node cell, std::string_view keep_whole);
 
   private:
     struct Anchor {
-        enum class Kind : unsigned char { object, mark, open, close, block, hidden, shown };
+        // wrap_open, wrap_close: around the paragraphs and blocks of a cell's block-level
+        // content control or custom XML element (part_ref.h), read as the cell's own
+        enum class Kind : unsigned char {
+            object,
+            mark,
+            open,
+            close,
+            block,
+            wrap_open,
+            wrap_close,
+            hidden,
+            shown
+        };
         Kind kind;
         pugi::xml_node node;  // the object, mark, container (its copy once written) or block
         pugi::xml_node run;   // object: the run holding it
-        // block: a paragraph stood between it and the block or cell start before it
+        // block, wrap_open, wrap_close: a paragraph stood between it and the block, wrapper
+        // end or cell start before it
         bool after_paragraph = false;
-        // block: it stands where the "\n" between two paragraphs is
+        // block, wrap_open, wrap_close: it stands where the "\n" between two paragraphs is
         bool at_separator = false;
         // mark: it stood between the cell's blocks, not inside a paragraph
         bool in_cell = false;

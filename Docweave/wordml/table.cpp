@@ -173,13 +173,13 @@ void write_width(xml::Namespaces& names, pugi::xml_node tc, long long twips) {
 // ---- Cell ----
 
 std::vector<Paragraph> Cell::paragraphs() const {
-    return child_handles<Paragraph>(part_, node_, "p");
+    return unwrapped_handles<Paragraph>(part_, node_, "p");
 }
 
 std::string Cell::text() const {
     std::string out;
     bool first = true;
-    for (auto paragraph : xml::children(names(), node_, xml::kW, "p")) {
+    for (auto paragraph : unwrapped_children(names(), node_, "p")) {
         if (!first) {
             out += '\n';
         }

@@ -41,7 +41,8 @@ class Cell {
     // The namespace context of the element's tree, for reading and changing node()'s markup.
     xml::Namespaces& names() const { return *part_.names; }
 
-    // The cell's own paragraphs (not those of tables nested in it), in order.
+    // The cell's own paragraphs, those inside the block-level content controls and custom XML
+    // elements in it included (part_ref.h; not those of tables nested in it), in order.
     std::vector<Paragraph> paragraphs() const;
     // The paragraphs' plain texts joined with "\n".
     std::string text() const;
