@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "Docweave/package/part_names.h"
 #include "Docweave/wordml/xml_names.h"
 
 namespace docweave {
@@ -47,45 +48,6 @@ std::string type_tail(std::string_view type) {
 
 bool one_of(std::string_view word, std::span<const std::string_view> words) {
     return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-std::string folder_of(std::string_view part) {
-    const auto slash = part.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
-}
-
-std::string relationships_part_of(std::string_view part) {
-    const auto slash = part.rfind('/');
-    const auto file = slash == std::string_view::npos ? part : part.substr(slash + 1);
-    return folder_of(part) + "_rels/" + std::string(file) + ".rels";
-}
-
-// The part a relationship target names, relative to `source_folder`; "" when it leaves the
-// package.
-std::string resolve(std::string_view source_folder, std::string_view target) {
-    const std::string joined = target.starts_with('/')
-                                   ? std::string(target.substr(1))
-                                   : std::string(source_folder) + std::string(target);
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (start <= joined.size()) {
-        const auto end = std::min(joined.find('/', start), joined.size());
-        const std::string segment = joined.substr(start, end - start);
-        if (segment == "..") {
-            if (segments.empty()) {
-                return {};
-            }
-            segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(segment);
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const auto& segment : segments) {
-        out += (out.empty() ? "" : "/") + segment;
-    }
-    return out;
 }
 
 // A target as a report line quotes it: control characters shown as "?", long ones cut.
@@ -398,7 +360,7 @@ std::vector<std::string> strip_for_office(Package& package) {
         const std::string source = pending.front();
         pending.pop_front();
         const std::string rels_name =
-            source.empty() ? "_rels/.rels" : relationships_part_of(source);
+            source.empty() ? "_rels/.rels" : relationships_part_name(source);
         if (!package.has_part(rels_name)) {
             continue;
         }
@@ -413,7 +375,8 @@ std::vector<std::string> strip_for_office(Package& package) {
             const std::string_view target = relationship.attribute("Target").value();
             const bool external =
                 std::string_view(relationship.attribute("TargetMode").value()) == "External";
-            const std::string part = external ? std::string() : resolve(folder_of(source), target);
+            const std::string part =
+                external ? std::string() : resolve_target(folder_of(source), target);
             bool drop = false;
             if (external) {
                 drop = tail != kHyperlink;

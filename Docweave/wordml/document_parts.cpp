@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Docweave/package/error.h"
+#include "Docweave/package/part_names.h"
 #include "Docweave/wordml/measure.h"
 #include "Docweave/wordml/story.h"
 #include "Docweave/wordml/xml_names.h"
@@ -36,38 +37,6 @@ constexpr StoryPartKind kStoryParts[] = {{&StoryScope::headers, "header", "hdr"}
                                          {&StoryScope::footnotes, "footnotes", "footnotes"},
                                          {&StoryScope::endnotes, "endnotes", "endnotes"}};
 
-std::string folder_of(std::string_view part) {
-    const auto slash = part.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
-}
-
-// The part a relationship target names, relative to the source part's folder; "" when it
-// leaves the package.
-std::string resolve_target(std::string_view source_folder, std::string_view target) {
-    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                                 : std::string(source_folder) + std::string(target);
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (start <= joined.size()) {
-        const auto end = std::min(joined.find('/', start), joined.size());
-        const std::string segment = joined.substr(start, end - start);
-        if (segment == "..") {
-            if (segments.empty()) {
-                return {};
-            }
-            segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(segment);
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const auto& segment : segments) {
-        out += (out.empty() ? "" : "/") + segment;
-    }
-    return out;
-}
-
 // Targets of the relationships of the root of the tree `relationships` whose type ends in
 // "/" + type_tail and that stay inside the package, in order, each resolved against
 // `source_folder`; targets that leave the package are passed over.
@@ -98,13 +67,6 @@ bool is_utf16(std::string_view text) {
     return text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff") ||
            text.starts_with(std::string_view("<\0", 2)) ||
            text.starts_with(std::string_view("\0<", 2));
-}
-
-// "word/_rels/document.xml.rels" for "word/document.xml".
-std::string relationships_part_name(std::string_view part) {
-    const auto slash = part.rfind('/');
-    const auto file = slash == std::string_view::npos ? part : part.substr(slash + 1);
-    return folder_of(part) + "_rels/" + std::string(file) + ".rels";
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
