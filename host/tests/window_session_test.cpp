@@ -148,7 +148,7 @@ TEST(WindowSession, ATypedReceiptBecomesDocxAndPdfAndClosingEndsTheWorker) {
                                  std::to_string(today.month()) + "月" +
                                  std::to_string(today.day()) + "日";
     for (const std::string& expected :
-         {std::string("陳美麗"), std::string("12345678"), std::string("毛巾"), std::string("肥皂"),
+         {std::string("陳美麗"), std::string("24536806"), std::string("毛巾"), std::string("肥皂"),
           std::string("牙刷"), std::string("300"), std::string("350"), std::string("120"),
           std::string("770"), std::string("新臺幣柒佰柒拾元整"), roc_date}) {
         EXPECT_THAT(text, HasSubstr(expected));
