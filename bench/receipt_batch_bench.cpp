@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench/receipt_bench_support.h"
-#include "host/request_json.h"
+#include "host/receipt/request_json.h"
 #include "service_client.h"
 #include "service_folder.h"
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "bench/receipt_bench_support.h"
-#include "host/receipt_issuer.h"
-#include "host/receipt_settings.h"
+#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/receipt_settings.h"
 #include "office_setup.h"
 
 namespace {

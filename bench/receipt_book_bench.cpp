@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "host/book_csv.h"
-#include "host/receipt_book.h"
-#include "host/receipt_book_model.h"
-#include "host/receipt_book_window.h"
-#include "host/receipt_printer.h"
+#include "host/book/book_csv.h"
+#include "host/book/receipt_book.h"
+#include "host/book/receipt_book_model.h"
+#include "host/book/receipt_book_window.h"
+#include "host/print/receipt_printer.h"
 
 namespace {
 

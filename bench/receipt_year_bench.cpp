@@ -25,8 +25,8 @@
 
 #include "bench/receipt_bench_support.h"
 #include "common/testing/test_support.h"
-#include "host/receipt_issuer.h"
-#include "host/receipt_settings.h"
+#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/receipt_settings.h"
 
 namespace {
 

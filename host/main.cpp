@@ -32,17 +32,17 @@
 #include <string_view>
 
 #include "common/help_version.h"
-#include "host/book_commands.h"
-#include "host/desktop_session.h"
-#include "host/install_layout.h"
-#include "host/pause_points.h"
-#include "host/program_log.h"
-#include "host/receipt_issuer.h"
-#include "host/receipt_printer.h"
-#include "host/receipt_settings.h"
+#include "host/book/book_commands.h"
+#include "host/desktop/desktop_session.h"
+#include "host/desktop/window_module.h"
+#include "host/platform/install_layout.h"
+#include "host/platform/pause_points.h"
+#include "host/platform/program_log.h"
+#include "host/platform/stop_signals.h"
+#include "host/print/receipt_printer.h"
+#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/receipt_settings.h"
 #include "host/request_runs.h"
-#include "host/stop_signals.h"
-#include "host/window_module.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ int open_window(int& argc, char** argv, const fs::path& program, const Warn& war
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Warn warn = log_warning;  // stderr and the log file (host/program_log.h)
+    const Warn warn = log_warning;  // stderr and the log file (host/platform/program_log.h)
 
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const bool request_mode = arguments.size() >= 2 && arguments[0] == "--request";

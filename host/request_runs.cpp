@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/receipt_content.h"
-#include "host/request_error.h"
-#include "host/request_json.h"
+#include "host/receipt/receipt_content.h"
+#include "host/receipt/request_error.h"
+#include "host/receipt/request_json.h"
 
 namespace kestrune::receipt {
 

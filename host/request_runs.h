@@ -1,5 +1,5 @@
 // kestrune-receipt without a window: receipts from request files or from JSON lines on standard
-// input, each request in the form of host/request_json.h, all issued by one ReceiptIssuer (so one
+// input, each request in the form of host/receipt/request_json.h, all issued by one ReceiptIssuer (so one
 // warm office serves them all), one after the other, in the order given; each issued receipt is
 // printed when the settings say so (開立後列印, `printer`), which never changes its outcome.
 //
@@ -35,9 +35,9 @@
 #include <istream>
 #include <vector>
 
-#include "host/receipt_issuer.h"
-#include "host/receipt_printer.h"
-#include "host/stop_signals.h"
+#include "host/platform/stop_signals.h"
+#include "host/print/receipt_printer.h"
+#include "host/receipt/receipt_issuer.h"
 
 namespace kestrune::receipt {
 

@@ -6,10 +6,10 @@ buyer's uniform number, the receipt's number and the date in the Republic of Chi
 seven-line item table
 (品名, 數量, 單價, 金額, 備註), the total in digits and in capital numerals, the seller block and
 two dashed boxes for the stamps. Placeholders such as {{買受人}} are filled by the program
-(host/receipt_fills.h lists them); every other text is the template's own.
+(host/receipt/receipt_fills.h lists them); every other text is the template's own.
 
 The program reads each cell's width from the table grid when it fills the template and shrinks
-its texts to fit (host/template_cells.h). The figure columns (數量, 單價, 金額) are wide enough
+its texts to fit (host/receipt/template_cells.h). The figure columns (數量, 單價, 金額) are wide enough
 for twenty digits with their commas at the smallest size a figure is printed in (6 pt: 26
 half-width characters, 78 pt, within 79.2 pt of text width); a receipt whose figures do not fit
 is refused, so widen them here before raising that. Run with Debian's Python:

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/request_json.h"
-#include "host/tests/receipt_test_support.h"
-#include "host/tests/sample_request.h"
+#include "host/receipt/request_json.h"
+#include "host/receipt/tests/receipt_test_support.h"
+#include "host/receipt/tests/sample_request.h"
 
 namespace kestrune::receipt {
 namespace {

@@ -1,6 +1,6 @@
 // The book and printing through the program itself: --export without a window, --book opening
 // on a folder with receipts, and real receipts printed on issue by a real print server
-// (tests/private_cups.h), from a request or from the window's session, also when the printer is
+// (host/print/tests/private_cups.h), from a request or from the window's session, also when the printer is
 // stopped; and a real receipt issued again.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,15 +9,15 @@
 #include <csignal>
 #include <fstream>
 
-#include "host/journal.h"
-#include "host/receipt_book.h"
-#include "host/receipt_issuer.h"
-#include "host/request_json.h"
-#include "host/tests/book_journal.h"
-#include "host/tests/private_cups.h"
-#include "host/tests/receipt_test_support.h"
-#include "host/tests/sample_request.h"
-#include "host/window_receipts.h"
+#include "host/book/receipt_book.h"
+#include "host/desktop/window_receipts.h"
+#include "host/print/tests/book_journal.h"
+#include "host/print/tests/private_cups.h"
+#include "host/receipt/journal.h"
+#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/request_json.h"
+#include "host/receipt/tests/receipt_test_support.h"
+#include "host/receipt/tests/sample_request.h"
 
 namespace kestrune::receipt {
 namespace {

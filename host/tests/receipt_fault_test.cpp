@@ -21,10 +21,10 @@
 #include <optional>
 #include <thread>
 
-#include "host/receipt_issuer.h"
-#include "host/receipt_worker.h"
-#include "host/tests/receipt_test_support.h"
-#include "host/tests/sample_request.h"
+#include "host/desktop/receipt_worker.h"
+#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/tests/receipt_test_support.h"
+#include "host/receipt/tests/sample_request.h"
 
 namespace kestrune::receipt {
 namespace {

@@ -1,6 +1,6 @@
 // Real receipts: the shipped template filled by Docweave and converted by a real office.
 // Each test makes its receipts with one issuer, so the office starts once per test.
-#include "host/receipt_issuer.h"
+#include "host/receipt/receipt_issuer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,14 +10,14 @@
 #include <fstream>
 
 #include "Docweave/wordml/word_document.h"
-#include "host/capital_numerals.h"
-#include "host/journal.h"
-#include "host/receipt_fills.h"
-#include "host/receipt_worker.h"
-#include "host/request_json.h"
-#include "host/tests/receipt_test_support.h"
-#include "host/tests/sample_request.h"
-#include "host/tests/template_fixture.h"
+#include "host/desktop/receipt_worker.h"
+#include "host/receipt/capital_numerals.h"
+#include "host/receipt/journal.h"
+#include "host/receipt/receipt_fills.h"
+#include "host/receipt/request_json.h"
+#include "host/receipt/tests/receipt_test_support.h"
+#include "host/receipt/tests/sample_request.h"
+#include "host/receipt/tests/template_fixture.h"
 
 namespace kestrune::receipt {
 namespace {

@@ -1,7 +1,7 @@
 // The receipt program under the conditions an installed program meets: no locale, kills and
 // stop signals at every step of a receipt, several programs at once, TMPDIR watched. Real
 // processes (build/bin/kestrune-receipt), a real office, real signals; each step is reached
-// deterministically with KESTRUNE_PAUSE_AT (host/pause_points.h), never with a guessed delay.
+// deterministically with KESTRUNE_PAUSE_AT (host/platform/pause_points.h), never with a guessed delay.
 #include <signal.h>
 
 #include <gmock/gmock.h>
@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "common/pending_file.h"
-#include "host/journal.h"
-#include "host/receipt_files.h"
-#include "host/request_json.h"
-#include "host/tests/receipt_test_support.h"
-#include "host/tests/sample_request.h"
+#include "host/receipt/journal.h"
+#include "host/receipt/receipt_files.h"
+#include "host/receipt/request_json.h"
+#include "host/receipt/tests/receipt_test_support.h"
+#include "host/receipt/tests/sample_request.h"
 
 namespace kestrune::receipt {
 namespace {

@@ -2,7 +2,7 @@
 // the offscreen platform, driven with QTest, the real receipt worker, the real template and
 // office. The request's "存檔路徑" (C:/Kestrune/免用統一發票收據/) is mapped into a temporary
 // drive.
-#include "host/window_session.h"
+#include "host/desktop/window_session.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "host/receipt_issuer.h"
-#include "host/tests/receipt_test_support.h"
-#include "host/window_module.h"
+#include "host/desktop/window_module.h"
+#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/tests/receipt_test_support.h"
 
 namespace kestrune::receipt {
 namespace {

@@ -1,0 +1,456 @@
+#include "host/book/receipt_book_window.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <exception>
+#include <system_error>
+
+#include "host/book/book_csv.h"
+#include "host/book/receipt_book_model.h"
+#include "host/print/print_settings_widget.h"
+#include "host/receipt/journal.h"
+
+namespace kestrune::receipt {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace chrono = std::chrono;
+
+QString qt_path(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+fs::path fs_path(const QString& path) {
+    return fs::path(path.toStdString());
+}
+
+chrono::year_month_day ymd_of(const QDate& date) {
+    return chrono::year{date.year()} / chrono::month{static_cast<unsigned>(date.month())} /
+           chrono::day{static_cast<unsigned>(date.day())};
+}
+
+// The book reads the journal again this long after it last changed: a receipt appends a few
+// lines in a row.
+constexpr int kReloadDelayMs = 300;
+
+}  // namespace
+
+bool RealBookDesktop::open_file(const fs::path& file) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(qt_path(file)));
+}
+
+bool RealBookDesktop::open_folder(const fs::path& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(qt_path(folder)));
+}
+
+std::optional<fs::path> RealBookDesktop::choose_csv_file(QWidget* parent,
+                                                         const fs::path& suggested) {
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, "匯出 CSV", qt_path(suggested), "CSV 檔案 (*.csv)");
+    return chosen.isEmpty() ? std::nullopt : std::optional(fs_path(chosen));
+}
+
+bool RealBookDesktop::confirm(QWidget* parent, const QString& title, const QString& question) {
+    return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+ReceiptBookWindow::ReceiptBookWindow(fs::path folder, BookDesktop& desktop, ReceiptPrinter& printer,
+                                     Reissue reissue, fs::path settings_file, Warn warn,
+                                     QWidget* parent)
+    : QMainWindow(parent),
+      folder_(std::move(folder)),
+      desktop_(desktop),
+      printer_(printer),
+      reissue_(std::move(reissue)),
+      settings_file_(std::move(settings_file)),
+      warn_(std::move(warn)) {
+    setObjectName("receipt_book");
+    setWindowTitle("收據簿");
+    build_widgets();
+    connect_signals();
+    reload();
+}
+
+ReceiptBookWindow::~ReceiptBookWindow() {
+    if (task_.joinable()) {
+        task_.join();  // the receipt or print in hand is finished first
+    }
+}
+
+void ReceiptBookWindow::build_widgets() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* filters = new QHBoxLayout;
+    search_ = new QLineEdit;
+    search_->setObjectName("search");
+    search_->setPlaceholderText("搜尋買受人、號碼或統一編號");
+    search_->setClearButtonEnabled(true);
+    date_filter_ = new QCheckBox("日期");
+    date_filter_->setObjectName("date_filter");
+    const QDate today = QDate::currentDate();
+    from_ = new QDateEdit(QDate(today.year(), today.month(), 1));
+    from_->setObjectName("from");
+    to_ = new QDateEdit(today);
+    to_->setObjectName("to");
+    for (QDateEdit* edit : {from_, to_}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat("yyyy-MM-dd");
+        edit->setEnabled(false);
+    }
+    filters->addWidget(new QLabel("搜尋"));
+    filters->addWidget(search_, 1);
+    filters->addSpacing(16);
+    filters->addWidget(date_filter_);
+    filters->addWidget(from_);
+    filters->addWidget(new QLabel("至"));
+    filters->addWidget(to_);
+    layout->addLayout(filters);
+
+    model_ = new ReceiptBookModel(this);
+    filter_ = new ReceiptBookFilter(model_, this);
+    table_ = new QTableView;
+    table_->setObjectName("table");
+    table_->setModel(filter_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setAlternatingRowColors(true);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSortIndicator(ReceiptBookModel::kMinguoDate,
+                                                 Qt::DescendingOrder);
+    table_->setSortingEnabled(true);
+    // Fixed widths: measuring the contents would visit every row.
+    const int widths[ReceiptBookModel::kColumns] = {90, 100, 120, 240, 100, 110, 80};
+    for (int column = 0; column < ReceiptBookModel::kColumns; ++column) {
+        table_->setColumnWidth(column, widths[column]);
+    }
+    table_->horizontalHeader()->setSectionResizeMode(ReceiptBookModel::kBuyer,
+                                                     QHeaderView::Stretch);
+    layout->addWidget(table_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](QPushButton*& field, const char* name, const char* text) {
+        field = new QPushButton(QString::fromUtf8(text));
+        field->setObjectName(name);
+        buttons->addWidget(field);
+    };
+    button(open_pdf_, "open_pdf", "開啟 PDF");
+    button(open_folder_, "open_folder", "開啟資料夾");
+    button(reprint_, "reprint", "重印");
+    button(reissue_button_, "reissue", "重新開立");
+    buttons->addStretch(1);
+    button(print_settings_, "print_settings", "列印設定");
+    button(export_, "export", "匯出 CSV");
+    layout->addLayout(buttons);
+
+    summary_ = new QLabel;
+    summary_->setObjectName("summary");
+    statusBar()->addPermanentWidget(summary_);
+    setCentralWidget(central);
+    resize(1000, 640);
+
+    watcher_ = new QFileSystemWatcher(this);
+    reload_timer_ = new QTimer(this);
+    reload_timer_->setSingleShot(true);
+    reload_timer_->setInterval(kReloadDelayMs);
+    summary_timer_ = new QTimer(this);
+    summary_timer_->setSingleShot(true);
+    summary_timer_->setInterval(0);
+}
+
+void ReceiptBookWindow::connect_signals() {
+    connect(search_, &QLineEdit::textChanged, filter_, &ReceiptBookFilter::set_search_text);
+    connect(date_filter_, &QCheckBox::toggled, this, [this](bool on) {
+        from_->setEnabled(on);
+        to_->setEnabled(on);
+        apply_dates();
+    });
+    connect(from_, &QDateEdit::dateChanged, this, &ReceiptBookWindow::apply_dates);
+    connect(to_, &QDateEdit::dateChanged, this, &ReceiptBookWindow::apply_dates);
+    // Filtering removes and inserts rows range by range: count once they are all done.
+    for (const auto change :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(filter_, change, summary_timer_, qOverload<>(&QTimer::start));
+    }
+    connect(filter_, &QAbstractItemModel::modelReset, summary_timer_, qOverload<>(&QTimer::start));
+    connect(filter_, &QAbstractItemModel::layoutChanged, summary_timer_,
+            qOverload<>(&QTimer::start));
+    connect(summary_timer_, &QTimer::timeout, this, &ReceiptBookWindow::update_summary);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ReceiptBookWindow::update_actions);
+    connect(table_, &QTableView::doubleClicked, this, &ReceiptBookWindow::open_pdf);
+    connect(open_pdf_, &QPushButton::clicked, this, &ReceiptBookWindow::open_pdf);
+    connect(open_folder_, &QPushButton::clicked, this, &ReceiptBookWindow::open_folder);
+    connect(reprint_, &QPushButton::clicked, this, &ReceiptBookWindow::reprint);
+    connect(reissue_button_, &QPushButton::clicked, this, &ReceiptBookWindow::reissue);
+    connect(export_, &QPushButton::clicked, this, &ReceiptBookWindow::export_csv);
+    connect(print_settings_, &QPushButton::clicked, this, &ReceiptBookWindow::edit_print_settings);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, reload_timer_, qOverload<>(&QTimer::start));
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, reload_timer_,
+            qOverload<>(&QTimer::start));
+    connect(reload_timer_, &QTimer::timeout, this, &ReceiptBookWindow::reload);
+}
+
+void ReceiptBookWindow::reload() {
+    std::string keep = select_after_reload_;
+    select_after_reload_.clear();
+    if (keep.empty()) {
+        if (const BookEntry* entry = selected()) {
+            keep = entry->id;
+        }
+    }
+    std::size_t damaged = 0;
+    const Warn count_damage = [&](const std::string& message) {
+        ++damaged;
+        warn_(message);
+    };
+    try {
+        model_->set_entries(read_receipt_book(folder_, count_damage));
+    } catch (const std::exception& failure) {
+        model_->set_entries({});
+        show_status(QString("無法讀取收據簿：") + failure.what());
+    }
+    if (damaged > 0) {
+        show_status(QString("日誌中有 %1 行損壞，已略過（詳見記錄）").arg(damaged));
+    }
+    // Watch the journal once it exists; until then the folder, for its creation.
+    const QString journal = qt_path(Journal(folder_).file());
+    const QString folder = qt_path(folder_);
+    if (!watcher_->files().contains(journal) && QFileInfo::exists(journal)) {
+        watcher_->addPath(journal);
+        watcher_->removePath(folder);
+    } else if (watcher_->files().isEmpty() && !watcher_->directories().contains(folder) &&
+               QFileInfo::exists(folder)) {
+        watcher_->addPath(folder);
+    }
+    select(keep);
+    update_actions();
+}
+
+void ReceiptBookWindow::apply_dates() {
+    DateRange range;
+    if (date_filter_->isChecked()) {
+        range = {ymd_of(from_->date()), ymd_of(to_->date())};
+    }
+    filter_->set_date_range(range);
+}
+
+void ReceiptBookWindow::update_actions() {
+    const BookEntry* entry = selected();
+    const bool has_pdf = entry != nullptr && has_receipt(entry->outcome) && !entry->pdf.empty();
+    const bool can_reissue = entry != nullptr && (entry->outcome == Outcome::failed ||
+                                                  entry->outcome == Outcome::interrupted);
+    open_pdf_->setEnabled(has_pdf);
+    reprint_->setEnabled(has_pdf && !busy());
+    reissue_button_->setEnabled(can_reissue && !busy());
+    print_settings_->setEnabled(!busy());
+}
+
+void ReceiptBookWindow::update_summary() {
+    std::size_t receipts = 0;
+    mpz_class sum = 0;
+    const int rows = filter_->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const BookEntry& entry = filter_->entry(row);
+        if (has_receipt(entry.outcome)) {
+            ++receipts;
+            if (entry.total) {
+                sum += *entry.total;
+            }
+        }
+    }
+    summary_->setText(QString("顯示 %1 筆，收據 %2 張，合計 %3 元")
+                          .arg(rows)
+                          .arg(receipts)
+                          .arg(grouped_digits(sum)));
+    update_actions();
+}
+
+const BookEntry* ReceiptBookWindow::selected() const {
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : &filter_->entry(rows.front().row());
+}
+
+void ReceiptBookWindow::select(const std::string& id) {
+    const int source_row = id.empty() ? -1 : model_->row_of(id);
+    const QModelIndex shown =
+        source_row < 0 ? QModelIndex() : filter_->mapFromSource(model_->index(source_row, 0));
+    if (!shown.isValid()) {
+        table_->clearSelection();
+        return;
+    }
+    table_->selectRow(shown.row());
+    table_->scrollTo(shown);
+}
+
+void ReceiptBookWindow::open_pdf() {
+    const BookEntry* entry = selected();
+    if (entry == nullptr || entry->pdf.empty()) {
+        return;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(entry->pdf, error)) {
+        show_status("找不到 PDF：" + qt_path(entry->pdf));
+    } else if (!desktop_.open_file(entry->pdf)) {
+        show_status("無法開啟 PDF：" + qt_path(entry->pdf));
+    }
+}
+
+void ReceiptBookWindow::open_folder() {
+    if (!desktop_.open_folder(folder_)) {
+        show_status("無法開啟資料夾：" + qt_path(folder_));
+    }
+}
+
+void ReceiptBookWindow::reprint() {
+    const BookEntry* entry = selected();
+    if (entry == nullptr || !has_receipt(entry->outcome) || busy()) {
+        return;
+    }
+    run_task("重印中…", [this, id = entry->id, pdf = entry->pdf, number = entry->number] {
+        const PrintOutcome outcome = printer_.print(id, pdf);
+        const QString status =
+            outcome.printed
+                ? QString("已送印 %1 到 %2（工作 %3）")
+                      .arg(QString::fromStdString(number), QString::fromStdString(outcome.printer))
+                      .arg(outcome.job)
+                : QString("列印失敗：") + QString::fromStdString(outcome.reason);
+        return TaskResult{status, id};
+    });
+}
+
+void ReceiptBookWindow::reissue() {
+    const BookEntry* entry = selected();
+    if (entry == nullptr ||
+        (entry->outcome != Outcome::failed && entry->outcome != Outcome::interrupted) || busy()) {
+        return;
+    }
+    QString question =
+        QString("以相同內容重新開立這張收據？它會取得新的流水號。\n\n買受人：%1\n日期：%2")
+            .arg(QString::fromStdString(entry->buyer),
+                 QString::fromStdString(iso_date(entry->date)));
+    if (entry->total) {
+        question += "\n總額：" + grouped_digits(*entry->total) + " 元";
+    }
+    if (!entry->reissued_as.empty()) {
+        question += "\n\n注意：這筆申請已經重新開立過一次。";
+    }
+    const std::string id = entry->id;
+    if (!desktop_.confirm(this, "重新開立", question)) {
+        return;
+    }
+    std::optional<channels::ReceiptRequest> request;
+    try {
+        request = journalled_request(folder_, id, warn_);
+    } catch (const std::exception& failure) {
+        show_status(QString("無法讀取原申請：") + failure.what());
+        return;
+    }
+    if (!request) {
+        show_status("日誌中找不到這筆申請的內容，無法重新開立");
+        return;
+    }
+    run_task("重新開立中…", [this, id, request = std::move(*request)] {
+        try {
+            const IssuedReceipt issued = reissue_(request, id);
+            return TaskResult{"已重新開立：" + qt_path(issued.pdf.filename()), issued.id};
+        } catch (const std::exception& failure) {
+            return TaskResult{QString("重新開立失敗：") + failure.what(), id};
+        }
+    });
+}
+
+void ReceiptBookWindow::export_csv() {
+    QString name = "收據簿";
+    if (date_filter_->isChecked()) {
+        name +=
+            " " + from_->date().toString(Qt::ISODate) + " 至 " + to_->date().toString(Qt::ISODate);
+    }
+    const fs::path suggested =
+        fs_path(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) /
+        (name + ".csv").toStdString();
+    const std::optional<fs::path> file = desktop_.choose_csv_file(this, suggested);
+    if (!file) {
+        return;
+    }
+    const std::vector<const BookEntry*> rows = filter_->shown_entries();
+    try {
+        write_book_csv(*file, rows);
+        show_status(QString("已匯出 %1 筆到 %2").arg(rows.size()).arg(qt_path(*file)));
+    } catch (const std::exception& failure) {
+        show_status(QString("匯出失敗：") + failure.what());
+    }
+}
+
+void ReceiptBookWindow::edit_print_settings() {
+    QDialog dialog(this);
+    dialog.setObjectName("print_settings_dialog");
+    dialog.setWindowTitle("列印設定");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* settings = new PrintSettingsWidget(printer_.settings());
+    layout->addWidget(settings);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const PrintSettings chosen = settings->settings();
+    if (save_print_settings(settings_file_, chosen, warn_)) {
+        printer_.set_settings(chosen);
+        show_status("列印設定已儲存");
+    } else {
+        show_status("無法儲存列印設定到 " + qt_path(settings_file_));
+    }
+}
+
+void ReceiptBookWindow::run_task(const QString& doing, std::function<TaskResult()> work) {
+    show_status(doing);
+    task_ = std::thread([this, work = std::move(work)] {
+        TaskResult result;
+        try {
+            result = work();
+        } catch (const std::exception& failure) {
+            result.status = QString("失敗：") + failure.what();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, result] { task_done(result); }, Qt::QueuedConnection);
+    });
+    update_actions();
+}
+
+void ReceiptBookWindow::task_done(const TaskResult& result) {
+    task_.join();
+    select_after_reload_ = result.select;
+    reload();
+    show_status(result.status);
+}
+
+void ReceiptBookWindow::show_status(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+}  // namespace kestrune::receipt

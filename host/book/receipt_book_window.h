@@ -1,0 +1,150 @@
+// 收據簿, the receipt book window: every receipt of the output folder's journal in a table
+// (receipt_book_model.h), newest first, with search by buyer, number or 統一編號 as you type and
+// by a date range, and what can be done with a receipt:
+//
+//   開啟 PDF     opens the receipt's PDF in the desktop's default viewer (also a double click)
+//   開啟資料夾   opens the output folder in the desktop's file manager
+//   重印         prints the receipt again, the way 開立後列印 prints (receipt_printer.h)
+//   重新開立     issues a failed or interrupted request again, after a confirmation: a new receipt
+//                with a new running number and the same content (printed when 開立後列印 is on)
+//   匯出 CSV     writes the rows shown, in the order shown, as CSV (book_csv.h)
+//   列印設定     開立後列印 and the printer (print_settings_widget.h), saved in the settings file
+//
+// The table follows the journal: when another program (the receipt window's worker) appends to
+// it, the book reads it again, keeping the selected receipt. Printing and issuing run on a
+// thread of their own, one at a time, so the window stays responsive; their outcome is told on
+// the status line and shows in the table. The status line also counts the receipts shown and
+// sums their totals.
+//
+// Thread rule: the GUI thread; the window owns the thread that prints and issues and waits for
+// it when closed.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "host/book/receipt_book.h"
+#include "host/print/receipt_printer.h"
+#include "host/receipt/receipt_issuer.h"
+
+class QCheckBox;
+class QDateEdit;
+class QFileSystemWatcher;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace kestrune::receipt {
+
+class ReceiptBookModel;
+class ReceiptBookFilter;
+
+// The book's ways out to the desktop, behind an interface a test can replace.
+class BookDesktop {
+  public:
+    virtual ~BookDesktop() = default;
+    // Opens `file` in the desktop's default program for it. False when the desktop cannot.
+    virtual bool open_file(const std::filesystem::path& file) = 0;
+    // Opens `folder` in the desktop's file manager. False when the desktop cannot.
+    virtual bool open_folder(const std::filesystem::path& folder) = 0;
+    // Asks the operator where to save the CSV, proposing `suggested`; nullopt when cancelled.
+    virtual std::optional<std::filesystem::path> choose_csv_file(
+        QWidget* parent, const std::filesystem::path& suggested) = 0;
+    // Asks the operator `question`; true for yes.
+    virtual bool confirm(QWidget* parent, const QString& title, const QString& question) = 0;
+};
+
+// The real desktop: QDesktopServices (xdg-open on Linux), QFileDialog, QMessageBox.
+class RealBookDesktop final : public BookDesktop {
+  public:
+    bool open_file(const std::filesystem::path& file) override;
+    bool open_folder(const std::filesystem::path& folder) override;
+    std::optional<std::filesystem::path> choose_csv_file(
+        QWidget* parent, const std::filesystem::path& suggested) override;
+    bool confirm(QWidget* parent, const QString& title, const QString& question) override;
+};
+
+class ReceiptBookWindow : public QMainWindow {
+  public:
+    // Issues a request again (ReceiptIssuer::issue with the original's id, then 開立後列印);
+    // runs on the book's own thread. Throws ReceiptFailure.
+    using Reissue = std::function<IssuedReceipt(const channels::ReceiptRequest& request,
+                                                const std::string& original_id)>;
+
+    // The book of `folder`. `desktop` and `printer` must outlive the window; `settings_file` is
+    // where 列印設定 saves; `warn` receives the journal's damaged lines.
+    ReceiptBookWindow(std::filesystem::path folder, BookDesktop& desktop, ReceiptPrinter& printer,
+                      Reissue reissue, std::filesystem::path settings_file, Warn warn,
+                      QWidget* parent = nullptr);
+    ~ReceiptBookWindow() override;
+
+    // Reads the journal again, keeping the selected receipt selected.
+    void reload();
+    // True while a print or an issue runs.
+    bool busy() const { return task_.joinable(); }
+    ReceiptBookFilter& rows() { return *filter_; }
+
+  private:
+    void build_widgets();
+    void connect_signals();
+    void apply_dates();
+    void update_actions();
+    void update_summary();
+    // The selected entry, or none.
+    const BookEntry* selected() const;
+    void select(const std::string& id);
+
+    void open_pdf();
+    void open_folder();
+    void reprint();
+    void reissue();
+    void export_csv();
+    void edit_print_settings();
+
+    // What a print or an issue tells, and the receipt to select afterwards.
+    struct TaskResult {
+        QString status;
+        std::string select;
+    };
+    // Runs `work` on the book's thread; then, on the GUI thread, reads the journal again, selects
+    // the receipt and shows the status.
+    void run_task(const QString& doing, std::function<TaskResult()> work);
+    void task_done(const TaskResult& result);
+    void show_status(const QString& text);
+
+    std::filesystem::path folder_;
+    BookDesktop& desktop_;
+    ReceiptPrinter& printer_;
+    Reissue reissue_;
+    std::filesystem::path settings_file_;
+    Warn warn_;
+
+    ReceiptBookModel* model_ = nullptr;
+    ReceiptBookFilter* filter_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QCheckBox* date_filter_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QTableView* table_ = nullptr;
+    QPushButton* open_pdf_ = nullptr;
+    QPushButton* open_folder_ = nullptr;
+    QPushButton* reprint_ = nullptr;
+    QPushButton* reissue_button_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QPushButton* print_settings_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* reload_timer_ = nullptr;
+    QTimer* summary_timer_ = nullptr;
+    std::string select_after_reload_;  // the id to select once the journal is read again
+    std::thread task_;
+};
+
+}  // namespace kestrune::receipt

@@ -1,0 +1,48 @@
+// The receipts of a window session: each request the window sends is issued with the settings
+// as the settings file holds them at that moment, printed when they say so (開立後列印,
+// receipt_printer.h), and its outcome is sent as a desktop notification.
+//
+// The file is read again before a receipt whenever its contents changed since the last one, so
+// what 賣方設定 saves while the window is open (kestrune-receipt --settings, the menu's action)
+// reaches the next receipt; the issuer and its warm office are kept while nothing changed.
+//
+// Thread rule: one thread at a time (the receipt worker's).
+#pragma once
+
+#include <QByteArray>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "host/desktop/notifier.h"
+#include "host/print/receipt_printer.h"
+#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/receipt_settings.h"
+#include "model/channels.h"
+
+namespace kestrune::receipt {
+
+class WindowReceipts {
+  public:
+    // `notifier` must outlive this object.
+    WindowReceipts(std::filesystem::path settings_file, std::filesystem::path resource_folder,
+                   Warn warn, ReceiptNotifier& notifier);
+
+    // Issues `request` (ReceiptIssuer::issue), prints it when the settings say so, notifies its
+    // outcome and returns the receipt. Throws what the issuer throws (ReceiptFailure), after
+    // the notification; a failed print is journalled and warned of, never thrown.
+    IssuedReceipt issue(const channels::ReceiptRequest& request);
+
+  private:
+    ReceiptIssuer& current_issuer();
+
+    std::filesystem::path settings_file_;
+    std::filesystem::path resource_folder_;
+    Warn warn_;
+    ReceiptNotifier& notifier_;
+    std::optional<QByteArray> settings_read_;  // the file's bytes the issuer was made from
+    std::unique_ptr<ReceiptIssuer> issuer_;
+    std::unique_ptr<ReceiptPrinter> printer_;  // made with the issuer, from the same settings
+};
+
+}  // namespace kestrune::receipt

@@ -1,0 +1,202 @@
+#include "host/receipt/receipt_issuer.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <optional>
+
+#include "Docweave/package/error.h"
+#include "common/drive_path.h"
+#include "common/file_kind.h"
+#include "common/pending_file.h"
+#include "host/platform/pause_points.h"
+#include "host/receipt/journal.h"
+#include "host/receipt/receipt_content.h"
+#include "host/receipt/receipt_files.h"
+#include "host/receipt/receipt_fills.h"
+#include "host/receipt/receipt_folder.h"
+#include "host/receipt/request_error.h"
+#include "host/receipt/request_json.h"
+#include "host/receipt/template_cells.h"
+
+namespace kestrune::receipt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder a request without a usable "存檔路徑" is journalled in.
+constexpr const char* kDefaultOutputFolder = "C:/Kestrune/免用統一發票收據/";
+// The name the template is registered under in the engine.
+constexpr const char* kTemplateName = "免用統一發票收據";
+
+docweave::SetOptions options_of(const TemplateFill& fill) {
+    docweave::SetOptions options;
+    options.new_font_name = kReceiptFont;
+    options.new_font_name_Chinese = kReceiptFont;
+    options.new_font_size = docweave::wordml::Length::pt(fill.font_size_pt);
+    options.new_alignment = fill.alignment;
+    if (fill.picture) {
+        options.image_path = fill.picture->string();
+        options.image_width = fill.picture_width_in;
+        options.image_height = fill.picture_height_in;
+        options.image_fixed_ratio = true;
+    }
+    return options;
+}
+
+// "C:/Kestrune/免用統一發票收據/" names the folder itself: without the trailing separator.
+fs::path folder_named(std::string_view text) {
+    const fs::path folder = map_drive_path(text);
+    return folder.has_filename() ? folder : folder.parent_path();
+}
+
+// Throws template_missing unless `path` is a regular file (through links): a FIFO, a device or a
+// folder is named for what it is, so the operator is not sent looking for a missing file.
+void require_template_file(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        throw ReceiptFailure(FailureKind::template_missing,
+                             "the receipt template " + path.string() + " does not exist");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw ReceiptFailure(FailureKind::template_missing,
+                             "the receipt template " + path.string() + " is " +
+                                 file_kind(info.st_mode) + ", not a regular file");
+    }
+}
+
+}  // namespace
+
+ReceiptIssuer::ReceiptIssuer(ReceiptSettings settings, Warn warn)
+    : settings_(std::move(settings)),
+      warn_(std::move(warn)),
+      engine_messages_([this](const std::string& line) { warn_(line); }),
+      document_(engine_messages_) {}
+
+fs::path ReceiptIssuer::output_folder(const channels::ReceiptRequest& request) const {
+    if (!settings_.output_folder.empty()) {
+        return settings_.output_folder;
+    }
+    const channels::RequestValue* named = nullptr;
+    try {
+        named = &request.at("存檔路徑");
+    } catch (const std::out_of_range&) {
+        // Missing: the request fails when read; journal it in the default folder.
+    }
+    const std::string* text = named != nullptr ? std::get_if<std::string>(named) : nullptr;
+    if (text == nullptr || text->empty()) {
+        return folder_named(kDefaultOutputFolder);
+    }
+    try {
+        return folder_named(*text);
+    } catch (const std::invalid_argument& error) {
+        throw RequestError("存檔路徑", error.what());
+    }
+}
+
+void ReceiptIssuer::journal(const fs::path& folder, const nlohmann::ordered_json& entry) const {
+    try {
+        Journal(folder).append(entry);
+    } catch (const std::exception& failure) {
+        // The log then is the only record: put the whole entry there.
+        warn_(std::string(failure.what()) + "; journal entry: " +
+              entry.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    }
+}
+
+IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
+                                   const std::string& reissue_of) {
+    std::optional<std::string> folder_fault;
+    fs::path folder;
+    try {
+        folder = output_folder(request);
+    } catch (const RequestError& fault) {
+        folder = folder_named(kDefaultOutputFolder);
+        folder_fault = fault.what();
+    }
+
+    std::optional<ReceiptFolder> held;
+    try {
+        held.emplace(folder);
+        if (recovered_.insert(folder).second) {
+            held->recover(warn_);
+        }
+    } catch (const std::exception& failure) {
+        // The receipt below fails too, and its journal lines go to the log.
+        warn_(failure.what());
+    }
+
+    const std::string id = new_request_id();
+    nlohmann::ordered_json received = {
+        {"id", id}, {"event", "received"}, {"request", request_to_json(request)}};
+    if (!reissue_of.empty()) {
+        received["reissue_of"] = reissue_of;
+    }
+    try {
+        if (folder_fault) {
+            throw ReceiptFailure(FailureKind::request, *folder_fault);
+        }
+        IssuedReceipt issued = write_receipt(request, folder, received);
+        issued.id = id;
+        journal(folder, {{"id", id},
+                         {"event", "issued"},
+                         {"docx", issued.docx.string()},
+                         {"pdf", issued.pdf.string()}});
+        return issued;
+    } catch (const std::exception& failure) {
+        if (!received.is_null()) {
+            journal(folder, received);
+        }
+        journal(folder, {{"id", id}, {"event", "failed"}, {"reason", failure.what()}});
+        throw ReceiptFailure(failure_kind_of(failure), failure.what());
+    }
+}
+
+IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& request,
+                                           const fs::path& folder,
+                                           nlohmann::ordered_json& received) {
+    const ReceiptContent content = read_receipt_content(request);
+    require_template_file(settings_.template_path);
+    const ReceiptFiles files = next_receipt_files(folder, content.date, content.buyer);
+    received["docx"] = files.docx().string();
+    received["pdf"] = files.pdf().string();
+    journal(folder, received);
+    received = nullptr;
+    pause_point("received");
+
+    try {
+        document_.set_word_version_path(kTemplateName, settings_.template_path.string());
+        document_.run_version(kTemplateName, folder.string() + "/");
+        document_.delete_();
+        for (const TemplateFill& fill :
+             receipt_fills(content, settings_, files.number, template_cells(document_))) {
+            std::error_code error;
+            if (fill.picture && !fs::is_regular_file(*fill.picture, error)) {
+                warn_("the stamp picture " + fill.picture->string() +
+                      " is missing; the receipt is issued without it");
+            }
+            document_.set(fill.placeholder, fill.text, options_of(fill));
+        }
+        document_.execute_set();
+    } catch (const docweave::DocweaveError& failure) {
+        throw ReceiptFailure(FailureKind::template_unreadable, failure.what());
+    }
+
+    PendingFile docx(files.docx());
+    PendingFile pdf(files.pdf());
+    document_.doc->save(docx.path());
+    pause_point("docx");
+    document_.convert_to_pdf(docx.path(), pdf.path());
+    pause_point("pdf");
+    PendingFile::commit_all({&docx, &pdf}, Existing::refuse);
+    pause_point("committed");
+    return {{}, files.docx(), files.pdf(), files.number, content.buyer, content.total};
+}
+
+fs::path receipt_book_folder(const ReceiptSettings& settings) {
+    return settings.output_folder.empty() ? folder_named(kDefaultOutputFolder)
+                                          : settings.output_folder;
+}
+
+}  // namespace kestrune::receipt

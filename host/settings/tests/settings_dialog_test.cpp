@@ -1,0 +1,324 @@
+// The seller settings dialog on real widgets under the offscreen platform, driven with QTest:
+// the uniform-number table typed into its field, a first start, stamps, template and output
+// folder picked through a chooser that answers for the file dialogs, printing on issue, and bad
+// values that are shown and kept out of the file.
+#include "host/settings/settings_dialog.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+
+#include "common/testing/qt_application.h"
+#include "common/testing/test_support.h"
+#include "common/tests/uniform_number_cases.h"
+#include "host/receipt/receipt_fills.h"
+#include "host/receipt/tests/template_fixture.h"
+#include "host/settings/tests/answering_chooser.h"
+
+namespace kestrune::receipt {
+namespace {
+
+namespace fs = std::filesystem;
+using kestrune::testing::ScratchFolder;
+using ::testing::HasSubstr;
+
+const fs::path kResources = fs::path(KESTRUNE_SOURCE_DIR) / "host/resources";
+
+class SettingsDialogTest : public ::testing::Test {
+  protected:
+    bool application_ready = (kestrune::testing::qt_application(), true);  // before any widget
+
+    void open(bool first_start = false) {
+        SettingsContext context;
+        context.settings_file = ini;
+        context.resource_folder = kResources;
+        context.chooser = chooser;
+        dialog = std::make_unique<SettingsDialog>(context, first_start);
+        dialog->show();
+    }
+    template <class T = QWidget>
+    T* find(const QString& name) {
+        T* widget = dialog->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << "no widget named " << name.toStdString();
+        return widget;
+    }
+    void type(const QString& field, const QString& text) {
+        QLineEdit* edit = find<QLineEdit>(field);
+        edit->clear();
+        const bool ascii =
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            QTest::keyClicks(edit, text);
+        } else {
+            edit->insert(text);  // as an input method commits Chinese
+        }
+    }
+    void click(const QString& button) {
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+    }
+    // The text shown beside a field ("" when nothing is shown).
+    QString note(const QString& label) {
+        auto* shown = find<QLabel>(label);
+        return shown->isVisible() ? shown->text() : QString();
+    }
+    // A settings file with a seller: the dialog then opens as it does after the first start.
+    void fill_seller_file() {
+        SettingsValues values;
+        values.seller.name = "老店";
+        save_settings_values(ini, values);
+    }
+    void fill_seller() {
+        type("營業人名稱", "好日子雜貨店");
+        type("統一編號", "04595257");
+        type("地址", "新北市板橋區文化路一段1號");
+        type("電話", "(02)2960-0000");
+    }
+    fs::path picture(const std::string& name, const char* format, QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const fs::path file = temp / name;
+        EXPECT_TRUE(image.save(QString::fromStdString(file.string()), format));
+        return file;
+    }
+
+    ScratchFolder temp;
+    fs::path ini = temp / "config/kestrune/receipt-window.ini";
+    std::shared_ptr<testing::AnsweringChooser> chooser =
+        std::make_shared<testing::AnsweringChooser>();
+    std::unique_ptr<SettingsDialog> dialog;
+};
+
+class UniformNumberField : public SettingsDialogTest,
+                           public ::testing::WithParamInterface<kestrune::testing::NumberCase> {};
+
+TEST_P(UniformNumberField, ShowsWhyANumberIsWrongBesideIt) {
+    open();
+    type("統一編號", QString::fromUtf8(GetParam().number));
+    const QString shown = note("統一編號_說明");
+    EXPECT_EQ(shown.isEmpty(), GetParam().valid) << shown.toStdString();
+    if (!GetParam().valid) {
+        EXPECT_THAT(shown.toStdString(), HasSubstr("統一編號"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, UniformNumberField,
+                         ::testing::ValuesIn(kestrune::testing::kNumberCases));
+
+TEST_F(SettingsDialogTest, FirstStartAsksForTheSellerAndSavesIt) {
+    write_settings_if_missing(ini, [](const std::string&) {});  // the sample file, no name
+    open(/*first_start=*/true);
+    EXPECT_EQ(dialog->windowTitle(), "賣方設定");
+    EXPECT_THAT(find<QLabel>("說明")->text().toStdString(), HasSubstr("請先填寫營業人的資料"));
+    // The sample seller is a hint, not a value.
+    EXPECT_EQ(find<QLineEdit>("地址")->text(), "");
+    EXPECT_THAT(find<QLineEdit>("地址")->placeholderText().toStdString(), HasSubstr("範例路"));
+    EXPECT_EQ(find<QLineEdit>("統一編號")->text(), "");
+
+    click("儲存");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(note("營業人名稱_說明"), "請填營業人名稱，收據上會印出它。");
+    EXPECT_TRUE(needs_seller_setup(ini));
+
+    fill_seller();
+    EXPECT_EQ(note("營業人名稱_說明"), "");
+    click("儲存");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(needs_seller_setup(ini));
+    const ReceiptSettings saved = load_settings(
+        ini, kResources, [](const std::string& warning) { ADD_FAILURE() << warning; });
+    EXPECT_EQ(saved.seller, (SellerDetails{"好日子雜貨店", "04595257", "新北市板橋區文化路一段1號",
+                                           "(02)2960-0000"}));
+    EXPECT_EQ(saved.exempt_stamp_picture, kResources / "免用統一發票章.png");
+    EXPECT_EQ(saved.template_path, kResources / "收據範本.docx");
+    EXPECT_EQ(saved.output_folder, fs::path());
+    EXPECT_EQ(saved.product_page, default_settings({}).product_page);
+}
+
+TEST_F(SettingsDialogTest, ABadNumberIsShownAndKeptOutOfTheFile) {
+    SettingsValues before;
+    before.seller = {"老店", "04595257", "", ""};
+    save_settings_values(ini, before);
+    open();
+    EXPECT_EQ(find<QLineEdit>("統一編號")->text(), "04595257");
+    type("統一編號", "04595253");
+    type("營業人名稱", "新店名");
+    EXPECT_EQ(note("統一編號_說明"), "統一編號的檢查碼不符，請再核對一次");
+    click("儲存");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_THAT(note("設定_狀態").toStdString(), HasSubstr("還沒有儲存"));
+    EXPECT_EQ(read_settings_values(ini), before);  // nothing written, not even the good name
+    type("統一編號", "");                          // no number at all is allowed
+    click("儲存");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(read_settings_values(ini).seller, (SellerDetails{"新店名", "", "", ""}));
+}
+
+TEST_F(SettingsDialogTest, ExistingSampleValuesAreShownAsValues) {
+    SettingsValues before;
+    before.seller = default_settings({}).seller;
+    save_settings_values(ini, before);
+    open();
+    EXPECT_EQ(find<QLineEdit>("營業人名稱")->text(), "範例商行");
+    EXPECT_EQ(find<QLineEdit>("統一編號")->text(), "12345675");
+}
+
+TEST_F(SettingsDialogTest, PrintOnIssueIsSavedWithThePrinterKept) {
+    SettingsValues before;
+    before.seller.name = "老店";
+    before.print = {false, "倉庫印表機"};  // a printer no print server offers here
+    save_settings_values(ini, before);
+    open();
+    auto* after_issue = find<QCheckBox>("after_issue");
+    EXPECT_FALSE(after_issue->isChecked());
+    EXPECT_EQ(find<QComboBox>("printer")->currentData().toString(), "倉庫印表機");
+    after_issue->click();
+    click("儲存");
+    ASSERT_EQ(dialog->result(), QDialog::Accepted) << note("設定_狀態").toStdString();
+    EXPECT_EQ(read_settings_values(ini).print, (PrintSettings{true, "倉庫印表機"}));
+    EXPECT_EQ(load_settings(ini, kResources, [](const std::string&) {}).print,
+              (PrintSettings{true, "倉庫印表機"}));
+}
+
+TEST_F(SettingsDialogTest, AStampPickedIsPreviewedAtPrintedSizeAndCopied) {
+    fill_seller_file();
+    open();
+    const fs::path jpeg = picture("我的章.JPG", "JPEG", {400, 100});  // twice as wide as the box
+    chooser->answers = {jpeg};
+    click("免用統一發票章_選擇");
+    EXPECT_EQ(note("免用統一發票章_說明"), "");
+    auto* preview = find<QLabel>("免用統一發票章_預覽");
+    const int dpi_x = preview->logicalDpiX();
+    const QSize box(
+        static_cast<int>(std::lround(kExemptStampBox.width_in * dpi_x)),
+        static_cast<int>(std::lround(kExemptStampBox.height_in * preview->logicalDpiY())));
+    EXPECT_EQ(preview->size(), box + QSize(2, 2));
+    // Fitted into the box, its proportions kept: the full width, a quarter of it high.
+    EXPECT_EQ(preview->pixmap().width(), box.width());
+    EXPECT_EQ(preview->pixmap().height(), box.width() / 4);
+
+    click("儲存");
+    ASSERT_EQ(dialog->result(), QDialog::Accepted) << note("設定_狀態").toStdString();
+    const std::string copy = read_settings_values(ini).exempt_stamp;
+    EXPECT_THAT(copy, ::testing::MatchesRegex("免用統一發票章-[0-9a-f]{8}\\.jpg"));
+    fs::remove(jpeg);  // the original goes; receipts keep their stamp
+    const ReceiptSettings settings =
+        load_settings(ini, kResources, [](const std::string& w) { ADD_FAILURE() << w; });
+    EXPECT_EQ(settings.exempt_stamp_picture, ini.parent_path() / copy);
+    EXPECT_TRUE(fs::is_regular_file(settings.exempt_stamp_picture));
+    EXPECT_EQ(settings.owner_seal_picture, kResources / "負責人章.png");
+
+    // Back to the sample: saved as the default, and the copy is tidied away.
+    open();
+    click("免用統一發票章_範例");
+    click("儲存");
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(read_settings_values(ini).exempt_stamp, "");
+    EXPECT_EQ(kestrune::testing::folder_listing(ini.parent_path()),
+              std::vector<std::string>{"receipt-window.ini"});
+}
+
+TEST_F(SettingsDialogTest, APictureThatIsNoPngOrJpegIsRefused) {
+    fill_seller_file();
+    open();
+    const fs::path gif = picture("章.gif", "BMP", {10, 10});  // a BMP under another name
+    kestrune::testing::write_file(temp / "章.png", "not a picture");
+    for (const fs::path& file : {gif, temp / "章.png", temp / "沒有.png"}) {
+        chooser->answers = {file};
+        click("負責人章_選擇");
+        EXPECT_FALSE(note("負責人章_說明").isEmpty()) << file;
+        click("儲存");
+        EXPECT_TRUE(dialog->isVisible()) << file;
+    }
+    EXPECT_EQ(read_settings_values(ini).owner_seal, "");
+    EXPECT_EQ(kestrune::testing::folder_listing(ini.parent_path()),
+              std::vector<std::string>{"receipt-window.ini"});
+}
+
+TEST_F(SettingsDialogTest, ASavedStampThatHasGoneIsShownNotReplaced) {
+    SettingsValues before;
+    before.seller.name = "老店";
+    before.owner_seal = "/nowhere/負責人章.png";
+    save_settings_values(ini, before);
+    open();
+    EXPECT_THAT(note("負責人章_說明").toStdString(), HasSubstr("/nowhere/負責人章.png"));
+    click("儲存");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(read_settings_values(ini), before);
+    click("負責人章_範例");
+    click("儲存");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(read_settings_values(ini).owner_seal, "");
+}
+
+TEST_F(SettingsDialogTest, ATemplatePickedListsThePlaceholdersItLacks) {
+    fill_seller_file();
+    // The shipped template without its phone line and owner's seal.
+    const fs::path mine = temp / "我的範本.docx";
+    testing::save_without(testing::shipped_template(), {"{{賣方電話}}", "{{負責人章}}"}, mine);
+    kestrune::testing::write_file(temp / "假的.docx", "not a document");
+
+    open();
+    EXPECT_EQ(find<QLineEdit>("範本")->text(), "程式附的範本");
+    chooser->answers = {temp / "假的.docx"};
+    click("範本_選擇");
+    EXPECT_THAT(note("範本_說明").toStdString(), HasSubstr("無法當作 Word 範本開啟"));
+    click("儲存");
+    EXPECT_TRUE(dialog->isVisible());
+
+    chooser->answers = {mine};
+    click("範本_選擇");
+    EXPECT_EQ(note("範本_說明").toStdString(),
+              "範本缺少這些欄位，收據上不會有它們的內容：{{賣方電話}}、{{負責人章}}");
+    click("儲存");  // lacking placeholders is a remark, not a fault
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(read_settings_values(ini).template_path, mine.string());
+
+    open();  // shown again, with its remark
+    EXPECT_EQ(find<QLineEdit>("範本")->text().toStdString(), mine.string());
+    EXPECT_THAT(note("範本_說明").toStdString(), HasSubstr("{{負責人章}}"));
+    click("範本_程式附的");
+    EXPECT_EQ(note("範本_說明"), "");
+    click("儲存");
+    EXPECT_EQ(read_settings_values(ini).template_path, "");
+}
+
+TEST_F(SettingsDialogTest, TheOutputFolderMustBeAFullPathToAFolder) {
+    fill_seller_file();
+    kestrune::testing::write_file(temp / "檔案", "");
+    open();
+    EXPECT_THAT(find<QLineEdit>("輸出資料夾")->placeholderText().toStdString(),
+                HasSubstr("Kestrune/免用統一發票收據"));
+    const std::pair<std::string, bool> cases[] = {
+        {"收據", false},
+        {(temp / "檔案").string(), false},
+        {(temp / "新的資料夾/收據").string(), true},  // made with the first receipt
+        {temp.path().string(), true},
+        {"", true},
+    };
+    for (const auto& [typed, usable] : cases) {
+        type("輸出資料夾", QString::fromStdString(typed));
+        EXPECT_EQ(dialog->save(), usable) << typed;
+        EXPECT_EQ(note("輸出資料夾_說明").isEmpty(), usable) << typed;
+        if (usable) {
+            EXPECT_EQ(read_settings_values(ini).output_folder, typed);
+            open();
+        }
+    }
+    chooser->answers = {temp.path()};
+    click("輸出資料夾_選擇");
+    EXPECT_EQ(find<QLineEdit>("輸出資料夾")->text().toStdString(), temp.path().string());
+}
+
+}  // namespace
+}  // namespace kestrune::receipt
