@@ -7,8 +7,9 @@
 //            Chinese (failure_text; the journal keeps the technical text)
 //
 // The running number is the receipt's file name without the buyer: its date and its number on
-// that date (host/receipt/receipt_files.h). The buyer's name is escaped when the service reads markup in
-// bodies. Only the service's own ActionInvoked signals for notifications sent here are acted on.
+// that date (host/receipt/receipt_files.h). The buyer's name is escaped when the service reads
+// markup in bodies. Only the service's own ActionInvoked signals for notifications sent here are
+// acted on.
 //
 // Without a session bus or a notification service nothing fails: the first notification that
 // cannot be sent is reported through `warn`, the later ones quietly (every receipt is still in
@@ -30,7 +31,7 @@
 #include <optional>
 #include <string>
 
-#include "host/receipt/failure_kind.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/receipt_issuer.h"
 #include "host/receipt/receipt_settings.h"
 

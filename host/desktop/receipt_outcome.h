@@ -4,7 +4,7 @@
 // technical one.
 #pragma once
 
-#include "host/receipt/failure_kind.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/receipt_issuer.h"
 #include "model/channels.h"
 

@@ -1,4 +1,4 @@
-#include "host/receipt/failure_kind.h"
+#include "host/receipt/failure.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/receipt/failure_kind.h"
+#include "host/receipt/failure.h"
 
 namespace kestrune::receipt {
 

@@ -28,7 +28,7 @@
 
 #include "Docweave/document.h"
 #include "host/platform/log_stream.h"
-#include "host/receipt/failure_kind.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/receipt_settings.h"
 #include "model/request_model.h"
 
@@ -44,9 +44,9 @@ struct IssuedReceipt {
 };
 
 // A receipt that could not be issued; what() is the reason the journal records, kind() what the
-// operator is told (host/receipt/failure_text.h). A receipt whose figures the template's cells cannot
-// hold readably (receipt_fills.h) fails with FailureKind::amount_too_long before any file of it
-// is written.
+// operator is told (host/receipt/failure_text.h). A receipt whose figures the template's cells
+// cannot hold readably (receipt_fills.h) fails with FailureKind::amount_too_long before any file of
+// it is written.
 class ReceiptFailure : public std::runtime_error {
   public:
     ReceiptFailure(FailureKind kind, const std::string& reason)

@@ -1,5 +1,5 @@
 // What the operator is told about a failed receipt follows from the exception that ended it.
-#include "host/receipt/failure_kind.h"
+#include "host/receipt/failure.h"
 
 #include <gtest/gtest.h>
 
