@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/receipt/failure.h"
 #include "host/receipt/receipt_content.h"
-#include "host/receipt/request_error.h"
 #include "host/receipt/request_json.h"
 
 namespace kestrune::receipt {

@@ -40,7 +40,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/receipt/receipt_settings.h"
+#include "host/platform/program_log.h"
 #include "model/request_model.h"
 
 namespace kestrune::receipt {

@@ -30,7 +30,8 @@
 
 #include "host/book/receipt_book.h"
 #include "host/print/receipt_printer.h"
-#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/issued_receipt.h"
+#include "model/request_model.h"
 
 class QCheckBox;
 class QDateEdit;

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "host/desktop/notifier.h"
-#include "host/receipt/receipt_settings.h"
+#include "host/platform/program_log.h"
 #include "host/settings/settings_dialog.h"
 #include "model/gui_entry.h"
 

@@ -6,7 +6,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "host/receipt/failure_text.h"
+#include "host/receipt/failure.h"
 
 namespace kestrune::receipt {
 

@@ -31,9 +31,9 @@
 #include <optional>
 #include <string>
 
+#include "host/platform/program_log.h"
 #include "host/receipt/failure.h"
-#include "host/receipt/receipt_issuer.h"
-#include "host/receipt/receipt_settings.h"
+#include "host/receipt/issued_receipt.h"
 
 namespace kestrune::receipt {
 

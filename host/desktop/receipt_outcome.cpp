@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "host/receipt/failure_text.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/receipt_content.h"
 
 namespace kestrune::receipt {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/receipt/failure.h"
-#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/issued_receipt.h"
 #include "model/channels.h"
 
 namespace kestrune::receipt {

@@ -13,8 +13,8 @@
 #include <functional>
 #include <thread>
 
-#include "host/receipt/receipt_issuer.h"
-#include "host/receipt/receipt_settings.h"
+#include "host/platform/program_log.h"
+#include "host/receipt/issued_receipt.h"
 #include "model/channels.h"
 
 namespace kestrune::receipt {

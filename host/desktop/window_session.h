@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/desktop/receipt_worker.h"
-#include "host/receipt/receipt_settings.h"
+#include "host/platform/program_log.h"
 #include "model/gui_entry.h"
 
 namespace kestrune::receipt {

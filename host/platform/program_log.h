@@ -9,12 +9,17 @@
 // Thread rule: any thread (the receipt worker warns from its own).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kestrune::receipt {
 
-// Logs "kestrune-receipt: " + `message` at level warning. Fits Warn
-// (host/receipt/receipt_settings.h).
+// Where a part of the program tells what is worth telling but stops nothing (a settings value
+// that falls back, a journal line that cannot be written, a damaged book line). The program
+// passes log_warning; tests pass a recorder. Called on the thread that warns.
+using Warn = std::function<void(const std::string& message)>;
+
+// Logs "kestrune-receipt: " + `message` at level warning. Fits Warn.
 void log_warning(const std::string& message);
 
 }  // namespace kestrune::receipt

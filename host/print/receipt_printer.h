@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/issued_receipt.h"
 #include "host/receipt/receipt_settings.h"
 
 namespace kestrune::receipt {

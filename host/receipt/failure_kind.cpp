@@ -7,8 +7,6 @@
 
 #include "Docweave/package/error.h"
 #include "host/receipt/receipt_fills.h"
-#include "host/receipt/receipt_issuer.h"
-#include "host/receipt/request_error.h"
 #include "leafpress/leafpress.h"
 
 namespace kestrune::receipt {

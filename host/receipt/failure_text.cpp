@@ -1,4 +1,4 @@
-#include "host/receipt/failure_text.h"
+#include "host/receipt/failure.h"
 
 #include "host/receipt/journal.h"
 

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "common/whole_number.h"
-#include "host/receipt/request_error.h"
+#include "host/receipt/failure.h"
 
 namespace kestrune::receipt {
 

@@ -24,8 +24,8 @@
 
 #include <filesystem>
 
+#include "host/platform/program_log.h"
 #include "host/receipt/journal.h"
-#include "host/receipt/receipt_settings.h"
 
 namespace kestrune::receipt {
 

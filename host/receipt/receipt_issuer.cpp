@@ -10,12 +10,12 @@
 #include "common/file_kind.h"
 #include "common/pending_file.h"
 #include "host/platform/pause_points.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/journal.h"
 #include "host/receipt/receipt_content.h"
 #include "host/receipt/receipt_files.h"
 #include "host/receipt/receipt_fills.h"
 #include "host/receipt/receipt_folder.h"
-#include "host/receipt/request_error.h"
 #include "host/receipt/request_json.h"
 #include "host/receipt/template_cells.h"
 

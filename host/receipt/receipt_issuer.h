@@ -18,47 +18,19 @@
 // receipt worker's thread, or the program's main thread without a window).
 #pragma once
 
-#include <gmpxx.h>
-
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <stdexcept>
 #include <string>
 
 #include "Docweave/document.h"
 #include "host/platform/log_stream.h"
 #include "host/receipt/failure.h"
+#include "host/receipt/issued_receipt.h"
 #include "host/receipt/receipt_settings.h"
 #include "model/request_model.h"
 
 namespace kestrune::receipt {
-
-struct IssuedReceipt {
-    std::string id;  // the request's id in the journal
-    std::filesystem::path docx;
-    std::filesystem::path pdf;
-    std::string number;  // as printed, in the file names and the book: "20250104-003"
-    std::string buyer;   // the request's "買受人", as sent
-    mpz_class total;     // the receipt's total
-};
-
-// A receipt that could not be issued; what() is the reason the journal records, kind() what the
-// operator is told (host/receipt/failure_text.h). A receipt whose figures the template's cells
-// cannot hold readably (receipt_fills.h) fails with FailureKind::amount_too_long before any file of
-// it is written.
-class ReceiptFailure : public std::runtime_error {
-  public:
-    ReceiptFailure(FailureKind kind, const std::string& reason)
-        : std::runtime_error(reason), kind_(kind) {}
-    explicit ReceiptFailure(const std::string& reason)
-        : ReceiptFailure(FailureKind::other, reason) {}
-
-    FailureKind kind() const { return kind_; }
-
-  private:
-    FailureKind kind_;
-};
 
 class ReceiptIssuer {
   public:

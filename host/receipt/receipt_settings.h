@@ -24,8 +24,9 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
+
+#include "host/platform/program_log.h"
 
 namespace kestrune::receipt {
 
@@ -54,8 +55,6 @@ struct ReceiptSettings {
     PrintSettings print;
     bool operator==(const ReceiptSettings&) const = default;
 };
-
-using Warn = std::function<void(const std::string& message)>;
 
 // The keys of the settings file.
 namespace setting_keys {

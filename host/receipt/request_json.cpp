@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/whole_number.h"
-#include "host/receipt/request_error.h"
+#include "host/receipt/failure.h"
 
 namespace kestrune::receipt {
 

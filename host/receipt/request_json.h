@@ -24,7 +24,7 @@
 
 namespace kestrune::receipt {
 
-// Reads a request. Throws RequestError (host/receipt/request_error.h) naming the key when a key is
+// Reads a request. Throws RequestError (host/receipt/failure.h) naming the key when a key is
 // missing, unknown, given twice or holds a value of the wrong kind; throws std::invalid_argument
 // when the text is not JSON or not one JSON object.
 channels::ReceiptRequest parse_request_json(std::string_view json_text);

@@ -19,7 +19,7 @@
 #include "host/desktop/desktop_session.h"
 #include "host/desktop/tests/notification_recorder_support.h"
 #include "host/desktop/window_module.h"
-#include "host/receipt/failure_text.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/tests/receipt_test_support.h"
 #include "host/settings/tests/answering_chooser.h"
 

@@ -15,7 +15,7 @@
 #include "common/testing/test_support.h"
 #include "host/desktop/tests/notification_recorder_support.h"
 #include "host/desktop/window_receipts.h"
-#include "host/receipt/failure_text.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/tests/sample_request.h"
 
 namespace kestrune::receipt {

@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "host/desktop/window_session.h"
-#include "host/receipt/failure_text.h"
-#include "host/receipt/request_error.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/tests/sample_request.h"
 
 namespace kestrune::receipt {

@@ -7,10 +7,7 @@
 #include <set>
 
 #include "Docweave/docweave.h"
-#include "host/receipt/failure_text.h"
 #include "host/receipt/receipt_fills.h"
-#include "host/receipt/receipt_issuer.h"
-#include "host/receipt/request_error.h"
 #include "leafpress/leafpress.h"
 
 namespace kestrune::receipt {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/testing/test_support.h"
-#include "host/receipt/failure_text.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/receipt_issuer.h"
 #include "host/receipt/tests/sample_request.h"
 

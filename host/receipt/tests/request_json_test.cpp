@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/receipt/request_error.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/tests/sample_request.h"
 
 namespace kestrune::receipt {
