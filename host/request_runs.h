@@ -1,6 +1,6 @@
 // kestrune-receipt without a window: receipts from request files or from JSON lines on standard
-// input, each request in the form of host/receipt/request_json.h, all issued by one ReceiptIssuer (so one
-// warm office serves them all), one after the other, in the order given; each issued receipt is
+// input, each request in the form of receipt/request_json.h, all issued by one ReceiptIssuer (so
+// one warm office serves them all), one after the other, in the order given; each issued receipt is
 // printed when the settings say so (開立後列印, `printer`), which never changes its outcome.
 //
 // A request without items (empty "品名", "數量" and "單件價格") is not a request here, so no

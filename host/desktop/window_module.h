@@ -1,5 +1,5 @@
 // Loading the receipt window module (GUI) at run time. The program never links the window: it
-// loads the module (host/platform/install_layout.h says where it is) and looks up its C entry function.
+// loads the module (platform/install_layout.h says where it is) and looks up its C entry function.
 #pragma once
 
 #include <filesystem>

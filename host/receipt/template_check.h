@@ -16,7 +16,7 @@
 
 namespace kestrune::receipt {
 
-// Every placeholder a receipt fills (host/receipt/receipt_fills.h), once each, in the order of filling;
+// Every placeholder a receipt fills (receipt_fills.h), once each, in the order of filling;
 // the optional ones included.
 std::vector<std::string> receipt_placeholders();
 

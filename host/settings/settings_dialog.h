@@ -3,7 +3,7 @@
 // phone, the two stamp pictures, the Word template, the folder receipts go to, and printing on
 // issue (開立後列印 and the printer).
 //
-// The dialog is made of groups of fields (host/settings/settings_groups.h), each showing its values as the
+// The dialog is made of groups of fields (settings_groups.h), each showing its values as the
 // settings file holds them, checking them, and handing them over when saved. Saving checks every
 // group first: a value that cannot be used is shown with the reason beside its field and nothing
 // is written; otherwise the values are written to the settings file in one step

@@ -1,4 +1,4 @@
-// The groups of fields of the seller settings dialog (host/settings/settings_dialog.h). Every field, button
+// The groups of fields of the seller settings dialog (settings_dialog.h). Every field, button
 // and problem label has an object name (its caption; buttons and labels the caption followed by
 // "_" and their role), so tests and accessibility tools find them.
 #pragma once

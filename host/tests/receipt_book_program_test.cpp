@@ -1,7 +1,7 @@
 // The book and printing through the program itself: --export without a window, --book opening
 // on a folder with receipts, and real receipts printed on issue by a real print server
-// (host/print/tests/private_cups.h), from a request or from the window's session, also when the printer is
-// stopped; and a real receipt issued again.
+// (print/tests/private_cups.h), from a request or from the window's session, also when the printer
+// is stopped; and a real receipt issued again.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The receipt program under the conditions an installed program meets: no locale, kills and
 // stop signals at every step of a receipt, several programs at once, TMPDIR watched. Real
 // processes (build/bin/kestrune-receipt), a real office, real signals; each step is reached
-// deterministically with KESTRUNE_PAUSE_AT (host/platform/pause_points.h), never with a guessed delay.
+// deterministically with KESTRUNE_PAUSE_AT (platform/pause_points.h), never with a guessed delay.
 #include <signal.h>
 
 #include <gmock/gmock.h>

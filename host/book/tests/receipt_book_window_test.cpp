@@ -1,6 +1,6 @@
 // 收據簿 driven with QTest under the offscreen platform: typing narrows the table, the date range
 // narrows it, export writes the rows shown, the desktop is asked to open the PDF and the folder,
-// 重印 reaches a real print server (host/print/tests/private_cups.h), 重新開立 asks first and hands the
+// 重印 reaches a real print server (print/tests/private_cups.h), 重新開立 asks first and hands the
 // journalled request over, and the book follows the journal as others append to it.
 #include "host/book/receipt_book_window.h"
 
