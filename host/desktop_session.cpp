@@ -29,10 +29,9 @@ bool run_desktop_window(channels::GuiEntry gui, const DesktopSetup& setup) {
     }
     ReceiptNotifier notifier(setup.warn, setup.open_file);
     WindowReceipts receipts(setup.settings_file, setup.resource_folder, setup.warn, notifier);
-    run_window_session(
-        gui,
-        [&receipts](const channels::ReceiptRequest& request) { return receipts.issue(request); },
-        setup.warn);
+    run_window_session(gui, [&receipts](const channels::ReceiptRequest& request) {
+        return receipts.issue(request);
+    });
     return true;
 }
 
