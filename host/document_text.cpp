@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "common/xml_chars.h"
 #include "host/utf8_text.h"
 
 namespace kestrune::receipt {
@@ -12,34 +11,28 @@ namespace {
 constexpr std::array<std::u32string_view, 2> kEngineMarkers = {U"$$$page$$$", U"__remark__"};
 constexpr char32_t kZeroWidthSpace = 0x200B;
 
-// What cannot stand in the document, or would only show as a box: controls (C0, DEL, C1) and
-// what XML cannot carry at all (U+FFFE, U+FFFF).
-bool is_dropped(char32_t c) {
-    return !is_xml_char(c) || (c >= 0x7F && c <= 0x9F);
-}
-
 }  // namespace
 
 std::string document_text(std::string_view text, std::size_t max_characters) {
-    std::u32string clean;
+    std::u32string shown;
     for (const char32_t c : decode_utf8(text)) {
         if (c == U'\t' || c == U'\n' || c == U'\r') {
-            clean.push_back(U' ');
-        } else if (!is_dropped(c)) {
-            clean.push_back(c);
+            shown.push_back(U' ');
+        } else {
+            shown.push_back(c);
         }
     }
     for (const std::u32string_view marker : kEngineMarkers) {
-        for (std::size_t at = clean.find(marker); at != std::u32string::npos;
-             at = clean.find(marker, at + 1)) {
-            clean.insert(at + 1, 1, kZeroWidthSpace);
+        for (std::size_t at = shown.find(marker); at != std::u32string::npos;
+             at = shown.find(marker, at + 1)) {
+            shown.insert(at + 1, 1, kZeroWidthSpace);
         }
     }
-    if (clean.size() > max_characters) {
-        clean.resize(max_characters);
-        clean.back() = U'…';
+    if (shown.size() > max_characters) {
+        shown.resize(max_characters);
+        shown.back() = U'…';
     }
-    return encode_utf8(clean);
+    return encode_utf8(shown);
 }
 
 }  // namespace kestrune::receipt

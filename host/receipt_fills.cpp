@@ -6,6 +6,7 @@
 
 #include "host/capital_numerals.h"
 #include "host/document_text.h"
+#include "host/request_text.h"
 #include "host/utf8_text.h"
 
 namespace kestrune::receipt {
@@ -100,8 +101,8 @@ void add_seller(std::vector<PlannedFill>& fills, const SellerDetails& seller) {
         {"{{賣方地址}}", &seller.address},
         {"{{賣方電話}}", &seller.phone}};
     for (const auto& [placeholder, text] : lines) {
-        fills.push_back(text_fill(placeholder, document_text(*text, kMaxSellerLine), 10.5, 7,
-                                  ParagraphAlignment::left));
+        fills.push_back(text_fill(placeholder, document_text(clean_text(*text), kMaxSellerLine),
+                                  10.5, 7, ParagraphAlignment::left));
     }
 }
 

@@ -34,12 +34,14 @@
 
 namespace kestrune::receipt {
 
+struct ReadRequest;  // receipt_content.h
+
 struct IssuedReceipt {
     std::string id;  // the request's id in the journal
     std::filesystem::path docx;
     std::filesystem::path pdf;
     std::string number;  // as printed, in the file names and the book: "20250104-003"
-    std::string buyer;   // the request's "買受人", as sent
+    std::string buyer;   // the request's "買受人", cleaned (receipt_content.h) as in the files
     mpz_class total;     // the receipt's total
 };
 
@@ -83,11 +85,10 @@ class ReceiptIssuer {
   private:
     // The folder the request's receipt goes to. Throws RequestError when "存檔路徑" names a
     // folder above its drive.
-    std::filesystem::path output_folder(const channels::ReceiptRequest& request) const;
-    // Reads the request, names the files, journals `received` with their names (and sets it to
-    // null: journalled), and writes and commits the files.
-    IssuedReceipt write_receipt(const channels::ReceiptRequest& request,
-                                const std::filesystem::path& folder,
+    std::filesystem::path output_folder(const ReadRequest& read) const;
+    // Fails when the request could not be read; names the files, journals `received` with their
+    // names (and sets it to null: journalled), and writes and commits the files.
+    IssuedReceipt write_receipt(const ReadRequest& read, const std::filesystem::path& folder,
                                 nlohmann::ordered_json& received);
     void journal(const std::filesystem::path& folder, const nlohmann::ordered_json& entry) const;
 

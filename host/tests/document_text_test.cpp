@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "host/request_text.h"
+
 namespace kestrune::receipt {
 namespace {
 
@@ -21,8 +23,9 @@ void PrintTo(const TextCase& c, std::ostream* out) {
 
 class DocumentText : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(DocumentText, IsSafeInTheDocument) {
-    EXPECT_EQ(document_text(GetParam().text, GetParam().limit), GetParam().expected);
+// A text from outside, cleaned where it is read (clean_text), as the document shows it.
+TEST_P(DocumentText, IsSafeInTheDocumentOnceCleaned) {
+    EXPECT_EQ(document_text(clean_text(GetParam().text), GetParam().limit), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
