@@ -163,7 +163,7 @@ IssuedReceipt ReceiptIssuer::write_receipt(const ReadRequest& read, const fs::pa
 
     try {
         document_.set_word_version_path(kTemplateName, settings_.template_path.string());
-        document_.run_version(kTemplateName, folder.string() + "/");
+        document_.open_version(kTemplateName);
         document_.delete_();
         for (const TemplateFill& fill :
              receipt_fills(content, settings_, files.number, template_cells(document_))) {
@@ -179,9 +179,10 @@ IssuedReceipt ReceiptIssuer::write_receipt(const ReadRequest& read, const fs::pa
         throw ReceiptFailure(FailureKind::template_unreadable, failure.what());
     }
 
+    // The two files take their final names together, here; Docweave gives the Word file's bytes.
     PendingFile docx(files.docx());
     PendingFile pdf(files.pdf());
-    document_.doc->save(docx.path());
+    docx.write(document_.word_file_bytes());
     pause_point("docx");
     document_.convert_to_pdf(docx.path(), pdf.path());
     pause_point("pdf");
