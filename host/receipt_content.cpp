@@ -5,9 +5,9 @@
 #include <variant>
 
 #include "common/whole_number.h"
+#include "host/receipt_text.h"
 #include "host/request_error.h"
 #include "host/request_json.h"
-#include "host/request_text.h"
 
 namespace kestrune::receipt {
 

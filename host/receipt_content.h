@@ -1,6 +1,6 @@
 // What one receipt says, read from a receipt request (model/channels.h): the request's thirteen
 // keys checked and turned into values, every amount computed exactly, every text cleaned once
-// (request_text.h), so the file name, the document and the book see one text.
+// (receipt_text.h), so the file name, the document and the book see one text.
 #pragma once
 
 #include <gmpxx.h>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/utf8_text.h"
+#include "common/utf8.h"
 
 namespace kestrune::receipt {
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxNamePart = 40;
 constexpr std::u32string_view kRefused = U"/\\:*?\"<>|";
 
-// What a file name leaves out of a cleaned text (request_text.h): line breaks and tabs, and the
+// What a file name leaves out of a cleaned text (receipt_text.h): line breaks and tabs, and the
 // bidirectional overrides and isolates.
 bool is_left_out(char32_t c) {
     const bool line_break_or_tab = c == U'\t' || c == U'\n' || c == U'\r';

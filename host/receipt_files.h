@@ -16,7 +16,7 @@
 
 namespace kestrune::receipt {
 
-// The buyer's name, a cleaned text (request_text.h clean_text), as a file name part: tab, line
+// The buyer's name, a cleaned text (receipt_text.h clean_text), as a file name part: tab, line
 // feed, carriage return and the bidirectional overrides and isolates (U+202A-U+202E,
 // U+2066-U+2069, which make a name like "王\u202Efdp.exe" show reversed in file managers) dropped;
 // path separators and the characters Windows refuses (/ \ : * ? " < > |) and every run of two or

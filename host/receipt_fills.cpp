@@ -5,9 +5,7 @@
 #include <cstdio>
 
 #include "host/capital_numerals.h"
-#include "host/document_text.h"
-#include "host/request_text.h"
-#include "host/utf8_text.h"
+#include "host/receipt_text.h"
 
 namespace kestrune::receipt {
 

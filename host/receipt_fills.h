@@ -33,7 +33,7 @@
 // are fixed-pitch faces in which every ideograph and full-width form takes one em and every other
 // character (digits, the comma, the minus sign, Latin letters) half an em; for AR PL UKai TW the
 // glyph advances say exactly that (digits, "," and "-" are 512 of 1024 units; a test reads them
-// with FreeType). text_width_ems (utf8_text.h) counts the same way.
+// with FreeType). text_width_ems (receipt_text.h) counts the same way.
 #pragma once
 
 #include <filesystem>

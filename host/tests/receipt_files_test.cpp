@@ -7,8 +7,7 @@
 #include <string>
 
 #include "common/testing/test_support.h"
-#include "host/request_text.h"
-#include "host/utf8_text.h"
+#include "host/receipt_text.h"
 
 namespace kestrune::receipt {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "Docweave/docweave.h"
 #include "host/capital_numerals.h"
+#include "host/receipt_text.h"
 #include "host/tests/sample_request.h"
 #include "host/tests/template_fixture.h"
-#include "host/utf8_text.h"
 
 namespace kestrune::receipt {
 namespace {

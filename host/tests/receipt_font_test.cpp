@@ -12,7 +12,7 @@
 
 #include "common/testing/test_support.h"
 #include "host/receipt_fills.h"
-#include "host/utf8_text.h"
+#include "host/receipt_text.h"
 #include "office_setup.h"
 
 namespace kestrune::receipt {
