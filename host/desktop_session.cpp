@@ -1,5 +1,7 @@
 #include "host/desktop_session.h"
 
+#include <functional>
+
 #include "host/install_layout.h"
 #include "host/window_receipts.h"
 #include "host/window_session.h"
@@ -29,9 +31,7 @@ bool run_desktop_window(channels::GuiEntry gui, const DesktopSetup& setup) {
     }
     ReceiptNotifier notifier(setup.warn, setup.open_file);
     WindowReceipts receipts(setup.settings_file, setup.resource_folder, setup.warn, notifier);
-    run_window_session(gui, [&receipts](const channels::ReceiptRequest& request) {
-        return receipts.issue(request);
-    });
+    run_window_session(gui, std::bind_front(&WindowReceipts::issue, &receipts));
     return true;
 }
 
