@@ -159,7 +159,8 @@ TEST_F(Notifications, WindowReceiptsFollowTheSettingsSavedMeanwhile) {
     auto received = recorder.received();
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[2]["summary"].toString(), "收據未開立");
-    EXPECT_FALSE(received[2]["body"].toString().contains("買受人 王小明"));
+    EXPECT_EQ(received[2]["body"].toString().toStdString(),
+              "買受人（未填）\n" + failure_text(FailureKind::request));
     received.pop_back();
     for (const QJsonObject& shown : received) {
         EXPECT_EQ(shown["summary"].toString(), "收據未開立");
