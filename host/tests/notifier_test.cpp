@@ -150,11 +150,17 @@ TEST_F(Notifications, WindowReceiptsFollowTheSettingsSavedMeanwhile) {
     broken.set("買受人", true);
     EXPECT_EQ(told_reason(broken), failure_text(FailureKind::request));
 
-    // Each failure is logged once, with the technical reason.
-    ASSERT_EQ(logged.size(), 3u);
-    EXPECT_THAT(logged[0], ::testing::HasSubstr("the receipt was not issued: "));
-    EXPECT_THAT(logged[1], ::testing::HasSubstr("沒有的範本.docx"));
-    EXPECT_THAT(logged[2], ::testing::HasSubstr("買受人"));
+    // Each failure is logged once, with the technical reason (beside what the issuer logs, such
+    // as the journal entries a folder that is a file cannot hold).
+    std::vector<std::string> not_issued;
+    for (const std::string& line : logged) {
+        if (line.starts_with("the receipt was not issued: ")) {
+            not_issued.push_back(line);
+        }
+    }
+    ASSERT_EQ(not_issued.size(), 3u);
+    EXPECT_THAT(not_issued[1], ::testing::HasSubstr("沒有的範本.docx"));
+    EXPECT_THAT(not_issued[2], ::testing::HasSubstr("買受人"));
 
     auto received = recorder.received();
     ASSERT_EQ(received.size(), 3u);
