@@ -21,6 +21,10 @@ void Docweave::Document::set_word_version_path(const TextForm& name, std::string
 
 void Docweave::Document::run_version(const TextForm& version, std::string save_path) {
     this->save_path = std::move(save_path);
+    open_version(version);
+}
+
+void Docweave::Document::open_version(const TextForm& version) {
     const auto registered = version_path.find(version.text());
     if (registered == version_path.end()) {
         *messages_ << "word的檔案格式名稱並沒有定義" << std::endl;

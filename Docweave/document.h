@@ -2,7 +2,9 @@
 //
 // Use in this order: construct; register templates with set_word_version_path; open one with
 // run_version (which also sets the output folder); queue replacements with set (delete_ empties
-// the queue); apply them with execute_set; write the files with output. The listings
+// the queue); apply them with execute_set; write the files with output. A caller that names and
+// writes its files itself opens with open_version and takes word_file_bytes and convert_to_pdf
+// instead of output. The listings
 // (show_execute_set, show_all_text) and the abstract table (_add_table) are optional steps.
 //
 // Every field is public: callers and the listings read them. A Document owns its open document,
@@ -20,7 +22,8 @@
 // one yet.
 //
 // Where each operation lives:
-//   document.cpp       constructor, set_word_version_path, run_version, set, delete_
+//   document.cpp       constructor, set_word_version_path, run_version, open_version, set,
+//                      delete_
 //   accepted_text.cpp  get_accepted_text, _get_accepted_text, ttff
 //   execute_set.cpp    execute_set
 //   format_steps.cpp   the steps of execute_set: _format_body_run, _add_page_break,
@@ -28,7 +31,7 @@
 //                      _insert_picture, _fit_picture
 //   listings.cpp       show_execute_set, show_all_text
 //   abstract_table.cpp _add_table
-//   output.cpp         output
+//   output.cpp         output, word_file_bytes, convert_to_pdf
 #pragma once
 
 #include <filesystem>
@@ -123,6 +126,11 @@ class Docweave::Document {
     // alone. A file that cannot be opened throws DocweaveError; save_path and version then hold
     // the new values and doc the previous document.
     void run_version(const TextForm& version, std::string save_path = "C:/Kestrune/");
+
+    // Opens the template registered under `version` as run_version does, without storing an
+    // output folder: for a caller that names and saves its files itself (word_file_bytes,
+    // convert_to_pdf). The same message and errors as run_version; save_path is left as it is.
+    void open_version(const TextForm& version);
 
     // Queues a new record under the text form of `old_text`: replacement = text form of
     // `new_text`, every option given taken as is, every other entry its default (a second set
@@ -274,6 +282,12 @@ class Docweave::Document {
     // unchanged (not wrapped: callers tell a failed conversion from a failed save by its type),
     // and the Word file then stays.
     void output(const std::string& name, bool pdf = false, bool docx = true);
+
+    // The open document as the bytes of a Word file, for a caller that writes them into a file
+    // of its own (one it commits together with others, kestrune::PendingFile), so the file is
+    // made atomic once, by its owner. Errors: DocweaveError when no document is open or the
+    // package cannot be framed.
+    std::string word_file_bytes();
 
     // Converts the saved Word file `docx` to `pdf` with leafpress, keeping its office warm: the
     // conversion step of output, cleaned copy and message lines included, for a caller that saves

@@ -1,4 +1,5 @@
-// Document::output: the open document as a Word file and, on request, as a PDF.
+// Document::output: the open document as a Word file and, on request, as a PDF; and its two
+// steps for a caller that names and commits its files itself (word_file_bytes, convert_to_pdf).
 //
 // Order: save -> convert -> remove, then the message. The file names are save_path + name +
 // ".docx" / ".pdf", glued as plain text (save_path ends with its separator); a "C:/..." text is
@@ -82,6 +83,10 @@ void Docweave::Document::output(const std::string& name, bool pdf, bool docx) {
         }
     }
     *messages_ << "[完成！] " << output_pdf << std::endl;
+}
+
+std::string Docweave::Document::word_file_bytes() {
+    return open_document("word_file_bytes").archive_bytes();
 }
 
 void Docweave::Document::convert_to_pdf(const std::filesystem::path& docx,

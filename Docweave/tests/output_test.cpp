@@ -2,6 +2,7 @@
 // of the Word file, the message, and what each failure leaves on disk.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -107,6 +108,33 @@ TEST_F(OutputTest, SecondOutputOverwritesWithTheDocumentAsItIsThen) {
     EXPECT_EQ(first.find("<w:tbl>"), std::string::npos);
     EXPECT_NE(second.find("<w:tbl>"), std::string::npos);
     EXPECT_EQ(folder.names(), Files{"收據.docx"});
+}
+
+// A caller that names and commits its files itself: open_version stores no output folder, and
+// word_file_bytes is the document as it is then, written nowhere.
+TEST_F(OutputTest, WordFileBytesAreTheDocumentAsItIsAndWriteNothing) {
+    EXPECT_THROW(document.word_file_bytes(), DocweaveError);
+    document.set_word_version_path("專利", testing::grid_template().string());
+    document.open_version("專利");
+    EXPECT_FALSE(document.save_path);
+    EXPECT_EQ(document.version, "專利");
+    const std::string before = document.word_file_bytes();
+    stdout_of([&] { document._add_table({.PAPN = "TW 1"}); });
+    const std::string after = document.word_file_bytes();
+    EXPECT_TRUE(folder.names().empty());
+
+    const auto body_of = [this](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder.path() / name, std::ios::binary) << bytes;
+        return testing::saved_body_xml(folder.path() / name);
+    };
+    EXPECT_NE(body_of("before.docx", before).find("專利摘要彙編"), std::string::npos);
+    EXPECT_EQ(body_of("before.docx", before).find("<w:tbl>"), std::string::npos);
+    EXPECT_NE(body_of("after.docx", after).find("<w:tbl>"), std::string::npos);
+
+    // An unregistered name says so and leaves the open document and the folder unset.
+    EXPECT_EQ(stdout_of([&] { document.open_version("沒有"); }), "word的檔案格式名稱並沒有定義\n");
+    EXPECT_EQ(document.version, "專利");
+    EXPECT_FALSE(document.save_path);
 }
 
 TEST_F(OutputTest, WithoutAnOpenTemplateFailsBeforeWritingAnything) {

@@ -344,6 +344,16 @@ unsigned DocumentParts::next_drawing_id() {
 }
 
 void DocumentParts::save(const std::filesystem::path& file) {
+    write_changes();
+    package_->save(file);
+}
+
+std::string DocumentParts::archive_bytes() {
+    write_changes();
+    return package_->archive_bytes();
+}
+
+void DocumentParts::write_changes() {
     for (auto& part : parts_) {
         if (part->changed) {
             package_->write_part(part->name,
@@ -360,7 +370,6 @@ void DocumentParts::save(const std::filesystem::path& file) {
         package_->write_part(kContentTypesPart, xml::to_string(content_types_->document));
         content_types_changed_ = false;
     }
-    package_->save(file);
 }
 
 }  // namespace docweave::wordml

@@ -85,8 +85,13 @@ class DocumentParts {
 
     // Writes the package to `file` atomically (see Package::save).
     void save(const std::filesystem::path& file);
+    // The bytes save() would write (see Package::archive_bytes).
+    std::string archive_bytes();
 
   private:
+    // Hands every part the layer changed to the package, so it is written anew.
+    void write_changes();
+
     // One parsed XML part and what the layer changed of it.
     struct XmlPart {
         XmlPart(std::string part_name, std::string text, std::string_view what)

@@ -80,4 +80,8 @@ void WordDocument::save(const std::filesystem::path& file) {
     parts_->save(file);
 }
 
+std::string WordDocument::archive_bytes() {
+    return parts_->archive_bytes();
+}
+
 }  // namespace docweave::wordml

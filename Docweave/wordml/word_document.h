@@ -68,6 +68,9 @@ class WordDocument {
     // target; saving over the opened file works). Throws DocweaveError naming the file; on
     // failure the target is unchanged.
     void save(const std::filesystem::path& file);
+    // The bytes save() would write, for a caller that writes them into a file of its own (one it
+    // commits together with others). Throws DocweaveError when the package cannot be framed.
+    std::string archive_bytes();
 
   private:
     explicit WordDocument(std::unique_ptr<DocumentParts> parts);

@@ -1,8 +1,10 @@
 #include "host/desktop/desktop_session.h"
 
+#include <functional>
+
+#include "host/platform/install_layout.h"
 #include "host/desktop/window_receipts.h"
 #include "host/desktop/window_session.h"
-#include "host/platform/install_layout.h"
 
 namespace kestrune::receipt {
 
@@ -29,10 +31,7 @@ bool run_desktop_window(channels::GuiEntry gui, const DesktopSetup& setup) {
     }
     ReceiptNotifier notifier(setup.warn, setup.open_file);
     WindowReceipts receipts(setup.settings_file, setup.resource_folder, setup.warn, notifier);
-    run_window_session(
-        gui,
-        [&receipts](const channels::ReceiptRequest& request) { return receipts.issue(request); },
-        setup.warn);
+    run_window_session(gui, std::bind_front(&WindowReceipts::issue, &receipts));
     return true;
 }
 

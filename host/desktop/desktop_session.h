@@ -33,8 +33,8 @@ bool run_settings_dialog(const DesktopSetup& setup);
 // The receipt window `gui` with its session: first, when the seller has not been set up
 // (needs_seller_setup), 賣方設定; closed without saving, no window opens and this returns false.
 // Then the window session (run_window_session): every receipt issued with the settings the file
-// holds at that moment (WindowReceipts), its outcome sent as a desktop notification and put on
-// the window's "receipt_outcome" queue. Returns
+// holds at that moment, its outcome sent as a desktop notification and put on the window's
+// "receipt_outcome" queue (WindowReceipts). Returns
 // true once the window has closed and its receipts are done. Throws what run_window_session
 // throws.
 bool run_desktop_window(channels::GuiEntry gui, const DesktopSetup& setup);

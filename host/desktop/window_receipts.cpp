@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <exception>
+#include <string>
+
+#include "host/desktop/receipt_outcome.h"
 
 namespace kestrune::receipt {
 
@@ -11,14 +14,6 @@ namespace {
 QByteArray settings_bytes(const std::filesystem::path& file) {
     QFile in(QString::fromStdString(file.string()));
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
-
-std::string buyer_of(const channels::ReceiptRequest& request) {
-    try {
-        return request.get<std::string>("買受人");
-    } catch (const std::exception&) {
-        return "";  // a malformed request: its failure says so
-    }
 }
 
 }  // namespace
@@ -43,21 +38,27 @@ ReceiptIssuer& WindowReceipts::current_issuer() {
     return *issuer_;
 }
 
-IssuedReceipt WindowReceipts::issue(const channels::ReceiptRequest& request) {
-    const std::string buyer = buyer_of(request);
-    IssuedReceipt issued;
+channels::ReceiptOutcome WindowReceipts::issue(const channels::ReceiptRequest& request) {
+    std::optional<IssuedReceipt> issued;
+    FailureKind kind = FailureKind::other;
+    std::string reason = "an unknown failure";
     try {
         issued = current_issuer().issue(request);
-        printer_->after_issue(issued);
-    } catch (const ReceiptFailure& failure) {
-        notifier_.failed(buyer, failure.kind());
-        throw;
+        printer_->after_issue(*issued);
     } catch (const std::exception& failure) {
-        notifier_.failed(buyer, failure_kind_of(failure));
-        throw;
+        kind = failure_kind_of(failure);
+        reason = failure.what();
+    } catch (...) {
+        // kind and reason as set above
     }
-    notifier_.issued(issued, buyer);
-    return issued;
+    if (issued) {
+        notifier_.issued(*issued, issued->buyer);
+        return issued_outcome(*issued);
+    }
+    warn_("the receipt was not issued: " + reason);
+    channels::ReceiptOutcome outcome = not_issued_outcome(request, kind);
+    notifier_.failed(outcome.get<std::string>("買受人"), kind);
+    return outcome;
 }
 
 }  // namespace kestrune::receipt

@@ -1,6 +1,8 @@
 // The receipts of a window session: each request the window sends is issued with the settings
 // as the settings file holds them at that moment, printed when they say so (開立後列印,
-// receipt_printer.h), and its outcome is sent as a desktop notification.
+// receipt_printer.h), and its outcome is sent as a desktop notification and returned for the
+// window's "receipt_outcome" queue. This is where a receipt that was not issued is caught and
+// reported, once: the log, the notification and the outcome (the issuer has journalled it).
 //
 // The file is read again before a receipt whenever its contents changed since the last one, so
 // what 賣方設定 saves while the window is open (kestrune-receipt --settings, the menu's action)
@@ -29,9 +31,11 @@ class WindowReceipts {
                    Warn warn, ReceiptNotifier& notifier);
 
     // Issues `request` (ReceiptIssuer::issue), prints it when the settings say so, notifies its
-    // outcome and returns the receipt. Throws what the issuer throws (ReceiptFailure), after
-    // the notification; a failed print is journalled and warned of, never thrown.
-    IssuedReceipt issue(const channels::ReceiptRequest& request);
+    // outcome and returns it (issued_outcome). A receipt that was not issued, for whatever
+    // reason (the request, the settings file, the template, the folder, the office), is warned
+    // of as "the receipt was not issued: " + the reason, notified, and returned as
+    // not_issued_outcome with its kind; a failed print is journalled and warned of. Never throws.
+    channels::ReceiptOutcome issue(const channels::ReceiptRequest& request);
 
   private:
     ReceiptIssuer& current_issuer();

@@ -14,7 +14,7 @@ struct IssuedReceipt {
     std::filesystem::path docx;
     std::filesystem::path pdf;
     std::string number;  // as printed, in the file names and the book: "20250104-003"
-    std::string buyer;   // the request's "買受人", as sent
+    std::string buyer;   // the request's "買受人", cleaned (receipt_content.h) as in the files
     mpz_class total;     // the receipt's total
 };
 

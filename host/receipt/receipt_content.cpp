@@ -5,7 +5,9 @@
 #include <variant>
 
 #include "common/whole_number.h"
+#include "host/receipt/receipt_text.h"
 #include "host/receipt/failure.h"
+#include "host/receipt/request_json.h"
 
 namespace kestrune::receipt {
 
@@ -62,8 +64,8 @@ ReceiptContent read_receipt_content(const ReceiptRequest& request) {
     refuse_unknown_keys(request);
     ReceiptContent content;
     content.version = value_of<std::string>(request, "版本", "a text");
-    content.buyer = value_of<std::string>(request, "買受人", "a text");
-    content.buyer_number = value_of<std::string>(request, "買受人統一編號", "a text");
+    content.buyer = clean_text(value_of<std::string>(request, "買受人", "a text"));
+    content.buyer_number = clean_text(value_of<std::string>(request, "買受人統一編號", "a text"));
 
     const auto& names = value_of<std::vector<std::string>>(request, "品名", "a list of texts");
     const auto& quantities =
@@ -84,7 +86,7 @@ ReceiptContent read_receipt_content(const ReceiptRequest& request) {
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string where = "item " + std::to_string(i + 1) + " ";
-        ReceiptItem item{names[i], whole_number("數量", quantities[i], where),
+        ReceiptItem item{clean_text(names[i]), whole_number("數量", quantities[i], where),
                          whole_number("單件價格", prices[i], where), 0};
         item.amount = item.quantity * item.unit_price;
         content.total += item.amount;
@@ -109,6 +111,22 @@ ReceiptContent read_receipt_content(const ReceiptRequest& request) {
                                      " has no day " + std::to_string(day));
     }
     return content;
+}
+
+ReadRequest read_request(const ReceiptRequest& request) {
+    ReadRequest read;
+    read.as_sent = request_to_json(request);
+    try {
+        read.output_folder = request.get<std::string>("存檔路徑");
+    } catch (const std::exception&) {
+        // Missing or not a text: read_receipt_content below says so.
+    }
+    try {
+        read.content = read_receipt_content(request);
+    } catch (const RequestError& fault) {
+        read.fault = fault.what();
+    }
+    return read;
 }
 
 }  // namespace kestrune::receipt

@@ -1,11 +1,14 @@
 // What one receipt says, read from a receipt request (model/channels.h): the request's thirteen
-// keys checked and turned into values, every amount computed exactly.
+// keys checked and turned into values, every amount computed exactly, every text cleaned once
+// (receipt_text.h), so the file name, the document and the book see one text.
 #pragma once
 
 #include <gmpxx.h>
 
 #include <chrono>
 #include <cstddef>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,16 +20,16 @@ namespace kestrune::receipt {
 inline constexpr std::size_t kItemLines = 7;
 
 struct ReceiptItem {
-    std::string name;
+    std::string name;  // cleaned
     mpz_class quantity;
     mpz_class unit_price;
     mpz_class amount;  // quantity x unit_price
 };
 
 struct ReceiptContent {
-    std::string version;  // "版本", as sent
-    std::string buyer;
-    std::string buyer_number;
+    std::string version;             // "版本", as sent
+    std::string buyer;               // cleaned
+    std::string buyer_number;        // cleaned
     std::vector<ReceiptItem> items;  // at most kItemLines
     mpz_class total;                 // sum of the amounts, any size and sign
     std::string output_folder;       // "存檔路徑", as sent (a Windows path)
@@ -42,5 +45,16 @@ struct ReceiptContent {
 // (the date is checked also when "顯示日期" is false), or when "存檔路徑" is empty. Keys other
 // than the thirteen are refused.
 ReceiptContent read_receipt_content(const channels::ReceiptRequest& request);
+
+// A receipt request as the issuer reads it, once, before it holds any folder: the request as
+// sent (the journal keeps it so, for the book and a reissue), the folder it names, and what its
+// receipt says or why it cannot be issued.
+struct ReadRequest {
+    nlohmann::ordered_json as_sent;         // request_to_json (request_json.h)
+    std::string output_folder;              // "存檔路徑" when it is a text, else ""
+    std::optional<ReceiptContent> content;  // read_receipt_content; absent when it threw
+    std::string fault;                      // then its reason (RequestError's text)
+};
+ReadRequest read_request(const channels::ReceiptRequest& request);
 
 }  // namespace kestrune::receipt

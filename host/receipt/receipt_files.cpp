@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/xml_chars.h"
-#include "host/receipt/utf8_text.h"
+#include "common/utf8.h"
 
 namespace kestrune::receipt {
 
@@ -15,10 +14,12 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxNamePart = 40;
 constexpr std::u32string_view kRefused = U"/\\:*?\"<>|";
 
-bool is_dropped(char32_t c) {
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+// What a file name leaves out of a cleaned text (receipt_text.h): line breaks and tabs, and the
+// bidirectional overrides and isolates.
+bool is_left_out(char32_t c) {
+    const bool line_break_or_tab = c == U'\t' || c == U'\n' || c == U'\r';
     const bool bidi_override = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-    return control || bidi_override || !is_xml_char(c);
+    return line_break_or_tab || bidi_override;
 }
 bool is_blank(char32_t c) {
     return c == U' ' || c == U'\u3000' || c == U'\u00A0';
@@ -57,7 +58,7 @@ std::string file_name_part(std::string_view buyer) {
     std::u32string part;
     bool blank_pending = false;
     for (const char32_t c : decode_utf8(buyer)) {
-        if (is_dropped(c)) {
+        if (is_left_out(c)) {
             continue;
         }
         if (is_blank(c)) {

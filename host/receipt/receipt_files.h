@@ -16,12 +16,12 @@
 
 namespace kestrune::receipt {
 
-// The buyer's name as a file name part: control characters, characters XML cannot carry and the
-// bidirectional overrides and isolates (U+202A-U+202E, U+2066-U+2069, which make a name like
-// "王\u202Efdp.exe" show reversed in file managers) dropped; path separators and the
-// characters Windows refuses (/ \ : * ? " < > |) and every run of two or more dots become "_";
-// runs of white space become one blank; blanks and dots at either end removed; at most
-// 40 characters. May be empty.
+// The buyer's name, a cleaned text (receipt_text.h clean_text), as a file name part: tab, line
+// feed, carriage return and the bidirectional overrides and isolates (U+202A-U+202E,
+// U+2066-U+2069, which make a name like "王\u202Efdp.exe" show reversed in file managers) dropped;
+// path separators and the characters Windows refuses (/ \ : * ? " < > |) and every run of two or
+// more dots become "_"; runs of white space become one blank; blanks and dots at either end
+// removed; at most 40 characters. May be empty.
 std::string file_name_part(std::string_view buyer);
 
 // The two files of one receipt.

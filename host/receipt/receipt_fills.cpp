@@ -5,8 +5,7 @@
 #include <cstdio>
 
 #include "host/receipt/capital_numerals.h"
-#include "host/receipt/document_text.h"
-#include "host/receipt/utf8_text.h"
+#include "host/receipt/receipt_text.h"
 
 namespace kestrune::receipt {
 
@@ -100,8 +99,8 @@ void add_seller(std::vector<PlannedFill>& fills, const SellerDetails& seller) {
         {"{{賣方地址}}", &seller.address},
         {"{{賣方電話}}", &seller.phone}};
     for (const auto& [placeholder, text] : lines) {
-        fills.push_back(text_fill(placeholder, document_text(*text, kMaxSellerLine), 10.5, 7,
-                                  ParagraphAlignment::left));
+        fills.push_back(text_fill(placeholder, document_text(clean_text(*text), kMaxSellerLine),
+                                  10.5, 7, ParagraphAlignment::left));
     }
 }
 

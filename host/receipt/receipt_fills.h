@@ -16,7 +16,8 @@
 //   {{賣方名稱}} {{賣方統一編號}} {{賣方地址}} {{賣方電話}}  the seller block (settings)
 //   {{免用統一發票章}} {{負責人章}}                    the stamp pictures, when asked for
 //
-// Every text is the request's text cleaned by document_text.
+// Every text is the request's text as read (cleaned, receipt_content.h), or the seller's line
+// cleaned the same way, as document_text puts it in the document.
 //
 // Sizes. A cell is rewritten in one size, so every placeholder of a cell gets the same one: the
 // largest, in half points, up to the fills' preferred size at which the cell's widest line (its
@@ -32,7 +33,7 @@
 // are fixed-pitch faces in which every ideograph and full-width form takes one em and every other
 // character (digits, the comma, the minus sign, Latin letters) half an em; for AR PL UKai TW the
 // glyph advances say exactly that (digits, "," and "-" are 512 of 1024 units; a test reads them
-// with FreeType). text_width_ems (utf8_text.h) counts the same way.
+// with FreeType). text_width_ems (receipt_text.h) counts the same way.
 #pragma once
 
 #include <filesystem>

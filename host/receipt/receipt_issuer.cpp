@@ -9,14 +9,13 @@
 #include "common/drive_path.h"
 #include "common/file_kind.h"
 #include "common/pending_file.h"
-#include "host/platform/pause_points.h"
-#include "host/receipt/failure.h"
 #include "host/receipt/journal.h"
+#include "host/platform/pause_points.h"
 #include "host/receipt/receipt_content.h"
 #include "host/receipt/receipt_files.h"
 #include "host/receipt/receipt_fills.h"
 #include "host/receipt/receipt_folder.h"
-#include "host/receipt/request_json.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/template_cells.h"
 
 namespace kestrune::receipt {
@@ -74,22 +73,16 @@ ReceiptIssuer::ReceiptIssuer(ReceiptSettings settings, Warn warn)
       engine_messages_([this](const std::string& line) { warn_(line); }),
       document_(engine_messages_) {}
 
-fs::path ReceiptIssuer::output_folder(const channels::ReceiptRequest& request) const {
+fs::path ReceiptIssuer::output_folder(const ReadRequest& read) const {
     if (!settings_.output_folder.empty()) {
         return settings_.output_folder;
     }
-    const channels::RequestValue* named = nullptr;
-    try {
-        named = &request.at("存檔路徑");
-    } catch (const std::out_of_range&) {
-        // Missing: the request fails when read; journal it in the default folder.
-    }
-    const std::string* text = named != nullptr ? std::get_if<std::string>(named) : nullptr;
-    if (text == nullptr || text->empty()) {
+    if (read.output_folder.empty()) {
+        // Missing, not a text or empty: the request fails; journal it in the default folder.
         return folder_named(kDefaultOutputFolder);
     }
     try {
-        return folder_named(*text);
+        return folder_named(read.output_folder);
     } catch (const std::invalid_argument& error) {
         throw RequestError("存檔路徑", error.what());
     }
@@ -107,10 +100,11 @@ void ReceiptIssuer::journal(const fs::path& folder, const nlohmann::ordered_json
 
 IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
                                    const std::string& reissue_of) {
+    const ReadRequest read = read_request(request);
     std::optional<std::string> folder_fault;
     fs::path folder;
     try {
-        folder = output_folder(request);
+        folder = output_folder(read);
     } catch (const RequestError& fault) {
         folder = folder_named(kDefaultOutputFolder);
         folder_fault = fault.what();
@@ -129,7 +123,7 @@ IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
 
     const std::string id = new_request_id();
     nlohmann::ordered_json received = {
-        {"id", id}, {"event", "received"}, {"request", request_to_json(request)}};
+        {"id", id}, {"event", "received"}, {"request", read.as_sent}};
     if (!reissue_of.empty()) {
         received["reissue_of"] = reissue_of;
     }
@@ -137,7 +131,7 @@ IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
         if (folder_fault) {
             throw ReceiptFailure(FailureKind::request, *folder_fault);
         }
-        IssuedReceipt issued = write_receipt(request, folder, received);
+        IssuedReceipt issued = write_receipt(read, folder, received);
         issued.id = id;
         journal(folder, {{"id", id},
                          {"event", "issued"},
@@ -153,10 +147,12 @@ IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
     }
 }
 
-IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& request,
-                                           const fs::path& folder,
+IssuedReceipt ReceiptIssuer::write_receipt(const ReadRequest& read, const fs::path& folder,
                                            nlohmann::ordered_json& received) {
-    const ReceiptContent content = read_receipt_content(request);
+    if (!read.content) {
+        throw ReceiptFailure(FailureKind::request, read.fault);
+    }
+    const ReceiptContent& content = *read.content;
     require_template_file(settings_.template_path);
     const ReceiptFiles files = next_receipt_files(folder, content.date, content.buyer);
     received["docx"] = files.docx().string();
@@ -167,7 +163,7 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
 
     try {
         document_.set_word_version_path(kTemplateName, settings_.template_path.string());
-        document_.run_version(kTemplateName, folder.string() + "/");
+        document_.open_version(kTemplateName);
         document_.delete_();
         for (const TemplateFill& fill :
              receipt_fills(content, settings_, files.number, template_cells(document_))) {
@@ -183,9 +179,10 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
         throw ReceiptFailure(FailureKind::template_unreadable, failure.what());
     }
 
+    // The two files take their final names together, here; Docweave gives the Word file's bytes.
     PendingFile docx(files.docx());
     PendingFile pdf(files.pdf());
-    document_.doc->save(docx.path());
+    docx.write(document_.word_file_bytes());
     pause_point("docx");
     document_.convert_to_pdf(docx.path(), pdf.path());
     pause_point("pdf");

@@ -32,6 +32,8 @@
 
 namespace kestrune::receipt {
 
+struct ReadRequest;  // receipt_content.h
+
 class ReceiptIssuer {
   public:
     // `warn` receives what is worth telling but does not stop a receipt (a stamp picture that has
@@ -55,11 +57,10 @@ class ReceiptIssuer {
   private:
     // The folder the request's receipt goes to. Throws RequestError when "存檔路徑" names a
     // folder above its drive.
-    std::filesystem::path output_folder(const channels::ReceiptRequest& request) const;
-    // Reads the request, names the files, journals `received` with their names (and sets it to
-    // null: journalled), and writes and commits the files.
-    IssuedReceipt write_receipt(const channels::ReceiptRequest& request,
-                                const std::filesystem::path& folder,
+    std::filesystem::path output_folder(const ReadRequest& read) const;
+    // Fails when the request could not be read; names the files, journals `received` with their
+    // names (and sets it to null: journalled), and writes and commits the files.
+    IssuedReceipt write_receipt(const ReadRequest& read, const std::filesystem::path& folder,
                                 nlohmann::ordered_json& received);
     void journal(const std::filesystem::path& folder, const nlohmann::ordered_json& entry) const;
 

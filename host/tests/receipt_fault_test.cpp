@@ -21,8 +21,9 @@
 #include <optional>
 #include <thread>
 
-#include "host/desktop/receipt_worker.h"
 #include "host/receipt/receipt_issuer.h"
+#include "host/desktop/receipt_outcome.h"
+#include "host/desktop/receipt_worker.h"
 #include "host/receipt/tests/receipt_test_support.h"
 #include "host/receipt/tests/sample_request.h"
 
@@ -199,7 +200,7 @@ TEST_P(ReceiptFault, IsJournalledClearsTheEventAndTheNextRequestSucceeds) {
     }
 
     std::mutex mutex;
-    std::vector<std::string> warnings;  // what the program logs: the issuer's and the worker's
+    std::vector<std::string> warnings;  // what the program logs: the issuer's and the failures told
     const Warn warn = [&](const std::string& message) {
         const std::lock_guard lock(mutex);
         warnings.push_back(message);
@@ -208,22 +209,20 @@ TEST_P(ReceiptFault, IsJournalledClearsTheEventAndTheNextRequestSucceeds) {
     ReceiptIssuer issuer(scene.settings, warn);
     channels::Queue queue;
     channels::Event busy;
-    ReceiptWorker worker(
-        queue, busy,
-        [&](const ReceiptRequest& request) {
-            IssuedReceipt receipt;
-            try {
-                receipt = issuer.issue(request);
-            } catch (...) {
-                const std::lock_guard lock(mutex);
-                issued.push_back(false);
-                throw;
-            }
+    // As the window's receipts do (window_receipts.h): a failure is logged and told.
+    ReceiptWorker worker(queue, busy, [&](const ReceiptRequest& request) {
+        try {
+            const IssuedReceipt receipt = issuer.issue(request);
             const std::lock_guard lock(mutex);
             issued.push_back(true);
-            return receipt;
-        },
-        warn);
+            return issued_outcome(receipt);
+        } catch (const ReceiptFailure& failure) {
+            warn(std::string("the receipt was not issued: ") + failure.what());
+            const std::lock_guard lock(mutex);
+            issued.push_back(false);
+            return not_issued_outcome(request, failure.kind());
+        }
+    });
 
     ReceiptRequest first = testing::sample_request();
     first.set("買受人", "第一位");

@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "Docweave/wordml/word_document.h"
-#include "host/desktop/receipt_worker.h"
 #include "host/receipt/capital_numerals.h"
 #include "host/receipt/journal.h"
 #include "host/receipt/receipt_fills.h"
@@ -125,23 +124,17 @@ TEST_F(ReceiptIssueTest, OverTheLimitAndHostileTextsStillGiveAValidReceipt) {
     EXPECT_THAT(text, HasSubstr("以下空白"));
 }
 
-TEST_F(ReceiptIssueTest, ABadTemplateIsJournalledAndTheWorkerClearsItsEvent) {
+TEST_F(ReceiptIssueTest, ABadTemplateIsJournalledAndNamedInTheFailure) {
     ReceiptSettings settings = testing::settings_for(out_);
     settings.template_path = temp_ / "不存在的範本.docx";
     ReceiptIssuer issuer = issuer_for(settings);
-    channels::Queue queue;
-    channels::Event busy;
-    queue.put(sample_request());
-    queue.put(std::nullopt);
-    std::vector<std::string> worker_warnings;
-    {
-        ReceiptWorker worker(
-            queue, busy, [&](const ReceiptRequest& request) { return issuer.issue(request); },
-            [&](const std::string& message) { worker_warnings.push_back(message); });
+    try {
+        issuer.issue(sample_request());
+        ADD_FAILURE() << "a receipt was issued without its template";
+    } catch (const ReceiptFailure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::template_missing);
+        EXPECT_THAT(failure.what(), HasSubstr("不存在的範本.docx"));
     }
-    EXPECT_FALSE(busy.is_set());
-    ASSERT_EQ(worker_warnings.size(), 1u);
-    EXPECT_THAT(worker_warnings[0], HasSubstr("不存在的範本.docx"));
     const std::vector<nlohmann::json> journal = testing::journal_lines(out_);
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0]["event"], "received");

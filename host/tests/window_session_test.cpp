@@ -16,9 +16,10 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "host/desktop/window_module.h"
 #include "host/receipt/receipt_issuer.h"
+#include "host/desktop/receipt_outcome.h"
 #include "host/receipt/tests/receipt_test_support.h"
+#include "host/desktop/window_module.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -123,13 +124,10 @@ TEST(WindowSession, ATypedReceiptBecomesDocxAndPdfAndClosingEndsTheWorker) {
         QApplication::closeAllWindows();
     });
     // Returns once the worker has ended.
-    run_window_session(
-        gui,
-        [&issuer, &person](const channels::ReceiptRequest& request) {
-            person.caption_looked_for.wait(false);  // the window shows the receipt in hand first
-            return issuer.issue(request);
-        },
-        warn);
+    run_window_session(gui, [&issuer, &person](const channels::ReceiptRequest& request) {
+        person.caption_looked_for.wait(false);  // the window shows the receipt in hand first
+        return issued_outcome(issuer.issue(request));
+    });
 
     EXPECT_TRUE(person.window_seen);
     EXPECT_TRUE(person.busy_caption_seen);

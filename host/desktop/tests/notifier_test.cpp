@@ -130,25 +130,44 @@ TEST_F(Notifications, WindowReceiptsFollowTheSettingsSavedMeanwhile) {
     values.output_folder = (temp / "檔案").string();
     save_settings_values(ini, values);
     NotificationRecorder recorder;
+    std::vector<std::string> logged;
     WindowReceipts receipts(
-        ini, fs::path(KESTRUNE_SOURCE_DIR) / "host/resources", [](const std::string&) {}, notifier);
-    const auto kind_of_failure = [&receipts] {
-        try {
-            receipts.issue(testing::sample_request());
-        } catch (const ReceiptFailure& failure) {
-            return failure.kind();
-        }
-        ADD_FAILURE() << "the receipt was issued";
-        return FailureKind::other;
+        ini, fs::path(KESTRUNE_SOURCE_DIR) / "host/resources",
+        [&logged](const std::string& line) { logged.push_back(line); }, notifier);
+    // The reason the window is told is the notification's, for the failure's kind.
+    const auto told_reason = [&receipts](const channels::ReceiptRequest& request) {
+        const channels::ReceiptOutcome outcome = receipts.issue(request);
+        EXPECT_EQ(outcome.get<std::string>("結果"), channels::kOutcomeNotIssued);
+        return outcome.get<std::string>("原因");
     };
-    EXPECT_EQ(kind_of_failure(), FailureKind::output_folder);
+    EXPECT_EQ(told_reason(testing::sample_request()), failure_text(FailureKind::output_folder));
     values.output_folder = (temp / "收據").string();
     values.template_path = (temp / "沒有的範本.docx").string();
     save_settings_values(ini, values);  // as 賣方設定 saves while the window is open
-    EXPECT_EQ(kind_of_failure(), FailureKind::template_missing);
+    EXPECT_EQ(told_reason(testing::sample_request()), failure_text(FailureKind::template_missing));
+    // A request that cannot be read is told too, without a buyer.
+    channels::ReceiptRequest broken = testing::sample_request();
+    broken.set("買受人", true);
+    EXPECT_EQ(told_reason(broken), failure_text(FailureKind::request));
 
-    const auto received = recorder.received();
-    ASSERT_EQ(received.size(), 2u);
+    // Each failure is logged once, with the technical reason (beside what the issuer logs, such
+    // as the journal entries a folder that is a file cannot hold).
+    std::vector<std::string> not_issued;
+    for (const std::string& line : logged) {
+        if (line.starts_with("the receipt was not issued: ")) {
+            not_issued.push_back(line);
+        }
+    }
+    ASSERT_EQ(not_issued.size(), 3u);
+    EXPECT_THAT(not_issued[1], ::testing::HasSubstr("沒有的範本.docx"));
+    EXPECT_THAT(not_issued[2], ::testing::HasSubstr("買受人"));
+
+    auto received = recorder.received();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[2]["summary"].toString(), "收據未開立");
+    EXPECT_EQ(received[2]["body"].toString().toStdString(),
+              "買受人（未填）\n" + failure_text(FailureKind::request));
+    received.pop_back();
     for (const QJsonObject& shown : received) {
         EXPECT_EQ(shown["summary"].toString(), "收據未開立");
         EXPECT_THAT(shown["body"].toString().toStdString(), ::testing::HasSubstr("買受人 王小明"));

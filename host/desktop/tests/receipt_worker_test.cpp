@@ -4,10 +4,11 @@
 
 #include <future>
 #include <mutex>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/desktop/receipt_outcome.h"
 #include "host/receipt/tests/sample_request.h"
 
 namespace kestrune::receipt {
@@ -22,15 +23,15 @@ ReceiptRequest request_for(const std::string& buyer) {
 }
 
 // Records, for every request the worker hands over, the buyer and whether the busy event was
-// set at that moment.
+// set at that moment; tells the request issued unless `then` says otherwise.
 struct Recorder {
     channels::Event busy;
     std::mutex mutex;
     std::vector<std::string> buyers;
     std::vector<bool> busy_while_issuing;
-    std::vector<std::string> warnings;
 
-    ReceiptWorker::Issue issue(std::function<void(const std::string&)> then = {}) {
+    ReceiptWorker::Issue issue(
+        std::function<std::optional<FailureKind>(const std::string&)> then = {}) {
         return [this, then](const ReceiptRequest& request) {
             const std::string buyer = request.get<std::string>("買受人");
             {
@@ -39,20 +40,25 @@ struct Recorder {
                 busy_while_issuing.push_back(busy.is_set());
             }
             if (then) {
-                then(buyer);
+                if (const std::optional<FailureKind> failed = then(buyer)) {
+                    return not_issued_outcome(request, *failed);
+                }
             }
             IssuedReceipt issued;
             issued.buyer = buyer;
-            return issued;
-        };
-    }
-    Warn warn() {
-        return [this](const std::string& message) {
-            const std::lock_guard lock(mutex);
-            warnings.push_back(message);
+            return issued_outcome(issued);
         };
     }
 };
+
+std::vector<std::string> buyers_told(channels::Queue& outcomes) {
+    std::vector<std::string> told;
+    while (const std::optional<channels::Message> outcome = outcomes.try_get()) {
+        told.push_back((*outcome)->get<std::string>("買受人") + " " +
+                       (*outcome)->get<std::string>("結果"));
+    }
+    return told;
+}
 
 TEST(ReceiptWorker, IssuesInOrderUntilTheEmptyMessageAndClearsTheEvent) {
     Recorder recorder;
@@ -61,7 +67,7 @@ TEST(ReceiptWorker, IssuesInOrderUntilTheEmptyMessageAndClearsTheEvent) {
     queue.put(request_for("乙"));
     queue.put(std::nullopt);
     queue.put(request_for("丙"));  // after the end: never issued
-    { ReceiptWorker worker(queue, recorder.busy, recorder.issue(), recorder.warn()); }
+    { ReceiptWorker worker(queue, recorder.busy, recorder.issue()); }
     EXPECT_EQ(recorder.buyers, (std::vector<std::string>{"甲", "乙"}));
     EXPECT_EQ(recorder.busy_while_issuing, (std::vector<bool>{true, true}));
     EXPECT_FALSE(recorder.busy.is_set());
@@ -74,11 +80,12 @@ TEST(ReceiptWorker, SetsTheEventOnlyWhileIssuing) {
     std::promise<void> started;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    ReceiptWorker worker(queue, recorder.busy, recorder.issue([&](const std::string&) {
-        started.set_value();
-        released.wait();
-    }),
-                         recorder.warn());
+    ReceiptWorker worker(queue, recorder.busy,
+                         recorder.issue([&](const std::string&) -> std::optional<FailureKind> {
+                             started.set_value();
+                             released.wait();
+                             return std::nullopt;
+                         }));
     EXPECT_FALSE(recorder.busy.is_set());  // idle: nothing to do yet
     queue.put(request_for("甲"));
     started.get_future().wait();
@@ -89,26 +96,29 @@ TEST(ReceiptWorker, SetsTheEventOnlyWhileIssuing) {
     EXPECT_FALSE(recorder.busy.is_set());
 }
 
-TEST(ReceiptWorker, ClearsTheEventAndGoesOnWhenAReceiptFails) {
+// A receipt that was not issued is an outcome like any other: it is put on the outcome queue in
+// its place, the event still ends clear, and the next request is issued.
+TEST(ReceiptWorker, PutsEachOutcomeInOrderAndGoesOnAfterOneNotIssued) {
     Recorder recorder;
     channels::Queue queue;
+    channels::Queue outcomes;
     queue.put(request_for("壞"));
     queue.put(request_for("好"));
     queue.put(request_for("壞"));  // the last one fails: the event must still end clear
     queue.put(std::nullopt);
     {
         ReceiptWorker worker(queue, recorder.busy, recorder.issue([](const std::string& buyer) {
-            if (buyer == "壞") {
-                throw std::runtime_error("the template is gone");
-            }
+            return buyer == "壞" ? std::optional(FailureKind::template_missing) : std::nullopt;
         }),
-                             recorder.warn());
+                             &outcomes);
     }
     EXPECT_EQ(recorder.buyers, (std::vector<std::string>{"壞", "好", "壞"}));
     EXPECT_EQ(recorder.busy_while_issuing, (std::vector<bool>{true, true, true}));
     EXPECT_FALSE(recorder.busy.is_set());
-    ASSERT_EQ(recorder.warnings.size(), 2u);
-    EXPECT_NE(recorder.warnings[0].find("the template is gone"), std::string::npos);
+    EXPECT_EQ(buyers_told(outcomes),
+              (std::vector<std::string>{std::string("壞 ") + channels::kOutcomeNotIssued,
+                                        std::string("好 ") + channels::kOutcomeIssued,
+                                        std::string("壞 ") + channels::kOutcomeNotIssued}));
 }
 
 }  // namespace

@@ -13,9 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/desktop/window_session.h"
 #include "host/receipt/failure.h"
+#include "host/desktop/receipt_outcome.h"
 #include "host/receipt/tests/sample_request.h"
+#include "host/desktop/window_session.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -51,12 +52,10 @@ struct Issued {
             std::this_thread::sleep_for(each);
             const std::lock_guard lock(mutex);
             buyers.push_back(request.get<std::string>("買受人"));
-            return IssuedReceipt{};
+            return issued_outcome(IssuedReceipt{});
         };
     }
 };
-
-const Warn kQuiet = [](const std::string&) {};
 
 TEST(WindowSessionChannels, IssuesEverythingQueuedBeforeTheWindowsEmptyMessage) {
     bool busy_seen_by_window = false;
@@ -73,7 +72,7 @@ TEST(WindowSessionChannels, IssuesEverythingQueuedBeforeTheWindowsEmptyMessage) 
         requests.put(request_for("丙"));  // after the empty message: never issued
     };
     Issued issued;
-    run_window_session(stand_in_window, issued.issue(std::chrono::milliseconds(100)), kQuiet);
+    run_window_session(stand_in_window, issued.issue(std::chrono::milliseconds(100)));
     EXPECT_TRUE(busy_seen_by_window);
     EXPECT_EQ(issued.buyers, (std::vector<std::string>{"甲", "乙"}));
 }
@@ -84,9 +83,8 @@ TEST(WindowSessionChannels, AWindowThatFailsStillLetsTheWorkerFinishAndEnd) {
         throw std::runtime_error("the window could not be built");
     };
     Issued issued;
-    EXPECT_THROW(
-        run_window_session(stand_in_window, issued.issue(std::chrono::milliseconds(0)), kQuiet),
-        std::runtime_error);
+    EXPECT_THROW(run_window_session(stand_in_window, issued.issue(std::chrono::milliseconds(0))),
+                 std::runtime_error);
     EXPECT_EQ(issued.buyers, (std::vector<std::string>{"甲"}));
 }
 
@@ -108,18 +106,15 @@ TEST(WindowSessionChannels, TellsTheWindowWhatBecameOfEachRequest) {
         }
         close_sequence(queues, events);
     };
-    const ReceiptWorker::Issue issue = [](const ReceiptRequest& request) -> IssuedReceipt {
+    const ReceiptWorker::Issue issue = [](const ReceiptRequest& request) {
         if (request.get<std::string>("買受人") == "壞") {
-            throw ReceiptFailure(FailureKind::template_missing, "/x/範本.docx does not exist");
+            return not_issued_outcome(request, FailureKind::template_missing);
         }
-        return {"id-1",
-                "/收據/20261217-003-王大明.docx",
-                "/收據/20261217-003-王大明.pdf",
-                "20261217-003",
-                "王大明",
-                mpz_class(12010)};
+        return issued_outcome({"id-1", "/收據/20261217-003-王大明.docx",
+                               "/收據/20261217-003-王大明.pdf", "20261217-003", "王大明",
+                               mpz_class(12010)});
     };
-    run_window_session(stand_in_window, issue, kQuiet);
+    run_window_session(stand_in_window, issue);
 
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[0].get<std::string>("結果"), channels::kOutcomeIssued);
@@ -150,12 +145,9 @@ TEST(WindowSessionChannels, AnUnreadableRequestIsToldAsNotIssued) {
         }
         close_sequence(queues, events);
     };
-    run_window_session(
-        stand_in_window,
-        [](const ReceiptRequest&) -> IssuedReceipt {
-            throw RequestError("版本", "missing from the request");
-        },
-        kQuiet);
+    run_window_session(stand_in_window, [](const ReceiptRequest& request) {
+        return not_issued_outcome(request, FailureKind::request);
+    });
     ASSERT_TRUE(outcome && outcome->has_value());
     const channels::ReceiptOutcome& told = **outcome;
     EXPECT_EQ(told.get<std::string>("結果"), channels::kOutcomeNotIssued);

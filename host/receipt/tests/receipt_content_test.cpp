@@ -30,6 +30,40 @@ TEST(ReceiptContent, ReadsTheSampleRequest) {
     EXPECT_EQ(content.date, std::chrono::year{2025} / 1 / 4);
 }
 
+// The texts are cleaned where the request is read, so the file name, the document and the book
+// see one text; the journal keeps the request as sent.
+TEST(ReceiptContent, CleansEachTextOnceWhereTheRequestIsRead) {
+    ReceiptRequest request = sample_request();
+    const std::string hostile = std::string("王\x01小\x1b明\u0085\uFFFF\xff\t");
+    request.set("買受人", hostile);
+    request.set("買受人統一編號", std::string("2453\x7f"
+                                              "6806"));
+    request.set("品名", std::vector<std::string>{"茶\x02葉", "咖啡", "西瓜禮盒"});
+    const ReadRequest read = read_request(request);
+    ASSERT_TRUE(read.content);
+    EXPECT_EQ(read.content->buyer, "王小明\uFFFD\t");
+    EXPECT_EQ(read.content->buyer_number, "24536806");
+    EXPECT_EQ(read.content->items[0].name, "茶葉");
+    EXPECT_EQ(read.as_sent["買受人"].get<std::string>(), hostile);
+    EXPECT_EQ(read.output_folder, "C:/Kestrune/免用統一發票收據/");
+}
+
+// A request that cannot be read still names its folder and goes to the journal as sent; why it
+// cannot be issued is its fault.
+TEST(ReceiptContent, ReadingARequestThatCannotBeIssuedKeepsItsFolderAndFault) {
+    ReceiptRequest request = sample_request();
+    request.set("數量", numbers({"1", "x", "3"}));
+    request.set("存檔路徑", std::string("D:/收據/"));
+    const ReadRequest read = read_request(request);
+    EXPECT_FALSE(read.content);
+    EXPECT_NE(read.fault.find("數量"), std::string::npos) << read.fault;
+    EXPECT_EQ(read.output_folder, "D:/收據/");
+    EXPECT_EQ(read.as_sent["數量"][1], "x");
+
+    request.set("存檔路徑", true);
+    EXPECT_EQ(read_request(request).output_folder, "");
+}
+
 TEST(ReceiptContent, ComputesHugeAndNegativeAmountsExactly) {
     ReceiptRequest request = sample_request();
     request.set("品名", std::vector<std::string>{"大單", "退貨"});

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/testing/test_support.h"
-#include "host/receipt/utf8_text.h"
+#include "host/receipt/receipt_text.h"
 
 namespace kestrune::receipt {
 namespace {
@@ -29,8 +29,9 @@ void PrintTo(const NameCase& c, std::ostream* out) {
 
 class FileNamePart : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(FileNamePart, IsSafe) {
-    EXPECT_EQ(file_name_part(GetParam().buyer), GetParam().part);
+// A buyer from a request, cleaned where it is read (clean_text), as its file name part.
+TEST_P(FileNamePart, IsSafeOnceCleaned) {
+    EXPECT_EQ(file_name_part(clean_text(GetParam().buyer)), GetParam().part);
 }
 
 INSTANTIATE_TEST_SUITE_P(

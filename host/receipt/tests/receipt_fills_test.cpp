@@ -11,9 +11,9 @@
 
 #include "Docweave/docweave.h"
 #include "host/receipt/capital_numerals.h"
+#include "host/receipt/receipt_text.h"
 #include "host/receipt/tests/sample_request.h"
 #include "host/receipt/tests/template_fixture.h"
-#include "host/receipt/utf8_text.h"
 
 namespace kestrune::receipt {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "common/testing/test_support.h"
 #include "host/receipt/receipt_fills.h"
-#include "host/receipt/utf8_text.h"
+#include "host/receipt/receipt_text.h"
 #include "office_setup.h"
 
 namespace kestrune::receipt {
