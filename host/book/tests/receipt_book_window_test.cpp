@@ -27,6 +27,7 @@
 #include "host/book/receipt_book_model.h"
 #include "host/print/tests/book_test_support.h"
 #include "host/print/tests/private_cups.h"
+#include "host/receipt/failure.h"
 #include "host/receipt/journal.h"
 #include "host/receipt/request_json.h"
 
