@@ -5,7 +5,8 @@
 // holds none of the secrets the test made, and the placeholder's value is shown.
 //
 // The defence has layers: the cleaned copy (office_copy.h, Document::clean_pdf_copy), the office's
-// profile (office_setup.h) and the office's confinement (confinement.h); the package check refuses
+// profile (office_setup.h), the office's network confinement (confinement.h) and its file rules
+// (file_rules.h); the package check refuses
 // a hybrid Word/OpenDocument file. Each layer is tested alone, the others switched off
 // (LEAFPRESS_OFFICE_WITHOUT, clean_pdf_copy), so a test fails when its layer goes; a control
 // shows the probes do leak with every layer off, so the tests can see a leak at all.
@@ -426,10 +427,10 @@ TEST(UntrustedTemplate, TheOfficeProfileAloneStopsEveryProbe) {
     expect_no_probe_reaches_out(false);
 }
 
-// The confinement alone keeps the office off the network (files are the other layers' job).
-TEST(UntrustedTemplate, TheConfinementAloneKeepsEveryProbeOffTheNetwork) {
+// The network layers alone keep the office off the network (files are the other layers' job).
+TEST(UntrustedTemplate, TheNetworkLayersAloneKeepEveryProbeOffTheNetwork) {
     const ScopedVariable own("LEAFPRESS_SERVICE", "off");
-    const ScopedVariable bare("LEAFPRESS_OFFICE_WITHOUT", "profile-guards");
+    const ScopedVariable bare("LEAFPRESS_OFFICE_WITHOUT", "profile-guards,landlock");
     ScratchFolder folder;
     const Secrets secrets(folder);
     const Listener listener(read_all(secrets.picture));
@@ -444,6 +445,46 @@ TEST(UntrustedTemplate, TheConfinementAloneKeepsEveryProbeOffTheNetwork) {
         const Outcome outcome = run.convert(folder, probe, index);
         EXPECT_EQ(listener.connections(), 0);
         EXPECT_THAT(outcome.text, HasSubstr(std::string("買受人：") + kBuyer));
+    }
+}
+
+// The file rules alone (no cleaning, no profile guards, the office on the network): pictures
+// linked to files outside what the office may read stay out of the PDF, while the placeholder's
+// value and a picture the template embeds still show. The same template with the file rules off
+// too shows the linked pictures, so the test sees the rules at work.
+TEST(UntrustedTemplate, TheFileRulesAloneKeepLinkedFilesOutButEmbeddedPicturesIn) {
+    ScratchFolder folder;
+    const Secrets secrets(folder);
+    const std::string body = blip_picture("r:embed=\"rId4\"") + blip_picture("r:link=\"rId5\"") +
+                             blip_picture("r:link=\"rId6\"") + blip_picture("r:link=\"rId7\"");
+    const Probe linked_files{
+        "pictures linked to files beside an embedded one",
+        body,
+        relationship("rId4", "image", "media/embedded.png", false) +
+            relationship("rId5", "image", "file://" + secrets.picture.string(), true) +
+            relationship("rId6", "image", secrets.picture.string(), true) +
+            relationship("rId7", "image", "file://" + secrets.svg.string(), true),
+        {{"word/media/embedded.png", read_all(data_file("pic-2x1.png"))}}};
+
+    const struct {
+        const char* layers_off;
+        std::size_t pictures;  // the embedded one, and the PNG twice when the office reads it
+        bool shows_svg;
+    } cases[] = {
+        {"network,profile-guards", 1, false},
+        {"network,profile-guards,landlock", 3, true},
+    };
+    int index = 0;
+    for (const auto& layers : cases) {
+        SCOPED_TRACE(layers.layers_off);
+        const ScopedVariable own("LEAFPRESS_SERVICE", "off");
+        const ScopedVariable bare("LEAFPRESS_OFFICE_WITHOUT", layers.layers_off);
+        ProbeRun run(false);
+        const Outcome outcome = run.convert(folder, linked_files, ++index);
+        EXPECT_THAT(outcome.text, HasSubstr(std::string("買受人：") + kBuyer));
+        EXPECT_EQ(outcome.pictures.size(), layers.pictures);
+        EXPECT_EQ(outcome.text.find(kSvgText) != std::string::npos, layers.shows_svg)
+            << outcome.text;
     }
 }
 
