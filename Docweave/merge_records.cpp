@@ -36,7 +36,9 @@ std::vector<MergeRecord> read_json_lines(std::string_view text) {
         if (is_blank(line)) {
             continue;
         }
-        MergeRecord record{.number = number, .line = number};
+        MergeRecord record;
+        record.number = number;
+        record.line = number;
         try {
             record.queue = parse_queue_json(line);
         } catch (const DocweaveError& error) {
@@ -95,7 +97,8 @@ class CsvReader {
     }
 
     Record read_record() {
-        Record record{.line = line_};
+        Record record;
+        record.line = line_;
         for (;;) {
             std::string field;
             if (at_ < text_.size() && text_[at_] == '"') {
@@ -168,7 +171,9 @@ std::vector<MergeRecord> read_csv(std::string_view text) {
     }
     std::vector<MergeRecord> records;
     while (auto read = reader.next()) {
-        MergeRecord record{.number = records.size() + 1, .line = read->line};
+        MergeRecord record;
+        record.number = records.size() + 1;
+        record.line = read->line;
         if (!read->error.empty()) {
             record.error = read->error;
         } else if (read->fields.size() != names.size()) {

@@ -42,7 +42,7 @@ TEST(MergeRecords, CsvFieldsRecordsAndFaults) {
         {"doubled quote", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{2, {"say \"hi\"", "\""}, ""}}},
         {"line breaks in quotes",
          "\"a\nb\",\"c\r\nd\"\n5,6\n",
-         {{2, {"a\nb", "c\r\nd"}, ""}, {4, {"5", "6"}, ""}}},
+         {{2, {"a\nb", "c\r\nd"}, ""}, {5, {"5", "6"}, ""}}},
         {"CJK and blanks kept", "王小明, 臺北市 \n", {{2, {"王小明", " 臺北市 "}, ""}}},
         {"a quote inside an unquoted field is text", "5\" disk,2\n", {{2, {"5\" disk", "2"}, ""}}},
         {"too few fields",

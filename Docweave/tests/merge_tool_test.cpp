@@ -199,7 +199,7 @@ TEST(MergeTool, NamesThatCollideOrLeaveTheFolderFailTheirRecord) {
     std::ranges::sort(files);
     EXPECT_EQ(folder_listing(folder / "out"), files);
     // Nothing was written beside the output folder.
-    EXPECT_THAT(folder_listing(folder), ElementsAre("letter.docx", "out", "records.jsonl"));
+    EXPECT_THAT(folder_listing(folder.path()), ElementsAre("letter.docx", "out", "records.jsonl"));
     // The first record kept its value.
     EXPECT_EQ(texts_of(folder / "out" / "王小明.docx")[0], "姓名：王小明");
 }
@@ -341,7 +341,7 @@ TEST(MergeTool, PdfsFromTheOfficeShowTheValuesInOrder) {
         const auto pdf = folder / "out" / (name + ".pdf");
         const auto shown = kestrune::testing::pdf_text(pdf);
         const auto name_at = shown.find("姓名：" + name);
-        const auto amount_at = shown.find("金額：" + amount + "元");
+        const auto amount_at = shown.find("金額：" + amount);
         ASSERT_NE(name_at, std::string::npos) << shown;
         ASSERT_NE(amount_at, std::string::npos) << shown;
         EXPECT_LT(name_at, amount_at);

@@ -191,7 +191,8 @@ std::vector<Job> plan_jobs(const std::vector<MergeRecord>& records,
     std::vector<Job> jobs;
     std::map<std::string, std::size_t> taken;  // collision key -> record number
     for (const auto& record : records) {
-        Job job{.record = &record};
+        Job job;
+        job.record = &record;
         if (!record.error.empty()) {
             job.error = record.error;
         } else if (!name_placeholder) {
@@ -306,7 +307,7 @@ class Outcomes {
 
     void report(const Json& outcome, bool counts_as_done_here) {
         const std::lock_guard lock(mutex_);
-        failed_ |= outcome["status"] == "failed";
+        failed_ |= outcome.at("status") == "failed";
         std::cout << outcome.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n'
                   << std::flush;
         if (progress_ && counts_as_done_here) {
@@ -374,7 +375,8 @@ Json fill_record(const Fill& fill, const Job& job,
         outcome["error"] = error.what();
     }
     std::vector<std::string> lines;
-    for (std::string line; std::getline(messages, line);) {
+    std::istringstream written(messages.str());
+    for (std::string line; std::getline(written, line);) {
         lines.push_back(line);
     }
     if (!lines.empty()) {
@@ -445,8 +447,8 @@ int run_merge(VerbArguments arguments) {
             outcomes.report(fill_record(fill, *to_fill[at], converter), true);
         }
     };
-    const unsigned workers =
-        std::min<std::size_t>(parsed->jobs ? parsed->jobs : default_jobs(), to_fill.size());
+    const auto workers = static_cast<unsigned>(
+        std::min<std::size_t>(parsed->jobs ? parsed->jobs : default_jobs(), to_fill.size()));
     {
         std::vector<std::jthread> threads;
         for (unsigned i = 1; i < workers; ++i) {
