@@ -7,7 +7,8 @@
 //                record with docxtemplater + pizzip (bench/docxtemplater_merge.js; run through
 //                bench/docweave_merge_bench.sh, which installs them; skipped when they are not
 //                there);
-// and, with PDFs, PDF_LETTERS of the same letters:
+// (first, in this process: the template opened and parsed vs copied, per letter), and, with
+// PDFs, PDF_LETTERS of the same letters:
 //   merge --pdf  `docweave merge --pdf` (two workers, so the service's two offices convert side by
 //                side);
 //   sequential   the same Word files converted one after the other through the service by one
@@ -184,6 +185,20 @@ int main(int argc, char** argv) {
         write(scratch / "records.jsonl", jsonl);
         write(scratch / "records.json", data + "]");
 
+        // What each record starts from: the template opened and parsed, or a copy of it.
+        const double opens = seconds_of([&] {
+            for (int i = 0; i < letters; ++i) {
+                docweave::wordml::WordDocument::open(letter_file);
+            }
+        });
+        const auto parsed = docweave::wordml::WordDocument::open(letter_file);
+        const double copies = seconds_of([&] {
+            for (int i = 0; i < letters; ++i) {
+                parsed.copy();
+            }
+        });
+        std::printf("template: open and parse %.1f us, copy of the parsed template %.1f us\n",
+                    opens * 1e6 / letters, copies * 1e6 / letters);
         std::printf("%d one-page letters, 6 placeholders each (%s)\n", letters, scratch.c_str());
         const double merge = seconds_of([&] {
             run({tool, "merge", letter_file.string(), "--records",
