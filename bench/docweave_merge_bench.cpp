@@ -155,9 +155,10 @@ void stop_service(const fs::path& runtime) {
     }
 }
 
-void print_row(const char* name, double seconds, int count, double base) {
+// One row: its time, its rate, and how many times as long as the merge it took.
+void print_row(const char* name, double seconds, int count, double merge) {
     std::printf("  %-34s %8.2f s  %7.1f per s  %6.2fx\n", name, seconds, count / seconds,
-                base / seconds);
+                seconds / merge);
 }
 
 }  // namespace
@@ -213,7 +214,7 @@ int main(int argc, char** argv) {
                      (scratch / "fill" / (n + ".docx")).string()});
             }
         });
-        std::printf("  %-34s %8s    %7s        %s\n", "", "wall", "letters", "merge vs it");
+        std::printf("  %-34s %8s    %7s        %s\n", "", "wall", "letters", "time vs merge");
         print_row("docweave merge", merge, letters, merge);
         print_row("docweave fill, a process each", fill, letters, merge);
 
