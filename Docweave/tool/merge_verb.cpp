@@ -20,7 +20,6 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -40,11 +39,11 @@
 #include "Docweave/merge_names.h"
 #include "Docweave/merge_records.h"
 #include "Docweave/tool/input_file.h"
+#include "Docweave/tool/merge_outputs.h"
 #include "Docweave/tool/progress_line.h"
 #include "Docweave/tool/verbs.h"
 #include "common/drive_path.h"
 #include "common/help_version.h"
-#include "common/pending_file.h"
 
 namespace docweave::tool {
 
@@ -60,10 +59,6 @@ constexpr InputKind kRecordsFile{"records file", "a records file", std::uintmax_
 constexpr unsigned kMaxJobs = 64;
 // The default names have at least this many digits, so that they sort by number.
 constexpr std::size_t kMinNumberWidth = 4;
-// A complete PDF ends with "%%EOF" and at most a little white space after it.
-constexpr std::string_view kPdfStart = "%PDF-";
-constexpr std::string_view kPdfEnd = "%%EOF";
-constexpr std::streamoff kPdfTail = 1024;
 
 constexpr std::string_view kMergeHelp =
     "usage: docweave merge TEMPLATE.docx --records FILE.jsonl|FILE.csv --out-dir DIR\n"
@@ -219,83 +214,6 @@ std::vector<Job> plan_jobs(const std::vector<MergeRecord>& records,
     return jobs;
 }
 
-// Where the outputs go: `shown` as the user wrote it (for the outcome lines), `local` on this
-// machine.
-struct OutputFolder {
-    std::string shown;
-    std::filesystem::path local;
-
-    std::string shown_file(const std::string& file) const { return shown + file; }
-    std::filesystem::path local_file(const std::string& file) const { return local / file; }
-};
-
-OutputFolder prepare_folder(std::string_view out_dir) {
-    OutputFolder folder{std::string(out_dir), kestrune::map_drive_path(out_dir)};
-    if (!folder.shown.ends_with('/') && !folder.shown.ends_with('\\')) {
-        folder.shown += '/';
-    }
-    std::error_code error;
-    std::filesystem::create_directories(folder.local, error);
-    if (error || !std::filesystem::is_directory(folder.local)) {
-        throw DocweaveError("cannot use the output folder " + std::string(out_dir) + ": " +
-                            (error ? error.message() : "it is not a folder"));
-    }
-    return folder;
-}
-
-bool is_complete_docx(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) {
-        return false;
-    }
-    try {
-        wordml::WordDocument::open(file);
-        return true;
-    } catch (const DocweaveError&) {
-        return false;
-    }
-}
-
-bool is_complete_pdf(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) {
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string start(kPdfStart.size(), '\0');
-    if (!in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != kPdfStart) {
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    const std::streamoff from = std::max<std::streamoff>(0, size - kPdfTail);
-    std::string tail(static_cast<std::size_t>(size - from), '\0');
-    in.seekg(from);
-    return in.read(tail.data(), static_cast<std::streamsize>(tail.size())) &&
-           tail.find(kPdfEnd) != std::string::npos;
-}
-
-// Removes the temporary files a killed run left for the outputs of `jobs` (common/pending_file.h
-// names them after their target).
-void sweep_leftovers(const OutputFolder& folder, const std::vector<Job>& jobs, bool pdf) {
-    std::set<std::string> targets;
-    for (const auto& job : jobs) {
-        if (job.error.empty()) {
-            targets.insert(job.name + ".docx");
-            if (pdf) {
-                targets.insert(job.name + ".pdf");
-            }
-        }
-    }
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.local, error)) {
-        const auto target = kestrune::pending_target_name(entry.path().filename().string());
-        if (target && targets.contains(*target)) {
-            std::filesystem::remove(entry.path(), error);
-        }
-    }
-}
-
 // The outcome lines on stdout and the progress line on stderr, from any worker.
 class Outcomes {
   public:
@@ -410,7 +328,16 @@ int run_merge(VerbArguments arguments) {
     const auto folder = prepare_folder(parsed->out_dir);
     const auto jobs = plan_jobs(records, parsed->name_placeholder);
     if (parsed->resume) {
-        sweep_leftovers(folder, jobs, parsed->pdf);
+        std::set<std::string> outputs;
+        for (const auto& job : jobs) {
+            if (job.error.empty()) {
+                outputs.insert(job.name + ".docx");
+                if (parsed->pdf) {
+                    outputs.insert(job.name + ".pdf");
+                }
+            }
+        }
+        sweep_leftovers(folder, outputs);
     }
 
     // Settled at once: records that cannot be filled, and (with --resume) those already done.
