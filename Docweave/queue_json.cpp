@@ -188,6 +188,12 @@ std::vector<QueuedReplacement> parse_queue_json(std::string_view text) {
     return entries;
 }
 
+void queue_entries(Docweave::Document& document, const std::vector<QueuedReplacement>& queue) {
+    for (const auto& entry : queue) {
+        document.set(entry.old_text, entry.new_text, entry.options);
+    }
+}
+
 std::string check_dict_json(const Docweave::Document& document) {
     auto out = nlohmann::ordered_json::object();  // keeps the listing's order
     if (document.check_dict) {

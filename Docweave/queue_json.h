@@ -38,6 +38,10 @@ struct QueuedReplacement {
 // names the entry's index (from 0) and the key.
 std::vector<QueuedReplacement> parse_queue_json(std::string_view json);
 
+// Queues every entry on `document` with Document::set, in order: what `docweave fill --queue`
+// and each record of `docweave merge` do with a parsed queue.
+void queue_entries(Docweave::Document& document, const std::vector<QueuedReplacement>& queue);
+
 // check_dict as JSON: {"placeholder": {"text": ["paragraph", ...]}, ...} in the map's order;
 // {} when no listing has run. Invalid UTF-8 in a text is replaced by U+FFFD.
 std::string check_dict_json(const Docweave::Document& document);

@@ -18,6 +18,12 @@ constexpr std::array kVerbs = {
          "apply the JSON settings queue to TEMPLATE (execute_set; with --everywhere also to "
          "headers, footers, notes and text boxes) and save the result as OUT (and OUT.pdf)",
          run_fill},
+    Verb{"merge",
+         "TEMPLATE.docx --records FILE.jsonl|FILE.csv --out-dir DIR [--name PLACEHOLDER] [--pdf] "
+         "[--jobs N] [--everywhere] [--resume]",
+         "fill TEMPLATE once per record (JSON lines or CSV) into DIR, one JSON outcome line per "
+         "record (`docweave merge --help` for more)",
+         run_merge},
     Verb{"check", "TEMPLATE.docx --queue QUEUE.json [--range] [--everywhere]",
          "print, as JSON, the paragraphs of TEMPLATE where queued placeholders still stand",
          run_check},

@@ -41,6 +41,12 @@ int run_fill(VerbArguments arguments);
 // check_dict as JSON on standard output.
 int run_check(VerbArguments arguments);
 
+// docweave merge TEMPLATE.docx --records FILE.jsonl|FILE.csv --out-dir DIR [--name PLACEHOLDER]
+// [--pdf] [--jobs N] [--everywhere] [--resume]: one filled document (and PDF) per record,
+// the template parsed once (merge_verb.cpp says how; `docweave merge --help` tells the user).
+// Returns 1 when any record failed, after every other record was done.
+int run_merge(VerbArguments arguments);
+
 // docweave table DOC.docx --abstract TEXT --papn N --title T [--image FILE] [--rows N]
 // [--cols N] [--pdf] --out OUT.docx: DOC with one abstract table appended, written to OUT.docx
 // (and OUT.pdf with --pdf); DOC itself is not changed.
