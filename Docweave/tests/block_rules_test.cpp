@@ -5,6 +5,7 @@
 
 #include "Docweave/package/error.h"
 #include "Docweave/queue_json.h"
+#include "Docweave/tests/block_fixture.h"
 #include "Docweave/tests/docx_fixture.h"
 #include "Docweave/tests/fill_fixture.h"
 #include "Docweave/wordml/block_edit.h"
@@ -18,38 +19,6 @@ using ::testing::HasSubstr;
 using testing::document_xml;
 using testing::write_docx;
 using Rows = std::vector<std::vector<std::string>>;
-
-std::string p(const std::string& text, const std::string& properties = "") {
-    return "<w:p>" + properties + "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
-}
-std::string tc(const std::string& text, const std::string& properties = "") {
-    return "<w:tc>" + (properties.empty() ? "" : "<w:tcPr>" + properties + "</w:tcPr>") + p(text) +
-           "</w:tc>";
-}
-std::string tr(const std::vector<std::string>& cells, const std::string& properties = "") {
-    std::string out = "<w:tr>" + (properties.empty() ? "" : "<w:trPr>" + properties + "</w:trPr>");
-    for (const auto& cell : cells) {
-        out += cell.starts_with("<w:tc>") ? cell : tc(cell);
-    }
-    return out + "</w:tr>";
-}
-std::string tbl(const std::vector<std::string>& rows, int columns = 2) {
-    std::string out = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>";
-    for (int i = 0; i < columns; ++i) {
-        out += "<w:gridCol w:w=\"2000\"/>";
-    }
-    out += "</w:tblGrid>";
-    for (const auto& row : rows) {
-        out += row;
-    }
-    return out + "</w:tbl>";
-}
-
-// The invoice: a header row repeated on each page, the item row, the total row.
-std::string invoice_table() {
-    return tbl({tr({"品名", "數量"}, "<w:tblHeader/>"), tr({"【品名】", "【數量】【單位】"}, "<w:cantSplit/>"),
-                tr({"合計", "【合計】"})});
-}
 
 std::vector<RowRecord> tea_records(std::size_t count) {
     static const char* kNames[] = {"烏龍茶", "綠茶", "紅茶", "普洱"};
