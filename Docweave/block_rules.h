@@ -2,7 +2,8 @@
 // queue, and what the listings report of the markers they name.
 //
 //   doc.repeat_row("【品名】", {{{"【品名】", "烏龍茶"}, {"【數量】", "3"}},
-//                              {{"【品名】", "綠茶"}, {"【數量】", "1", {.new_font_size = Length::pt(12)}}}});
+//                              {{"【品名】", "綠茶"}, {"【數量】", "1", {.new_font_size =
+//                              Length::pt(12)}}}});
 //   doc.keep_if("【折扣說明】", false, docweave::BlockScope::row);
 //   doc.execute_set();
 //
@@ -51,10 +52,10 @@ struct KeepIf {
 
 // Where a marker stands, as the listings report it.
 struct MarkerPlace {
-    std::string rule;     // "repeat_row" or "keep_if"
-    std::string part;     // the part holding it, "word/document.xml", "word/header1.xml" ...
-    BlockScope block;     // a repeat marker's block is always a row
-    std::size_t row = 0;  // rows: the first row's number in its table, from 1
+    std::string rule;      // "repeat_row" or "keep_if"
+    std::string part;      // the part holding it, "word/document.xml", "word/header1.xml" ...
+    BlockScope block;      // a repeat marker's block is always a row
+    std::size_t row = 0;   // rows: the first row's number in its table, from 1
     std::size_t rows = 0;  // rows: how many rows the group takes
     // rows: the texts of the group's own cells, row after row; paragraph: its text; table: the
     // texts of the row holding the marker

@@ -29,7 +29,8 @@ void find_rows(wordml::PartRef part, pugi::xml_node story, std::string_view mark
             !row_holds(part, row, marker)) {
             continue;
         }
-        const auto table_rows = wordml::unwrapped_children(names, wordml::table_of_row(names, row), "tr");
+        const auto table_rows =
+            wordml::unwrapped_children(names, wordml::table_of_row(names, row), "tr");
         const auto at = static_cast<std::size_t>(
             std::find(table_rows.begin(), table_rows.end(), row) - table_rows.begin());
         if (at + group > table_rows.size()) {
@@ -72,7 +73,8 @@ std::vector<MarkedBlock> find_marked_blocks(wordml::WordDocument& document,
         if (scope == BlockScope::table) {
             // The innermost table holding the marker, once.
             std::vector<MarkedBlock> tables;
-            for (auto it = out.begin() + static_cast<std::ptrdiff_t>(before); it != out.end(); ++it) {
+            for (auto it = out.begin() + static_cast<std::ptrdiff_t>(before); it != out.end();
+                 ++it) {
                 const auto table = wordml::table_of_row(names, it->node);
                 const auto same = [&](const MarkedBlock& found) { return found.node == table; };
                 if (std::none_of(tables.begin(), tables.end(), same)) {

@@ -23,10 +23,9 @@ class EntryReader {
 
     [[noreturn]] void fail(std::string_view key, std::string_view expected) const {
         const json& value = entry_.at(std::string(key));
-        throw DocweaveError(where_ + ", key \"" +
-                            std::string(key) + "\": expected " + std::string(expected) + ", got " +
-                            std::string(value.type_name()) + " " +
-                            value.dump(-1, ' ', false, json::error_handler_t::replace));
+        throw DocweaveError(where_ + ", key \"" + std::string(key) + "\": expected " +
+                            std::string(expected) + ", got " + std::string(value.type_name()) +
+                            " " + value.dump(-1, ' ', false, json::error_handler_t::replace));
     }
 
     // The value under `key`, or nullptr when the key is missing or null.
@@ -249,7 +248,9 @@ void read_entry(const json& entry, std::size_t index, QueueEntries& out) {
     }
     const EntryReader read(entry, entry_name(index));
     const bool repeat = entry.contains("repeat_row"), condition = entry.contains("keep_if");
-    if (static_cast<int>(repeat) + static_cast<int>(condition) + static_cast<int>(entry.contains("old")) > 1) {
+    if (static_cast<int>(repeat) + static_cast<int>(condition) +
+            static_cast<int>(entry.contains("old")) >
+        1) {
         throw DocweaveError(entry_name(index) +
                             ": an entry is one of a replacement (\"old\"), a repeated row "
                             "(\"repeat_row\") or a condition (\"keep_if\"), not several");

@@ -56,7 +56,8 @@ std::vector<pugi::xml_node> Docweave::Document::apply_repeats(wordml::WordDocume
     std::vector<std::size_t> found;
     const auto ordinary_scan = scan_of(replace_value);
     for (const auto& [marker, repeat] : repeat_value) {
-        auto groups = find_marked_blocks(document, fill_scope, marker, BlockScope::row, repeat.rows);
+        auto groups =
+            find_marked_blocks(document, fill_scope, marker, BlockScope::row, repeat.rows);
         for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
             // The queue's own placeholders in the group, for what a record leaves to them.
             std::vector<std::size_t> ordinary;

@@ -47,11 +47,12 @@ std::string item_row(const std::string& suffix) {
 // An invoice with `rows` item rows: "" as the suffix of a single row's placeholders, the row's
 // number otherwise.
 void write_invoice(const std::filesystem::path& file, int rows) {
-    std::string body = "<w:p><w:r><w:t>發票【日期】</w:t></w:r></w:p><w:tbl><w:tblPr><w:tblW "
-                       "w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/>"
-                       "<w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>"
-                       "<w:tr><w:trPr><w:tblHeader/></w:trPr>" +
-                       cell("品名") + cell("數量") + cell("單價") + "</w:tr>";
+    std::string body =
+        "<w:p><w:r><w:t>發票【日期】</w:t></w:r></w:p><w:tbl><w:tblPr><w:tblW "
+        "w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/>"
+        "<w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>"
+        "<w:tr><w:trPr><w:tblHeader/></w:trPr>" +
+        cell("品名") + cell("數量") + cell("單價") + "</w:tr>";
     for (int i = 0; i < rows; ++i) {
         body += item_row(rows == 1 ? "" : std::to_string(i));
     }
@@ -61,7 +62,8 @@ void write_invoice(const std::filesystem::path& file, int rows) {
         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
         body + "</w:body></w:document>";
     const std::string types =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+        "xmlns=\"http://schemas.openxmlformats.org/"
         "package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
         "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
         "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
@@ -77,9 +79,9 @@ void write_invoice(const std::filesystem::path& file, int rows) {
     if (!zip) {
         throw std::runtime_error("cannot write " + file.string());
     }
-    for (const auto& [name, text] : {std::pair{"[Content_Types].xml", &types},
-                                     std::pair{"_rels/.rels", &rels},
-                                     std::pair{"word/document.xml", &document}}) {
+    for (const auto& [name, text] :
+         {std::pair{"[Content_Types].xml", &types}, std::pair{"_rels/.rels", &rels},
+          std::pair{"word/document.xml", &document}}) {
         zip_source_t* source = zip_source_buffer(zip, text->data(), text->size(), 0);
         zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8);
     }

@@ -40,8 +40,8 @@ inline std::string tbl(const std::vector<std::string>& rows, int columns = 2) {
 // The invoice: a header row repeated on each page (w:tblHeader), the item row "【品名】",
 // "【數量】【單位】" (w:cantSplit), the total row "合計", "【合計】".
 inline std::string invoice_table() {
-    return tbl({tr({"品名", "數量"}, "<w:tblHeader/>"), tr({"【品名】", "【數量】【單位】"}, "<w:cantSplit/>"),
-                tr({"合計", "【合計】"})});
+    return tbl({tr({"品名", "數量"}, "<w:tblHeader/>"),
+                tr({"【品名】", "【數量】【單位】"}, "<w:cantSplit/>"), tr({"合計", "【合計】"})});
 }
 
 }  // namespace docweave::test

@@ -14,9 +14,9 @@
 namespace docweave::test {
 namespace {
 
+using testing::document_xml;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::document_xml;
 using testing::write_docx;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -67,7 +67,8 @@ TEST(RepeatRow, CopiesTheRowPerRecordAndLeavesMissingPlaceholdersToTheQueue) {
         auto filled = t.filled();
         Rows expected = {{"品名", "數量"}};
         for (std::size_t i = 0; i < count; ++i) {
-            expected.push_back({tea_records(count)[i][0].value.text(), std::to_string(i + 1) + "盒"});
+            expected.push_back(
+                {tea_records(count)[i][0].value.text(), std::to_string(i + 1) + "盒"});
         }
         expected.push_back({"合計", "6"});
         const auto table = first_table(filled);
@@ -75,8 +76,10 @@ TEST(RepeatRow, CopiesTheRowPerRecordAndLeavesMissingPlaceholdersToTheQueue) {
         const auto rows = table.rows();
         const auto& names = table.names();
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const auto properties = wordml::xml::child(names, rows[i].node(), wordml::xml::kW, "trPr");
-            EXPECT_EQ(bool(wordml::xml::child(names, properties, wordml::xml::kW, "tblHeader")), i == 0);
+            const auto properties =
+                wordml::xml::child(names, rows[i].node(), wordml::xml::kW, "trPr");
+            EXPECT_EQ(bool(wordml::xml::child(names, properties, wordml::xml::kW, "tblHeader")),
+                      i == 0);
             // The item rows keep their own properties.
             EXPECT_EQ(bool(wordml::xml::child(names, properties, wordml::xml::kW, "cantSplit")),
                       i > 0 && i + 1 < rows.size());
@@ -88,7 +91,8 @@ TEST(RepeatRow, CopiesTheRowPerRecordAndLeavesMissingPlaceholdersToTheQueue) {
 TEST(RepeatRow, RecordValuesTakeTheSettingsOfSet) {
     Template t(tbl({tr({"【品名】", "x"})}));
     t.document->repeat_row(
-        "【品名】", {{{"【品名】", "烏龍茶", {.new_font_size = wordml::Length::pt(14)}}}, {{"【品名】", 5}}});
+        "【品名】",
+        {{{"【品名】", "烏龍茶", {.new_font_size = wordml::Length::pt(14)}}}, {{"【品名】", 5}}});
     t.document->execute_set();
     auto filled = t.filled();
     const auto table = first_table(filled);
@@ -103,11 +107,13 @@ TEST(RepeatRow, MergedCellsStayRight) {
         tr({tc("【品名】", "<w:vMerge w:val=\"restart\"/>"), "【數量】", "【單價】"});
     const std::string group_second =
         tr({tc("", "<w:vMerge/>"), tc("備註：【備註】", "<w:gridSpan w:val=\"2\"/>")});
-    Template t(tbl({tr({"品名", "數量", "單價"}), group_first, group_second, tr({"完", "", ""})}, 3));
-    t.document->repeat_row("【品名】",
-                           {{{"【品名】", "烏龍茶"}, {"【數量】", "3"}, {"【單價】", "120"}, {"【備註】", "冷泡"}},
-                            {{"【品名】", "綠茶"}, {"【數量】", "1"}, {"【單價】", "90"}, {"【備註】", "熱"}}},
-                           2);
+    Template t(
+        tbl({tr({"品名", "數量", "單價"}), group_first, group_second, tr({"完", "", ""})}, 3));
+    t.document->repeat_row(
+        "【品名】",
+        {{{"【品名】", "烏龍茶"}, {"【數量】", "3"}, {"【單價】", "120"}, {"【備註】", "冷泡"}},
+         {{"【品名】", "綠茶"}, {"【數量】", "1"}, {"【單價】", "90"}, {"【備註】", "熱"}}},
+        2);
     t.document->execute_set();
     auto filled = t.filled();
     const auto table = first_table(filled);
@@ -125,21 +131,24 @@ TEST(RepeatRow, MergedCellsStayRight) {
 }
 
 TEST(RepeatRow, ZeroRecordsKeepAStartForAMergeGoingOnBelow) {
-    Template t(tbl({tr({tc("【品名】", "<w:vMerge w:val=\"restart\"/>"), "【數量】"}),
-                    tr({tc("", "<w:vMerge/>"), "下一列"}), tr({tc("", "<w:vMerge/>"), "再下一列"})}));
+    Template t(
+        tbl({tr({tc("【品名】", "<w:vMerge w:val=\"restart\"/>"), "【數量】"}),
+             tr({tc("", "<w:vMerge/>"), "下一列"}), tr({tc("", "<w:vMerge/>"), "再下一列"})}));
     t.document->repeat_row("【品名】", {});
     t.document->execute_set();
     auto filled = t.filled();
     const auto table = first_table(filled);
     EXPECT_EQ(rows_of(table), (Rows{{"", "下一列"}, {"", "再下一列"}}));
-    const auto merge = wordml::xml::descendants(table.names(), table.node(), wordml::xml::kW, "vMerge");
+    const auto merge =
+        wordml::xml::descendants(table.names(), table.node(), wordml::xml::kW, "vMerge");
     ASSERT_EQ(merge.size(), 2u);
     EXPECT_STREQ(merge[0].attribute("w:val").value(), "restart");
     EXPECT_EQ(table.cell(1, 0), table.cell(0, 0));
 }
 
 TEST(RepeatRow, RowOfANestedTable) {
-    Template t(tbl({tr({"<w:tc>" + p("外") + tbl({tr({"【品名】", "【數量】"})}) + p("") + "</w:tc>", "旁"})}));
+    Template t(tbl({tr(
+        {"<w:tc>" + p("外") + tbl({tr({"【品名】", "【數量】"})}) + p("") + "</w:tc>", "旁"})}));
     t.document->repeat_row("【品名】", tea_records(2));
     t.document->execute_set();
     auto filled = t.filled();
@@ -155,7 +164,8 @@ TEST(RepeatRow, CopiesOfAPictureGetIdsOfTheirOwn) {
         "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/"
         "drawingml/2006/wordprocessingDrawing\"><wp:extent cx=\"9525\" cy=\"9525\"/>"
         "<wp:docPr id=\"1\" name=\"Picture 1\"/></wp:inline></w:drawing></w:r>";
-    Template t(tbl({tr({"<w:tc><w:p>" + picture + "<w:r><w:t>【品名】</w:t></w:r></w:p></w:tc>", "【數量】"})}));
+    Template t(tbl({tr(
+        {"<w:tc><w:p>" + picture + "<w:r><w:t>【品名】</w:t></w:r></w:p></w:tc>", "【數量】"})}));
     t.document->repeat_row("【品名】", tea_records(3));
     t.document->execute_set();
     auto filled = t.filled();
@@ -172,7 +182,8 @@ TEST(RepeatRow, CopiesOfAPictureGetIdsOfTheirOwn) {
 TEST(RepeatRow, InAHeaderWhenTheFillTakesHeaders) {
     const std::string header = std::string("<w:hdr xmlns:w=\"") + testing::kWNamespace + "\">" +
                                tbl({tr({"【品名】", "【數量】"})}) + p("") + "</w:hdr>";
-    Template t(p("本文"), {{"word/header1.xml", header}}, {.relationships = {{"header", "header1.xml"}}});
+    Template t(p("本文"), {{"word/header1.xml", header}},
+               {.relationships = {{"header", "header1.xml"}}});
     t.document->fill_scope = wordml::StoryScope::everywhere();
     t.document->repeat_row("【品名】", tea_records(2));
     t.document->execute_set();
@@ -195,7 +206,10 @@ TEST(RepeatRow, BadInputFailsClearlyAndChangesNothing) {
          "runs past the end of its table"},
         {"keep_if marker missing", [](auto& d) { d.keep_if("【無此】", false); },
          "keep_if \"【無此】\": the marker stands nowhere"},
-        {"bad record value", [](auto& d) { d.repeat_row("【品名】", {{{"【品名】", "a\x01"}}}); },
+        {"bad record value",
+         [](auto& d) {
+             d.repeat_row("【品名】", {{{"【品名】", "a\x01"}}});
+         },
          "U+0001"},
     };
     for (const auto& c : cases) {
@@ -215,7 +229,8 @@ TEST(RepeatRow, BadInputFailsClearlyAndChangesNothing) {
     }
     Template t(invoice_table());
     EXPECT_THROW(t.document->repeat_row("【品名】", {}, 0), DocweaveError);
-    EXPECT_THROW(t.document->repeat_row("【品名】", {{{"【品名】", "a"}, {"【品名】", "b"}}}), DocweaveError);
+    EXPECT_THROW(t.document->repeat_row("【品名】", {{{"【品名】", "a"}, {"【品名】", "b"}}}),
+                 DocweaveError);
 }
 
 // ---- conditions ----
@@ -224,7 +239,8 @@ const std::string kSection =
     "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:type w:val=\"nextPage\"/></w:sectPr>";
 
 TEST(KeepIf, RemovingAParagraphMovesItsSectionToTheParagraphBefore) {
-    Template t(p("第一節") + p("折扣【折扣說明】", "<w:pPr>" + kSection + "</w:pPr>") + p("第二節"));
+    Template t(p("第一節") + p("折扣【折扣說明】", "<w:pPr>" + kSection + "</w:pPr>") +
+               p("第二節"));
     t.document->keep_if("【折扣說明】", false);
     t.document->execute_set();
     auto filled = t.filled();
@@ -243,11 +259,14 @@ TEST(KeepIf, ParagraphsThatCannotGoAreEmptiedInstead) {
         const char* kept_markup;  // what the emptied paragraph or the one before still holds
     };
     const Case cases[] = {
-        {"section, no paragraph before", tbl({tr({"a", "b"})}) + p("【條件】", "<w:pPr>" + kSection + "</w:pPr>") + p("後"),
-         2, "nextPage"},
-        {"between two tables", tbl({tr({"a", "b"})}) + p("【條件】") + tbl({tr({"c", "d"})}) + p("後"), 2, "<w:p"},
-        {"page break goes to the paragraph before", p("前") +
-              "<w:p><w:r><w:t>【條件】</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r></w:p>" + p("後"),
+        {"section, no paragraph before",
+         tbl({tr({"a", "b"})}) + p("【條件】", "<w:pPr>" + kSection + "</w:pPr>") + p("後"), 2,
+         "nextPage"},
+        {"between two tables",
+         tbl({tr({"a", "b"})}) + p("【條件】") + tbl({tr({"c", "d"})}) + p("後"), 2, "<w:p"},
+        {"page break goes to the paragraph before",
+         p("前") + "<w:p><w:r><w:t>【條件】</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r></w:p>" +
+             p("後"),
          2, "w:type=\"page\""},
     };
     for (const auto& c : cases) {
@@ -261,14 +280,18 @@ TEST(KeepIf, ParagraphsThatCannotGoAreEmptiedInstead) {
         EXPECT_EQ(all[0].text(), std::string(c.name).starts_with("page") ? "前" : "");
         EXPECT_THAT(markup(all[0].node()), HasSubstr(c.kept_markup));
         EXPECT_EQ(all.back().text(), "後");
-        EXPECT_EQ(filled.body().tables().size(), std::string(c.body).find("<w:tbl>") == std::string::npos ? 0u
-                  : std::string(c.name).starts_with("between") ? 2u : 1u);
+        EXPECT_EQ(filled.body().tables().size(),
+                  std::string(c.body).find("<w:tbl>") == std::string::npos ? 0u
+                  : std::string(c.name).starts_with("between")             ? 2u
+                                                                           : 1u);
     }
 }
 
 TEST(KeepIf, TrueKeepsTheBlockAndRemovesOnlyTheMarkerKeepingFormatting) {
-    Template t("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>VIP【V</w:t></w:r><w:r><w:t>IP】條款</w:t></w:r></w:p>" +
-               tbl({tr({"折扣【折扣】", "9折"})}));
+    Template t(
+        "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>VIP【V</w:t></w:r><w:r><w:t>IP】條款</w:t></w:r></"
+        "w:p>" +
+        tbl({tr({"折扣【折扣】", "9折"})}));
     t.document->keep_if("【VIP】", true);
     t.document->keep_if("【折扣】", true, BlockScope::row);
     t.document->execute_set();
@@ -280,8 +303,8 @@ TEST(KeepIf, TrueKeepsTheBlockAndRemovesOnlyTheMarkerKeepingFormatting) {
 }
 
 TEST(KeepIf, FalseRemovesTheRowOrTheTable) {
-    Template t(tbl({tr({"品名", "數量"}), tr({"折扣【折扣】", "9折"}), tr({"合計", "6"})}) + p("中") +
-               tbl({tr({"贈品【贈品】", "1"})}) + p("後"));
+    Template t(tbl({tr({"品名", "數量"}), tr({"折扣【折扣】", "9折"}), tr({"合計", "6"})}) +
+               p("中") + tbl({tr({"贈品【贈品】", "1"})}) + p("後"));
     t.document->keep_if("【折扣】", false, BlockScope::row);
     t.document->keep_if("【贈品】", false, BlockScope::table);
     t.document->execute_set();
@@ -351,10 +374,13 @@ TEST(QueueJson, ReadsRepeatedRowsAndConditions) {
 
 TEST(QueueJson, BadRepeatsAndConditionsNameTheEntryAndKey) {
     const std::pair<const char*, const char*> cases[] = {
-        {R"([{"repeat_row": "a", "records": {"a": 1}}])", "queue entry 0, key \"records\": expected an array"},
+        {R"([{"repeat_row": "a", "records": {"a": 1}}])",
+         "queue entry 0, key \"records\": expected an array"},
         {R"([{"repeat_row": "a"}])", "queue entry 0: key \"records\" is missing"},
-        {R"([{"old": "x", "new": "y"}, {"repeat_row": "a", "records": [1]}])", "queue entry 1, record 0: expected an object"},
-        {R"([{"repeat_row": "a", "records": [{"a": [1]}]}])", "record 0, placeholder \"a\", key \"new\""},
+        {R"([{"old": "x", "new": "y"}, {"repeat_row": "a", "records": [1]}])",
+         "queue entry 1, record 0: expected an object"},
+        {R"([{"repeat_row": "a", "records": [{"a": [1]}]}])",
+         "record 0, placeholder \"a\", key \"new\""},
         {R"([{"repeat_row": "a", "rows": 0, "records": []}])", "key \"rows\""},
         {R"([{"keep_if": "a"}])", "key \"value\" (true or false) is missing"},
         {R"([{"keep_if": "a", "value": true, "scope": "cell"}])", "key \"scope\": expected one of"},

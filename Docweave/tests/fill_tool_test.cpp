@@ -185,8 +185,8 @@ TEST(FillTool, CheckAndTextReportTheMarkersAndFailOnAMissingOne) {
     write_file(folder / "queue.json", R"([
         {"repeat_row": "【品名】", "records": [{"【品名】": "烏龍茶"}]},
         {"keep_if": "【折扣】", "value": true}])");
-    const auto check = run_tool({"check", (folder / "invoice.docx").string(), "--queue",
-                                 (folder / "queue.json").string()});
+    const auto check = run_tool(
+        {"check", (folder / "invoice.docx").string(), "--queue", (folder / "queue.json").string()});
     ASSERT_EQ(check.status, 0) << check.err;
     const auto listed = nlohmann::json::parse(check.out);
     const auto& row = listed.at("【品名】").at("markers").at(0);
@@ -195,16 +195,15 @@ TEST(FillTool, CheckAndTextReportTheMarkersAndFailOnAMissingOne) {
     EXPECT_EQ(row.at("texts"), nlohmann::json({"【品名】", "【數量】【單位】"}));
     EXPECT_EQ(listed.at("【折扣】").at("markers").at(0).at("block"), "paragraph");
 
-    const auto text = run_tool({"text", (folder / "invoice.docx").string(), "--queue",
-                                (folder / "queue.json").string()});
+    const auto text = run_tool(
+        {"text", (folder / "invoice.docx").string(), "--queue", (folder / "queue.json").string()});
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out,
               "折扣【折扣】\n"
               "repeat_row 【品名】: word/document.xml row 2 (1 row): 【品名】 | 【數量】【單位】\n"
               "keep_if 【折扣】: word/document.xml paragraph: 折扣【折扣】\n");
 
-    write_file(folder / "missing.json",
-               R"([{"repeat_row": "【無此列】", "records": []}])");
+    write_file(folder / "missing.json", R"([{"repeat_row": "【無此列】", "records": []}])");
     for (const std::string verb : {"check", "text", "fill"}) {
         SCOPED_TRACE(verb);
         std::vector<std::string> arguments = {verb, (folder / "invoice.docx").string(), "--queue",

@@ -27,12 +27,13 @@ void mark(PartRef part, pugi::xml_node node) {
 enum class Merge { none, restart, continued };
 
 Merge merge_of(const xml::Namespaces& names, pugi::xml_node cell) {
-    const auto merge = xml::child(names, xml::child(names, cell, xml::kW, "tcPr"), xml::kW, "vMerge");
+    const auto merge =
+        xml::child(names, xml::child(names, cell, xml::kW, "tcPr"), xml::kW, "vMerge");
     if (!merge) {
         return Merge::none;
     }
     return xml::attribute_value(names, merge, xml::kW, "val") == "restart" ? Merge::restart
-                                                                          : Merge::continued;
+                                                                           : Merge::continued;
 }
 
 int whole_number(std::string_view text, int fallback) {
@@ -56,8 +57,8 @@ std::vector<std::pair<int, pugi::xml_node>> cells_by_column(const xml::Namespace
     std::vector<std::pair<int, pugi::xml_node>> out;
     for (const auto cell : own_cells(names, row)) {
         out.emplace_back(column, cell);
-        column += std::max(1, grid_value(names, xml::child(names, cell, xml::kW, "tcPr"),
-                                         "gridSpan", 1));
+        column +=
+            std::max(1, grid_value(names, xml::child(names, cell, xml::kW, "tcPr"), "gridSpan", 1));
     }
     return out;
 }
@@ -70,7 +71,6 @@ pugi::xml_node cell_at_column(const xml::Namespaces& names, pugi::xml_node row, 
     }
     return {};
 }
-
 
 // ---- blocks around a removed one ----
 
@@ -147,8 +147,8 @@ std::vector<pugi::xml_node> blocks_below(const xml::Namespaces& names, pugi::xml
                 continue;
             }
             const auto name = xml::expanded_name(names, node);
-            if (name.in(xml::kW) && (name.local == "txbxContent" || name.local == "del" ||
-                                     name.local == "moveFrom")) {
+            if (name.in(xml::kW) &&
+                (name.local == "txbxContent" || name.local == "del" || name.local == "moveFrom")) {
                 continue;
             }
             if (name.in(xml::kW) && name.local == local) {
@@ -324,7 +324,8 @@ bool erase_text(PartRef part, pugi::xml_node paragraph, std::string_view text) {
         const std::size_t from = *occurrence, to = *occurrence + text.size();
         for (auto& piece : pieces) {
             const std::size_t piece_end = piece.start + piece.length;
-            const std::size_t cut_from = std::max(from, piece.start), cut_to = std::min(to, piece_end);
+            const std::size_t cut_from = std::max(from, piece.start),
+                              cut_to = std::min(to, piece_end);
             if (cut_from < cut_to) {
                 piece.text.erase(cut_from - piece.start, cut_to - cut_from);
             }
