@@ -148,7 +148,8 @@ class Docweave::Document {
     // kept objects, formatting) and the queue's other placeholders the record does not name
     // (the copies are not visited again), and the template rows removed: zero records remove
     // them. Row and cell properties, merged cells and a header row repeated on each page stay;
-    // a vertical merge started in the rows and going on below them keeps a start.
+    // a vertical merge started in the rows and going on below them goes on from the last copy
+    // (with zero records, the row below starts it).
     // Throws DocweaveError when `rows` is 0 or a record names one placeholder twice.
     void repeat_row(const TextForm& marker, const std::vector<RowRecord>& records,
                     std::size_t rows = 1);

@@ -325,6 +325,22 @@ TEST(KeepIf, RemovingACellsOnlyParagraphLeavesAnEmptyOne) {
     EXPECT_EQ(first_table(filled).cell(0, 0).paragraphs().size(), 1u);
 }
 
+TEST(KeepIf, RemovingAHeadersOnlyParagraphLeavesAnEmptyOne) {
+    const std::string header = std::string("<w:hdr xmlns:w=\"") + testing::kWNamespace + "\">" +
+                               p("機密【機密】") + "</w:hdr>";
+    Template t(p("本文"), {{"word/header1.xml", header}},
+               {.relationships = {{"header", "header1.xml"}}});
+    t.document->fill_scope = wordml::StoryScope::everywhere();
+    t.document->keep_if("【機密】", false);
+    t.document->execute_set();
+    auto filled = t.filled();
+    const auto stories = filled.stories(wordml::StoryScope::everywhere());
+    ASSERT_EQ(stories.size(), 2u);
+    const auto left = stories[1].paragraphs();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].text(), "");
+}
+
 // ---- listings and the queue ----
 
 TEST(ShowMarkers, ReportsTheRowsFoundAndNamesAMissingMarker) {

@@ -94,10 +94,14 @@ pugi::xml_node section_of(const xml::Namespaces& names, pugi::xml_node paragraph
     return xml::child(names, xml::child(names, paragraph, xml::kW, "pPr"), xml::kW, "sectPr");
 }
 
-// A cell and a text box must end with a paragraph: one the removal left without gets an empty one.
+// A cell must end with a paragraph, and a text box, header, footer or note must hold one: one
+// the removal left without gets an empty one.
 void close_container(PartRef part, pugi::xml_node container) {
     const auto& names = *part.names;
-    if (!is_w(names, container, "tc") && !is_w(names, container, "txbxContent")) {
+    static constexpr std::string_view kContainers[] = {"tc",  "txbxContent", "hdr",
+                                                       "ftr", "footnote",    "endnote"};
+    if (std::none_of(std::begin(kContainers), std::end(kContainers),
+                     [&](std::string_view local) { return is_w(names, container, local); })) {
         return;
     }
     pugi::xml_node last;

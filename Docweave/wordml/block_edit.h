@@ -40,7 +40,8 @@ std::vector<pugi::xml_node> copy_rows_before(PartRef part, std::span<const pugi:
 // the row above. A table left without rows is removed (remove_table).
 void remove_rows(PartRef part, std::span<const pugi::xml_node> rows);
 
-// Removes the table; a cell or text box it leaves without a closing paragraph gets an empty one.
+// Removes the table; a cell it leaves without a closing paragraph, or a text box, header, footer
+// or note it leaves empty, gets an empty paragraph.
 void remove_table(PartRef part, pugi::xml_node table);
 
 // Removes the paragraph, keeping what it held for the layout around it:
@@ -50,7 +51,8 @@ void remove_table(PartRef part, pugi::xml_node table);
 // - page breaks (w:br of type page) in it go to the end of the paragraph right before it, or
 //   stay in the emptied paragraph where there is none;
 // - a paragraph between two tables stays, emptied, since the tables would otherwise be joined;
-// - a cell or text box it leaves without a closing paragraph gets an empty one.
+// - a cell it leaves without a closing paragraph, or a text box, header, footer or note it
+//   leaves empty, gets an empty paragraph.
 void remove_paragraph(PartRef part, pugi::xml_node paragraph);
 
 // Removes every occurrence of `text` from the text (w:t) of the runs a reader sees in the
