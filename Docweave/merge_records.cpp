@@ -40,7 +40,7 @@ std::vector<MergeRecord> read_json_lines(std::string_view text) {
         record.number = number;
         record.line = number;
         try {
-            record.queue = parse_queue_json(line);
+            record.queue = parse_queue(line);
         } catch (const DocweaveError& error) {
             record.error = "line " + std::to_string(number) + ": " + error.what();
         }
@@ -182,7 +182,7 @@ std::vector<MergeRecord> read_csv(std::string_view text) {
                            std::to_string(names.size());
         } else {
             for (std::size_t i = 0; i < names.size(); ++i) {
-                record.queue.push_back({names[i], std::move(read->fields[i]), {}});
+                record.queue.replacements.push_back({names[i], std::move(read->fields[i]), {}});
             }
         }
         records.push_back(std::move(record));

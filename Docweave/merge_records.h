@@ -37,7 +37,7 @@ RecordFormat record_format_of(std::string_view file_name);
 struct MergeRecord {
     std::size_t number = 0;  // see above: the JSON line's number, or the CSV record's
     std::size_t line = 0;    // the line of the file it starts on, from 1
-    std::vector<QueuedReplacement> queue;
+    QueueEntries queue;
     std::string error;  // not empty: the record could not be read, and `queue` is empty
 };
 

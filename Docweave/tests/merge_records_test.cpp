@@ -65,15 +65,15 @@ TEST(MergeRecords, CsvFieldsRecordsAndFaults) {
             EXPECT_EQ(records[i].line, c.records[i].line);
             if (!c.records[i].error.empty()) {
                 EXPECT_THAT(records[i].error, HasSubstr(c.records[i].error));
-                EXPECT_TRUE(records[i].queue.empty());
+                EXPECT_TRUE(records[i].queue.replacements.empty());
                 continue;
             }
             EXPECT_EQ(records[i].error, "");
-            ASSERT_EQ(records[i].queue.size(), 2u);
-            EXPECT_EQ(records[i].queue[0].old_text, "A");
-            EXPECT_EQ(records[i].queue[1].old_text, "B");
-            EXPECT_EQ(records[i].queue[0].new_text, c.records[i].values[0]);
-            EXPECT_EQ(records[i].queue[1].new_text, c.records[i].values[1]);
+            ASSERT_EQ(records[i].queue.replacements.size(), 2u);
+            EXPECT_EQ(records[i].queue.replacements[0].old_text, "A");
+            EXPECT_EQ(records[i].queue.replacements[1].old_text, "B");
+            EXPECT_EQ(records[i].queue.replacements[0].new_text, c.records[i].values[0]);
+            EXPECT_EQ(records[i].queue.replacements[1].new_text, c.records[i].values[1]);
         }
     }
 }
@@ -97,7 +97,7 @@ TEST(MergeRecords, CsvHeaderMustNamePlaceholders) {
     // A byte-order mark is no part of the first name; a header alone gives no records.
     const auto records = read_merge_records("\xEF\xBB\xBF【姓名】\n王小明\n", RecordFormat::csv);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].queue[0].old_text, "【姓名】");
+    EXPECT_EQ(records[0].queue.replacements[0].old_text, "【姓名】");
     EXPECT_TRUE(read_merge_records("A,B\r\n", RecordFormat::csv).empty());
 }
 
@@ -110,12 +110,12 @@ TEST(MergeRecords, JsonLinesKeepTheirLineNumbersAndFailAlone) {
         RecordFormat::json_lines);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].number, 1u);
-    EXPECT_EQ(records[0].queue[0].new_text, "12");
+    EXPECT_EQ(records[0].queue.replacements[0].new_text, "12");
     EXPECT_EQ(records[1].number, 3u);
     EXPECT_EQ(records[1].line, 3u);
     EXPECT_THAT(records[1].error, HasSubstr("line 3: queue must be a JSON array"));
     EXPECT_EQ(records[2].number, 4u);
-    EXPECT_EQ(records[2].queue[0].options.new_font_size, wordml::Length::pt(14));
+    EXPECT_EQ(records[2].queue.replacements[0].options.new_font_size, wordml::Length::pt(14));
 }
 
 TEST(MergeRecords, FormatFollowsTheFileName) {

@@ -167,7 +167,7 @@ struct Job {
 // The value the record gives `placeholder` (its last entry for it, as Document::set keeps it).
 std::optional<std::string> value_of(const MergeRecord& record, std::string_view placeholder) {
     std::optional<std::string> value;
-    for (const auto& entry : record.queue) {
+    for (const auto& entry : record.queue.replacements) {
         if (entry.old_text == placeholder) {
             value = entry.new_text;
         }
@@ -274,7 +274,7 @@ Json fill_record(const Fill& fill, const Job& job,
         document.leafpress = converter;
         document.fill_scope = fill.scope;
         document.doc = fill.parsed_template.copy();
-        queue_entries(document, record.queue);
+        record.queue.queue_into(document);
         document.execute_set();
         document.doc->save(fill.folder.local_file(docx));
         docx_saved = true;

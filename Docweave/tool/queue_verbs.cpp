@@ -1,14 +1,13 @@
 // docweave fill / docweave check: the settings queue from a JSON file applied to, or listed
 // against, a template. Both read and check the whole queue before opening the template.
-#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "Docweave/docweave.h"
 #include "Docweave/queue_json.h"
-#include "Docweave/tool/input_file.h"
 #include "Docweave/tool/output_target.h"
+#include "Docweave/tool/queue_file.h"
 #include "Docweave/tool/verbs.h"
 #include "common/drive_path.h"
 
@@ -59,18 +58,10 @@ std::optional<QueueArguments> read_arguments(VerbArguments arguments, bool is_fi
     return out;
 }
 
-// A queue lists a few hundred settings; one this large is a mistake (or /dev/zero).
-constexpr InputKind kQueueFile{"queue file", "a queue", std::uintmax_t{64} << 20};
-
 // A Document with the template open and the queue set.
 void open_with_queue(Docweave::Document& document, const QueueArguments& arguments) {
-    const auto queue = parse_queue_json(read_input_file(arguments.queue_path, kQueueFile));
-    document.set_word_version_path("template", std::string(arguments.template_path));
-    document.run_version("template");
-    if (arguments.everywhere) {
-        document.fill_scope = wordml::StoryScope::everywhere();
-    }
-    queue_entries(document, queue);
+    open_with_queue_file(document, arguments.template_path, arguments.queue_path,
+                         arguments.everywhere);
 }
 
 }  // namespace
@@ -104,8 +95,9 @@ int run_check(VerbArguments arguments) {
     }
     Docweave::Document document;
     open_with_queue(document, *parsed);
+    const auto markers = document.show_markers();
     document.show_execute_set(parsed->range);
-    std::cout << check_dict_json(document) << std::endl;
+    std::cout << check_dict_json(document, markers) << std::endl;
     return 0;
 }
 

@@ -62,6 +62,8 @@ class DocumentParts {
     // Records that the tree holding `node` was changed, so save() writes its part.
     void mark_changed(pugi::xml_node node) { part_of(node).changed = true; }
     void mark_main_changed() { parts_.front()->changed = true; }
+    // The name of the part whose tree holds `node` ("word/document.xml", "word/header1.xml" ...).
+    const std::string& part_name(pugi::xml_node node) { return part_of(node).name; }
 
     // The roots of the story parts `scope` takes, each with its part, read when first asked
     // for: every header (w:hdr), then every footer (w:ftr), as the main part's relationships
