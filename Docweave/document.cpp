@@ -34,8 +34,7 @@ void Docweave::Document::open_version(const TextForm& version) {
     doc = wordml::WordDocument::open(local_path(registered->second));
 }
 
-void Docweave::Document::set(const TextForm& old_text, const TextForm& new_text,
-                             const SetOptions& options) {
+ReplaceSetting make_replace_setting(const TextForm& new_text, const SetOptions& options) {
     ReplaceSetting setting;
     setting.replacement = new_text.text();
     if (options.new_font_name) {
@@ -62,11 +61,18 @@ void Docweave::Document::set(const TextForm& old_text, const TextForm& new_text,
     if (options.image_fixed_ratio) {
         setting.image_fixed_ratio = *options.image_fixed_ratio;
     }
-    replace_value.put(old_text.text(), std::move(setting));
+    return setting;
+}
+
+void Docweave::Document::set(const TextForm& old_text, const TextForm& new_text,
+                             const SetOptions& options) {
+    replace_value.put(old_text.text(), make_replace_setting(new_text, options));
 }
 
 void Docweave::Document::delete_() {
     replace_value.clear();
+    repeat_value.clear();
+    keep_value.clear();
 }
 
 wordml::WordDocument& Docweave::Document::open_document(std::string_view operation) {

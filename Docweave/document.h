@@ -26,6 +26,8 @@
 //                      delete_
 //   accepted_text.cpp  get_accepted_text, _get_accepted_text, ttff
 //   execute_set.cpp    execute_set
+//   repeat_rows.cpp    repeat_row and the rows it copies
+//   keep_if.cpp        keep_if and the blocks it removes
 //   format_steps.cpp   the steps of execute_set: _format_body_run, _add_page_break,
 //                      _split_remark, _format_cell_run, _format_cell_paragraph,
 //                      _insert_picture, _fit_picture
@@ -44,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "Docweave/block_rules.h"
 #include "Docweave/module.h"
 #include "Docweave/ordered_map.h"
 #include "Docweave/replace_setting.h"
@@ -95,6 +98,8 @@ class Docweave::Document {
     // ---- fields ----
     std::map<std::string, std::string> version_path;    // template name -> path text
     InsertionOrderedMap<ReplaceSetting> replace_value;  // the queue, placeholder -> settings
+    InsertionOrderedMap<RowRepeat> repeat_value;        // rows per record, marker -> records
+    InsertionOrderedMap<KeepIf> keep_value;             // conditions, marker -> keep or remove
     // The PDF converter, made with the Document; it starts its office on the first PDF (output).
     std::shared_ptr<leafpress::Leafpress> leafpress;
     std::optional<std::string> save_path;                        // output folder prefix, as given
@@ -137,12 +142,40 @@ class Docweave::Document {
     // for the same placeholder replaces the whole record and keeps its place in the queue).
     void set(const TextForm& old_text, const TextForm& new_text, const SetOptions& options = {});
 
-    // Empties the queue. (Known to scripts as "delete", a C++ keyword.)
+    // Empties the queue, the repeated rows and the conditions included. (Known to scripts as
+    // "delete", a C++ keyword.)
     void delete_();
+
+    // ---- rows per record and conditions (repeat_rows.cpp, keep_if.cpp; block_rules.h) ----
+
+    // Queues under `marker` one group of `rows` table rows to be repeated once per record (a
+    // second call for the same marker replaces it). execute_set then finds, in every story of
+    // fill_scope (tables nested in cells included), each row whose own cells hold the marker:
+    // that row and the rows - 1 after it are copied once per record, in order, each copy's
+    // cells filled with its record's values under the rules and settings of set (split runs,
+    // kept objects, formatting) and the queue's other placeholders the record does not name
+    // (the copies are not visited again), and the template rows removed: zero records remove
+    // them. Row and cell properties, merged cells and a header row repeated on each page stay;
+    // a vertical merge started in the rows and going on below them goes on from the last copy
+    // (with zero records, the row below starts it).
+    // Throws DocweaveError when `rows` is 0 or a record names one placeholder twice.
+    void repeat_row(const TextForm& marker, const std::vector<RowRecord>& records,
+                    std::size_t rows = 1);
+
+    // Queues a condition on the block holding `marker` (a second call for the same marker
+    // replaces it): with `value` false execute_set removes each innermost paragraph, table row
+    // or table (`scope`) of fill_scope's stories whose text holds the marker, keeping sections
+    // and page breaks sound (wordml/block_edit.h remove_paragraph: section properties move to
+    // the paragraph before); with true it keeps the block and removes only the marker's text,
+    // the runs keeping their formatting.
+    void keep_if(const TextForm& marker, bool value, BlockScope scope = BlockScope::paragraph);
 
     // ---- settings executor (execute_set.cpp) ----
 
-    // Applies the queue to the open document: for each story of fill_scope (the body; then, as
+    // First, the conditions (keep_value) and then the repeated rows (repeat_value), each in queue
+    // order; before anything is changed, a marker found nowhere in fill_scope, or a group
+    // running past the end of its table, throws DocweaveError naming the marker.
+    // Then applies the queue to the open document: for each story of fill_scope (the body; then, as
     // the scope asks, each header, footer, footnote and endnote, each story followed by its text
     // boxes), its own paragraphs, then the cells of its own tables; leaves the queue as it is.
     // First refuses, with a DocweaveError naming the placeholder and the character and before
@@ -266,6 +299,10 @@ class Docweave::Document {
     // no template is open and the call throws. The paragraphs are the own paragraphs of the
     // stories of fill_scope, in execute_set's order (not those in tables).
     void show_execute_set(bool specify_range = false);
+    // Where each marker of the conditions and the repeated rows stands in fill_scope's stories,
+    // marker -> places, in queue order (repeated rows first). Changes nothing. Throws
+    // DocweaveError naming the marker when one stands nowhere, or a group runs past its table.
+    InsertionOrderedMap<std::vector<MarkerPlace>> show_markers();
     // Writes each paragraph's accepted text back into it, as show_execute_set does, and returns
     // those texts in order.
     std::vector<std::string> show_all_text();
@@ -300,6 +337,16 @@ class Docweave::Document {
 
     // The open document; throws DocweaveError naming `operation` when none is open.
     wordml::WordDocument& open_document(std::string_view operation);
+
+    // The table pass of execute_set on one cell with `queue` (found: its placeholders that the
+    // cell's text holds, as PlaceholderScan::find_in gives them); repeated rows fill their
+    // copies with it too.
+    void fill_cell(wordml::Cell cell, const InsertionOrderedMap<ReplaceSetting>& queue,
+                   const std::vector<std::size_t>& found);
+    // Checks every marker, then applies the conditions and the repeated rows (keep_if.cpp,
+    // repeat_rows.cpp); returns the cells of the rows it filled, which the table pass skips.
+    void apply_conditions(wordml::WordDocument& document);
+    std::vector<pugi::xml_node> apply_repeats(wordml::WordDocument& document);
 };
 
 }  // namespace docweave

@@ -21,14 +21,6 @@ namespace docweave {
 
 namespace {
 
-PlaceholderScan scan_of(const InsertionOrderedMap<ReplaceSetting>& queue) {
-    std::vector<std::string_view> placeholders;
-    for (const auto& [placeholder, setting] : queue) {
-        placeholders.push_back(placeholder);
-    }
-    return PlaceholderScan(std::move(placeholders));
-}
-
 // Refuses a queue holding a value or font name that no document can carry, naming the
 // placeholder and the character, before anything is changed.
 void check_queue(const InsertionOrderedMap<ReplaceSetting>& queue) {
@@ -52,6 +44,12 @@ void check_queue(const InsertionOrderedMap<ReplaceSetting>& queue) {
 void Docweave::Document::execute_set() {
     auto& document = open_document("execute_set");
     check_queue(replace_value);
+    for (const auto& [marker, repeat] : repeat_value) {
+        for (const auto& record : repeat.records) {
+            check_queue(record);
+        }
+    }
+    apply_conditions(document);
     const auto scan = scan_of(replace_value);
     std::vector<std::size_t> found;  // the queue's placeholders in the starting text, in order
 
@@ -81,40 +79,17 @@ void Docweave::Document::execute_set() {
 
     // A merged cell is listed once for every grid position it covers; it is filled on its first
     // visit only, so a value that holds a queued placeholder is not applied again on the next.
+    // The cells of repeated rows were filled with their records already.
     std::unordered_set<pugi::xml_node_struct*> visited;
-    const auto fill_cell = [&](wordml::Cell cell) {
+    for (const auto cell : apply_repeats(document)) {
+        visited.insert(cell.internal_object());
+    }
+    const auto visit_cell = [&](wordml::Cell cell) {
         if (!visited.insert(cell.node().internal_object()).second) {
             return;
         }
-        const std::string starting = cell.text();
-        scan.find_in(starting, found);
-        std::optional<wordml::InlineContent> content;
-        for (const auto index : found) {
-            const auto& [placeholder, setting] = replace_value.begin()[index];
-            if (content && content->text.find(placeholder) == std::string::npos) {
-                continue;
-            }
-            if (!content) {
-                content = cell.content();
-            }
-            replace_in(*content, placeholder, setting.replacement);
-            cell.write(*content, kRemarkMarker);
-            for (auto paragraph : cell.paragraphs()) {
-                for (auto run : paragraph.visible_runs()) {
-                    _split_remark(paragraph, run, setting);
-                    _format_cell_run(run, setting);
-                }
-                if (setting.image_path) {
-                    _insert_picture(paragraph, setting);
-                }
-            }
-            for (auto paragraph : cell.paragraphs()) {
-                _format_cell_paragraph(paragraph, setting);
-            }
-        }
-        if (content) {
-            wordml::controls_around_filled(cell.names(), cell.node());
-        }
+        scan.find_in(cell.text(), found);
+        fill_cell(cell, replace_value, found);
     };
 
     document.for_each_story(fill_scope, [&](wordml::Story& story) {
@@ -125,11 +100,43 @@ void Docweave::Document::execute_set() {
         for (const auto& table : blocks.tables) {
             for (const auto& row : table.rows()) {
                 for (auto cell : row.cells()) {
-                    fill_cell(cell);
+                    visit_cell(cell);
                 }
             }
         }
     });
+}
+
+void Docweave::Document::fill_cell(wordml::Cell cell,
+                                   const InsertionOrderedMap<ReplaceSetting>& queue,
+                                   const std::vector<std::size_t>& found) {
+    std::optional<wordml::InlineContent> content;
+    for (const auto index : found) {
+        const auto& [placeholder, setting] = queue.begin()[index];
+        if (content && content->text.find(placeholder) == std::string::npos) {
+            continue;
+        }
+        if (!content) {
+            content = cell.content();
+        }
+        replace_in(*content, placeholder, setting.replacement);
+        cell.write(*content, kRemarkMarker);
+        for (auto paragraph : cell.paragraphs()) {
+            for (auto run : paragraph.visible_runs()) {
+                _split_remark(paragraph, run, setting);
+                _format_cell_run(run, setting);
+            }
+            if (setting.image_path) {
+                _insert_picture(paragraph, setting);
+            }
+        }
+        for (auto paragraph : cell.paragraphs()) {
+            _format_cell_paragraph(paragraph, setting);
+        }
+    }
+    if (content) {
+        wordml::controls_around_filled(cell.names(), cell.node());
+    }
 }
 
 }  // namespace docweave

@@ -5,6 +5,7 @@
 
 #include "Docweave/accepted_reading.h"
 #include "Docweave/document.h"
+#include "Docweave/marker_places.h"
 #include "Docweave/placeholder_text.h"
 
 namespace docweave {
@@ -108,6 +109,28 @@ std::vector<std::string> Docweave::Document::show_all_text() {
         }
     });
     return texts;
+}
+
+InsertionOrderedMap<std::vector<MarkerPlace>> Docweave::Document::show_markers() {
+    auto& document = open_document("show_markers");
+    InsertionOrderedMap<std::vector<MarkerPlace>> out;
+    const auto list = [&](const std::string& marker, std::string_view what, BlockScope scope,
+                          std::size_t rows) {
+        const auto blocks = find_marked_blocks(document, fill_scope, marker, scope, rows);
+        require_found(blocks, what, marker);
+        auto& places = out.find(marker) ? *out.find(marker) : out.put(marker, {});
+        for (const auto& block : blocks) {
+            places.push_back(place_of(block, scope));
+            places.back().rule = what;
+        }
+    };
+    for (const auto& [marker, repeat] : repeat_value) {
+        list(marker, "repeat_row", BlockScope::row, repeat.rows);
+    }
+    for (const auto& [marker, condition] : keep_value) {
+        list(marker, "keep_if", condition.scope, 1);
+    }
+    return out;
 }
 
 void Docweave::Document::show_execute_set(bool specify_range) {

@@ -62,6 +62,17 @@ class PlaceholderScan {
     std::vector<std::size_t> one_byte_;  // placeholders of one byte
 };
 
+// A scan for the keys of a queue (InsertionOrderedMap), in the queue's order; the queue must
+// outlive it.
+template <class Queue>
+PlaceholderScan scan_of(const Queue& queue) {
+    std::vector<std::string_view> placeholders;
+    for (const auto& [placeholder, setting] : queue) {
+        placeholders.push_back(placeholder);
+    }
+    return PlaceholderScan(std::move(placeholders));
+}
+
 // The first occurrence of `placeholder` in `text` at or after `from` that cuts into no
 // occurrence of `whole` (found left to right, none overlapping): an occurrence may hold whole
 // ones, or stand clear of them, never take part of one. npos when there is none. With `whole`

@@ -94,4 +94,9 @@ struct SetOptions {
     std::optional<bool> image_fixed_ratio{};
 };
 
+class TextForm;
+// The record Document::set queues for `new_text` with `options`: every option given taken as
+// is, every other entry its default.
+ReplaceSetting make_replace_setting(const TextForm& new_text, const SetOptions& options);
+
 }  // namespace docweave

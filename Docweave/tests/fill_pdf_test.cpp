@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Docweave/tests/block_fixture.h"
+#include "Docweave/tests/docx_fixture.h"
 #include "Docweave/tests/fill_fixture.h"
 #include "office_setup.h"
 
@@ -124,6 +126,51 @@ TEST(FilledTemplateInLibreOffice, PdfKeepsBreaksFieldsHiddenTextAndControls) {
     EXPECT_THAT(text, HasSubstr("格乙值"));
     EXPECT_THAT(text, HasSubstr("丙值"));
     EXPECT_THAT(text, Not(HasSubstr("【丙】")));
+}
+
+// An invoice filled by `docweave fill` from a queue with a repeated two-row group, a
+// condition removing a row and one removing the paragraph that ends the first section: the
+// office shows the records in order, each with its second row, and nothing removed.
+TEST(FilledTemplateInLibreOffice, PdfShowsRepeatedRowsInOrderAndNoRemovedBlock) {
+    ScratchFolder folder;
+    const std::string section =
+        "<w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>";
+    testing::write_docx(
+        folder / "invoice.docx",
+        testing::document_xml(
+            p("發票") + p("VIP折扣條款【VIP】", section) + p("第二節") +
+            tbl({tr({"品名", "數量"}, "<w:tblHeader/>"), tr({"【品名】", "【數量】"}),
+                 tr({"說明：【說明】", ""}), tr({"贈品【贈品】", "1"}), tr({"合計", "【合計】"})}) +
+            p("完")));
+    kestrune::testing::write_file(folder / "queue.json", R"([
+        {"old": "【合計】", "new": "9"},
+        {"repeat_row": "【品名】", "rows": 2, "records": [
+            {"【品名】": "烏龍茶", "【數量】": 3, "【說明】": "冷泡"},
+            {"【品名】": "綠茶", "【數量】": 1, "【說明】": "熱飲"},
+            {"【品名】": "紅茶", "【數量】": 5, "【說明】": "加奶"}]},
+        {"keep_if": "【贈品】", "value": false, "scope": "row"},
+        {"keep_if": "【VIP】", "value": false}])");
+    const auto result = kestrune::testing::run_program(
+        {std::string(KESTRUNE_BIN_DIR) + "/docweave", "fill", (folder / "invoice.docx").string(),
+         "--queue", (folder / "queue.json").string(), "--out", (folder / "filled.docx").string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    std::string text = pdf_text_of(folder, folder / "filled.docx");
+    std::erase(text, ' ');
+    // pdftotext reads a table column by column: the records' rows in order within the name column.
+    for (const char* expected : {"發票", "第二節", "品名", "合計", "9", "完"}) {
+        EXPECT_THAT(text, HasSubstr(expected));
+    }
+    std::size_t at = 0;
+    for (const char* expected :
+         {"烏龍茶", "說明：冷泡", "綠茶", "說明：熱飲", "紅茶", "說明：加奶"}) {
+        const auto found = text.find(expected, at);
+        ASSERT_NE(found, std::string::npos) << expected << " in order in " << text;
+        at = found;
+    }
+    for (const char* removed : {"VIP", "贈品", "【"}) {
+        EXPECT_THAT(text, Not(HasSubstr(removed)));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Docweave/tests/block_fixture.h"
 #include "Docweave/tests/docx_fixture.h"
 #include "Docweave/tests/fill_fixture.h"
 
@@ -173,6 +174,49 @@ TEST(FillTool, AValueNoDocumentCanCarryFailsAndAVerticalTabBreaksTheLine) {
     ASSERT_EQ(result.status, 0) << result.err;
     auto filled = wordml::WordDocument::open(out);
     EXPECT_EQ(paragraphs(filled)[1].text(), "A\nB與【乙】");
+}
+
+// check and text list where the markers of repeated rows and conditions stand; a marker that
+// stands nowhere fails naming it, and fill then writes nothing.
+TEST(FillTool, CheckAndTextReportTheMarkersAndFailOnAMissingOne) {
+    ScratchFolder folder;
+    testing::write_docx(folder / "invoice.docx",
+                        testing::document_xml(p("折扣【折扣】") + invoice_table()));
+    write_file(folder / "queue.json", R"([
+        {"repeat_row": "【品名】", "records": [{"【品名】": "烏龍茶"}]},
+        {"keep_if": "【折扣】", "value": true}])");
+    const auto check = run_tool(
+        {"check", (folder / "invoice.docx").string(), "--queue", (folder / "queue.json").string()});
+    ASSERT_EQ(check.status, 0) << check.err;
+    const auto listed = nlohmann::json::parse(check.out);
+    const auto& row = listed.at("【品名】").at("markers").at(0);
+    EXPECT_EQ(row.at("rule"), "repeat_row");
+    EXPECT_EQ(row.at("row"), 2);
+    EXPECT_EQ(row.at("texts"), nlohmann::json({"【品名】", "【數量】【單位】"}));
+    EXPECT_EQ(listed.at("【折扣】").at("markers").at(0).at("block"), "paragraph");
+
+    const auto text = run_tool(
+        {"text", (folder / "invoice.docx").string(), "--queue", (folder / "queue.json").string()});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "折扣【折扣】\n"
+              "repeat_row 【品名】: word/document.xml row 2 (1 row): 【品名】 | 【數量】【單位】\n"
+              "keep_if 【折扣】: word/document.xml paragraph: 折扣【折扣】\n");
+
+    write_file(folder / "missing.json", R"([{"repeat_row": "【無此列】", "records": []}])");
+    for (const std::string verb : {"check", "text", "fill"}) {
+        SCOPED_TRACE(verb);
+        std::vector<std::string> arguments = {verb, (folder / "invoice.docx").string(), "--queue",
+                                              (folder / "missing.json").string()};
+        if (verb == "fill") {
+            arguments.insert(arguments.end(), {"--out", (folder / "filled.docx").string()});
+        }
+        const auto result = run_tool(arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.err, HasSubstr("\"【無此列】\": the marker stands nowhere"));
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "filled.docx"));
 }
 
 }  // namespace

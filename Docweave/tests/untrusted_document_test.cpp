@@ -5,7 +5,8 @@
 // holds none of the secrets the test made, and the placeholder's value is shown.
 //
 // The defence has layers: the cleaned copy (office_copy.h, Document::clean_pdf_copy), the office's
-// profile (office_setup.h) and the office's confinement (confinement.h); the package check refuses
+// profile (office_setup.h), the office's network confinement (confinement.h) and its file rules
+// (file_rules.h); the package check refuses
 // a hybrid Word/OpenDocument file. Each layer is tested alone, the others switched off
 // (LEAFPRESS_OFFICE_WITHOUT, clean_pdf_copy), so a test fails when its layer goes; a control
 // shows the probes do leak with every layer off, so the tests can see a leak at all.
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -31,6 +33,8 @@
 #include "Docweave/office_copy.h"
 #include "Docweave/package/package.h"
 #include "Docweave/tests/docx_fixture.h"
+#include "service_client.h"
+#include "service_folder.h"
 
 namespace docweave::testing {
 namespace {
@@ -70,10 +74,11 @@ class ScopedVariable {
 };
 
 // An HTTP listener on 127.0.0.1 that counts the connections it gets and answers each with the
-// secret picture; stopped (and joined) when it goes. Loopback only.
+// secret picture, or, made with nullopt, accepts them and never says a word (an office fetching
+// from it waits); stopped (and joined) when it goes. Loopback only.
 class Listener {
   public:
-    explicit Listener(std::string picture) : picture_(std::move(picture)) {
+    explicit Listener(std::optional<std::string> picture) : picture_(std::move(picture)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -90,6 +95,9 @@ class Listener {
     ~Listener() {
         stop_ = true;
         thread_.join();
+        for (const int held : held_) {
+            ::close(held);
+        }
         ::close(fd_);
     }
     Listener(const Listener&) = delete;
@@ -112,6 +120,10 @@ class Listener {
                 continue;
             }
             ++connections_;
+            if (!picture_) {
+                held_.push_back(client);
+                continue;
+            }
             char request[4096];
             pollfd readable{client, POLLIN, 0};
             if (::poll(&readable, 1, 1000) > 0) {
@@ -119,14 +131,15 @@ class Listener {
             }
             const std::string reply =
                 "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
-                std::to_string(picture_.size()) + "\r\n\r\n" + picture_;
+                std::to_string(picture_->size()) + "\r\n\r\n" + *picture_;
             [[maybe_unused]] const ssize_t sent =
                 ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
             ::close(client);
         }
     }
 
-    std::string picture_;
+    std::optional<std::string> picture_;
+    std::vector<int> held_;  // connections never answered
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
@@ -426,10 +439,10 @@ TEST(UntrustedTemplate, TheOfficeProfileAloneStopsEveryProbe) {
     expect_no_probe_reaches_out(false);
 }
 
-// The confinement alone keeps the office off the network (files are the other layers' job).
-TEST(UntrustedTemplate, TheConfinementAloneKeepsEveryProbeOffTheNetwork) {
+// The network layers alone keep the office off the network (files are the other layers' job).
+TEST(UntrustedTemplate, TheNetworkLayersAloneKeepEveryProbeOffTheNetwork) {
     const ScopedVariable own("LEAFPRESS_SERVICE", "off");
-    const ScopedVariable bare("LEAFPRESS_OFFICE_WITHOUT", "profile-guards");
+    const ScopedVariable bare("LEAFPRESS_OFFICE_WITHOUT", "profile-guards,landlock");
     ScratchFolder folder;
     const Secrets secrets(folder);
     const Listener listener(read_all(secrets.picture));
@@ -444,6 +457,46 @@ TEST(UntrustedTemplate, TheConfinementAloneKeepsEveryProbeOffTheNetwork) {
         const Outcome outcome = run.convert(folder, probe, index);
         EXPECT_EQ(listener.connections(), 0);
         EXPECT_THAT(outcome.text, HasSubstr(std::string("買受人：") + kBuyer));
+    }
+}
+
+// The file rules alone (no cleaning, no profile guards, the office on the network): pictures
+// linked to files outside what the office may read stay out of the PDF, while the placeholder's
+// value and a picture the template embeds still show. The same template with the file rules off
+// too shows the linked pictures, so the test sees the rules at work.
+TEST(UntrustedTemplate, TheFileRulesAloneKeepLinkedFilesOutButEmbeddedPicturesIn) {
+    ScratchFolder folder;
+    const Secrets secrets(folder);
+    const std::string body = blip_picture("r:embed=\"rId4\"") + blip_picture("r:link=\"rId5\"") +
+                             blip_picture("r:link=\"rId6\"") + blip_picture("r:link=\"rId7\"");
+    const Probe linked_files{
+        "pictures linked to files beside an embedded one",
+        body,
+        relationship("rId4", "image", "media/embedded.png", false) +
+            relationship("rId5", "image", "file://" + secrets.picture.string(), true) +
+            relationship("rId6", "image", secrets.picture.string(), true) +
+            relationship("rId7", "image", "file://" + secrets.svg.string(), true),
+        {{"word/media/embedded.png", read_all(data_file("pic-2x1.png"))}}};
+
+    const struct {
+        const char* layers_off;
+        std::size_t pictures;  // the embedded one, and the PNG twice when the office reads it
+        bool shows_svg;
+    } cases[] = {
+        {"network,profile-guards", 1, false},
+        {"network,profile-guards,landlock", 3, true},
+    };
+    int index = 0;
+    for (const auto& layers : cases) {
+        SCOPED_TRACE(layers.layers_off);
+        const ScopedVariable own("LEAFPRESS_SERVICE", "off");
+        const ScopedVariable bare("LEAFPRESS_OFFICE_WITHOUT", layers.layers_off);
+        ProbeRun run(false);
+        const Outcome outcome = run.convert(folder, linked_files, ++index);
+        EXPECT_THAT(outcome.text, HasSubstr(std::string("買受人：") + kBuyer));
+        EXPECT_EQ(outcome.pictures.size(), layers.pictures);
+        EXPECT_EQ(outcome.text.find(kSvgText) != std::string::npos, layers.shows_svg)
+            << outcome.text;
     }
 }
 
@@ -555,6 +608,82 @@ TEST(UntrustedTemplate, AHybridWordAndOpenDocumentFileIsRefused) {
             EXPECT_THAT(error.what(), HasSubstr(hybrid.refusal));
         }
         EXPECT_FALSE(fs::exists(folder / "hybrid.pdf"));
+    }
+}
+
+// A document that stalls its office (pictures linked to an address that accepts and never
+// answers, with the layers that stop the fetch switched off) holds one of the service's two
+// offices, once, until a time-out: the other office converts an ordinary document meanwhile, and
+// the stalled one fails with a time-out, never given to another office or to an office of the
+// caller's own. With the service's time-out the caller's, and with a service another caller
+// started with a longer one.
+TEST(StalledDocument, HoldsOneOfficeOnceAndFailsWithATimeOut) {
+    using namespace std::chrono_literals;
+    ScratchFolder folder;
+    const Listener silent(std::nullopt);
+    const fs::path stalled = folder / "stalled.docx";
+    const fs::path ordinary = folder / "ordinary.docx";
+    write_probe(stalled,
+                {"stalling", blip_picture("r:link=\"rId5\"") + blip_picture("r:link=\"rId6\""),
+                 relationship("rId5", "image", silent.url("a.png"), true) +
+                     relationship("rId6", "image", silent.url("b.png"), true)});
+    write_probe(ordinary, {"ordinary", "", ""});
+    const ScopedVariable bare("LEAFPRESS_OFFICE_WITHOUT", "network,profile-guards");
+
+    const struct {
+        const char* name;
+        std::chrono::milliseconds service;  // the time-out of the service's offices
+        std::chrono::milliseconds caller;   // the time-out of the caller of the stalled document
+    } cases[] = {
+        {"the service's own time-out", 3s, 3s},
+        {"a caller's time-out shorter than the service's", 120s, 1s},
+    };
+    for (const auto& timeouts : cases) {
+        SCOPED_TRACE(timeouts.name);
+        const ScratchFolder runtime;
+        const ScopedVariable own_service("XDG_RUNTIME_DIR", runtime.path().c_str());
+        leafpress::Options starter;  // the first caller sets the service's time-out
+        starter.conversion_timeout = timeouts.service;
+        leafpress::Leafpress(starter).convert(ordinary, folder / "first.pdf");
+
+        std::atomic<int> takers = 0;
+        std::atomic<pid_t> stalled_office = -1;
+        std::atomic<bool> finished = false;
+        std::string failure;
+        std::thread stalling([&] {
+            leafpress::Options options;
+            options.conversion_timeout = timeouts.caller;
+            options.on_request_sent = [&](pid_t office) {
+                stalled_office = office;
+                ++takers;
+            };
+            try {
+                leafpress::Leafpress(options).convert(stalled, folder / "stalled.pdf");
+            } catch (const leafpress::ConversionError& error) {
+                failure = error.what();
+            }
+            finished = true;
+        });
+        for (const auto give_up = std::chrono::steady_clock::now() + 60s;
+             takers == 0 && !finished && std::chrono::steady_clock::now() < give_up;) {
+            std::this_thread::sleep_for(20ms);
+        }
+
+        pid_t other_office = -1;
+        leafpress::Options meanwhile;
+        meanwhile.on_request_sent = [&other_office](pid_t office) { other_office = office; };
+        leafpress::Leafpress converter(meanwhile);
+        converter.convert(ordinary, folder / "meanwhile.pdf");
+        EXPECT_FALSE(finished) << "the stalled document was over before the other one: " << failure;
+        EXPECT_EQ(converter.office_pid(), -1) << "not converted by the service";
+        EXPECT_NE(other_office, stalled_office.load());
+        EXPECT_THAT(kestrune::testing::pdf_text(folder / "meanwhile.pdf"), HasSubstr("買受人："));
+
+        stalling.join();
+        EXPECT_EQ(takers, 1) << "the stalled document was given to another office";
+        EXPECT_THAT(failure, HasSubstr("did not answer within"));
+        EXPECT_FALSE(fs::exists(folder / "stalled.pdf"));
+        EXPECT_TRUE(leafpress::stop_service(leafpress::ServiceFolder::open(), 180s));
     }
 }
 

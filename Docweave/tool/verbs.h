@@ -25,7 +25,10 @@ std::span<const Verb> verbs();
 
 // docweave text FILE.docx [--everywhere]: the accepted text of every body paragraph, one per
 // line; with --everywhere also those of the headers, footers, footnotes, endnotes and text
-// boxes, in Document::execute_set's order.
+// boxes, in Document::execute_set's order. With --queue QUEUE.json, then one line per place of
+// each repeat_row and keep_if marker of the queue (Document::show_markers): "repeat_row 【品名】:
+// word/document.xml row 2 (1 row): 【品名】 | 【數量】"; a marker that stands nowhere fails, naming
+// it, before anything is printed.
 int run_text(VerbArguments arguments);
 
 // docweave fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx [--everywhere]: opens TEMPLATE,
@@ -38,8 +41,15 @@ int run_text(VerbArguments arguments);
 int run_fill(VerbArguments arguments);
 // docweave check TEMPLATE.docx --queue QUEUE.json [--range] [--everywhere]: show_execute_set
 // (with the range when --range, over the whole fill scope with --everywhere) and prints
-// check_dict as JSON on standard output.
+// check_dict as JSON on standard output, with the places of the queue's repeat_row and keep_if
+// markers (queue_json.h check_dict_json); a marker that stands nowhere fails, naming it.
 int run_check(VerbArguments arguments);
+
+// docweave merge TEMPLATE.docx --records FILE.jsonl|FILE.csv --out-dir DIR [--name PLACEHOLDER]
+// [--pdf] [--jobs N] [--everywhere] [--resume]: one filled document (and PDF) per record,
+// the template parsed once (merge_verb.cpp says how; `docweave merge --help` tells the user).
+// Returns 1 when any record failed, after every other record was done.
+int run_merge(VerbArguments arguments);
 
 // docweave table DOC.docx --abstract TEXT --papn N --title T [--image FILE] [--rows N]
 // [--cols N] [--pdf] --out OUT.docx: DOC with one abstract table appended, written to OUT.docx

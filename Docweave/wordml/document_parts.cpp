@@ -132,6 +132,37 @@ std::unique_ptr<DocumentParts> DocumentParts::open(const std::filesystem::path& 
     return parts;
 }
 
+namespace {
+std::unique_ptr<xml::Tree> copy_of(const std::unique_ptr<xml::Tree>& tree) {
+    return tree ? std::make_unique<xml::Tree>(*tree) : nullptr;
+}
+}  // namespace
+
+DocumentParts::XmlPart::XmlPart(const XmlPart& original)
+    : name(original.name),
+      xml(original.xml),
+      changed(original.changed),
+      relationships(copy_of(original.relationships)),
+      relationships_changed(original.relationships_changed),
+      image_ids(original.image_ids) {}
+
+std::unique_ptr<DocumentParts> DocumentParts::copy() const {
+    std::unique_ptr<DocumentParts> copy(new DocumentParts);
+    copy->source_ = source_;
+    copy->package_ = package_;
+    copy->parts_.reserve(parts_.size());
+    for (const auto& part : parts_) {
+        copy->parts_.push_back(std::make_unique<XmlPart>(*part));
+    }
+    const auto& main = copy->parts_.front()->xml;
+    copy->body_ = xml::child(main.names, main.document.document_element(), xml::kW, "body");
+    copy->content_types_ = copy_of(content_types_);
+    copy->content_types_changed_ = content_types_changed_;
+    copy->drawing_ids_known_ = drawing_ids_known_;
+    copy->last_drawing_id_ = last_drawing_id_;
+    return copy;
+}
+
 DocumentParts::XmlPart& DocumentParts::read_part(const std::string& name) {
     for (auto& part : parts_) {
         if (part->name == name) {

@@ -46,6 +46,10 @@ class DocumentParts {
     // file when it is not a .docx (a password-protected file and a Strict Open XML document
     // each say so), the main part is missing or malformed, or it has no w:body.
     static std::unique_ptr<DocumentParts> open(const std::filesystem::path& file);
+    // Parts of their own holding what these hold now: every part read so far (changes
+    // included) copied as a tree, nothing read or parsed again; the package's bytes are shared
+    // (immutable). Reads these only: several threads may copy parts that none of them changes.
+    std::unique_ptr<DocumentParts> copy() const;
 
     const std::filesystem::path& source() const { return source_; }
     const std::string& main_part_name() const { return parts_.front()->name; }
@@ -58,6 +62,8 @@ class DocumentParts {
     // Records that the tree holding `node` was changed, so save() writes its part.
     void mark_changed(pugi::xml_node node) { part_of(node).changed = true; }
     void mark_main_changed() { parts_.front()->changed = true; }
+    // The name of the part whose tree holds `node` ("word/document.xml", "word/header1.xml" ...).
+    const std::string& part_name(pugi::xml_node node) { return part_of(node).name; }
 
     // The roots of the story parts `scope` takes, each with its part, read when first asked
     // for: every header (w:hdr), then every footer (w:ftr), as the main part's relationships
@@ -96,6 +102,8 @@ class DocumentParts {
     struct XmlPart {
         XmlPart(std::string part_name, std::string text, std::string_view what)
             : name(std::move(part_name)), xml(std::move(text), what) {}
+        XmlPart(const XmlPart& original);
+        XmlPart& operator=(const XmlPart&) = delete;
 
         std::string name;
         xml::Tree xml;

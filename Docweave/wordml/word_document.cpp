@@ -10,6 +10,9 @@ WordDocument WordDocument::open(const std::filesystem::path& file) {
 }
 
 WordDocument::WordDocument(std::unique_ptr<DocumentParts> parts) : parts_(std::move(parts)) {}
+WordDocument WordDocument::copy() const {
+    return WordDocument(parts_->copy());
+}
 WordDocument::WordDocument(WordDocument&&) noexcept = default;
 WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
 WordDocument::~WordDocument() = default;

@@ -31,6 +31,14 @@ class WordDocument {
     // Open XML document says so).
     static WordDocument open(const std::filesystem::path& file);
 
+    // A document of its own with this one's content as it stands, changes included: the parts
+    // read so far are copied as parsed trees (nothing is inflated or parsed again), the package's
+    // bytes shared. What many fills of one template start from: open it once, read the stories
+    // they will visit (stories()), then copy it per fill. Reads this document only: several
+    // threads may copy one document that none of them changes. Handles taken from this document
+    // refer to it, never to the copy.
+    WordDocument copy() const;
+
     WordDocument(WordDocument&&) noexcept;
     WordDocument& operator=(WordDocument&&) noexcept;
     ~WordDocument();

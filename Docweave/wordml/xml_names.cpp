@@ -199,11 +199,7 @@ void check_prefixes(const Namespaces& names, pugi::xml_node root, std::string_vi
 
 Namespaces::Namespaces(pugi::xml_document& tree, std::string_view parsed_text)
     : root_(tree.document_element()) {
-    for (auto attribute : root_.attributes()) {
-        if (const auto prefix = declared_prefix(attribute.name())) {
-            root_bindings_.push_back({*prefix, attribute.value()});
-        }
-    }
+    read_root_bindings();
     learn_scope(parsed_text);
     if (!scope_known_) {
         return;
@@ -214,6 +210,36 @@ Namespaces::Namespaces(pugi::xml_document& tree, std::string_view parsed_text)
             main_known_ = true;
             main_prefix_ = prefix;
             break;
+        }
+    }
+}
+
+Namespaces::Namespaces(pugi::xml_document& copy, const Namespaces& original)
+    : root_(copy.document_element()),
+      root_known_(original.root_known_),
+      scope_known_(original.scope_known_),
+      declared_below_(original.declared_below_) {
+    if (!root_known_) {
+        return;  // the original walks every lookup; so does the copy
+    }
+    read_root_bindings();
+    if (!original.main_known_) {
+        return;
+    }
+    // The copy's root declares what the original's did, in the same order.
+    for (const auto& binding : root_bindings_) {
+        if (binding.prefix == original.main_prefix_) {
+            main_known_ = true;
+            main_prefix_ = binding.prefix;
+            break;
+        }
+    }
+}
+
+void Namespaces::read_root_bindings() {
+    for (auto attribute : root_.attributes()) {
+        if (const auto prefix = declared_prefix(attribute.name())) {
+            root_bindings_.push_back({*prefix, attribute.value()});
         }
     }
 }
@@ -352,6 +378,15 @@ pugi::xml_document& parsed(pugi::xml_document& document, std::string& text, std:
 
 Tree::Tree(std::string xml_text, std::string_view what)
     : text(std::move(xml_text)), names(parsed(document, text, what), text) {}
+
+namespace {
+pugi::xml_document& copied(pugi::xml_document& document, const pugi::xml_document& original) {
+    document.reset(original);
+    return document;
+}
+}  // namespace
+
+Tree::Tree(const Tree& original) : names(copied(document, original.document), original.names) {}
 
 std::string to_string(const pugi::xml_node& node, std::size_t expected_size) {
     StringWriter writer;

@@ -80,6 +80,9 @@ class Namespaces {
     // `parsed_text`: the buffer `tree` was just parsed in place from, or empty (any other text
     // is ignored as if empty).
     explicit Namespaces(pugi::xml_document& tree, std::string_view parsed_text = {});
+    // The context of `copy`, a deep copy (pugi::xml_document::reset) of the tree `original`
+    // serves: it knows what `original` knew then, its root's bindings read from the copy.
+    Namespaces(pugi::xml_document& copy, const Namespaces& original);
     Namespaces(const Namespaces&) = delete;
     Namespaces& operator=(const Namespaces&) = delete;
 
@@ -102,6 +105,7 @@ class Namespaces {
         std::string_view prefix;
         std::string_view uri;
     };
+    void read_root_bindings();
     void learn_scope(std::string_view parsed_text);
     bool declared_below(std::string_view prefix) const;
     std::string_view root_uri(std::string_view prefix) const;
@@ -117,14 +121,17 @@ class Namespaces {
 };
 
 // XML text parsed in place (parse_in_place) together with the context of its tree: how the
-// layer holds a part, and markup it reads on its own. Not copyable or movable.
+// layer holds a part, and markup it reads on its own. Copyable (a deep copy: the copy's tree
+// owns its strings and shares nothing with the original), not assignable or movable.
 struct Tree {
     // Throws like parse_in_place.
     Tree(std::string xml_text, std::string_view what);
-    Tree(const Tree&) = delete;
+    // Copies the tree as it stands, changes included, without parsing anything again. Reads
+    // `original` only, so several threads may copy one tree that none of them changes.
+    Tree(const Tree& original);
     Tree& operator=(const Tree&) = delete;
 
-    std::string text;  // the buffer the tree points into
+    std::string text;  // the buffer the tree points into (empty in a copy)
     pugi::xml_document document;
     Namespaces names;
 };

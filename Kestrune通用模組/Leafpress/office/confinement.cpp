@@ -73,7 +73,7 @@ std::string seccomp_network_filter() {
 
 }  // namespace
 
-std::string confine_office() {
+std::string confine_network() {
     return network_namespace() + ", " + seccomp_network_filter();
 }
 

@@ -7,11 +7,12 @@
 //                                            <layers> says which confinement layers hold
 //                                            (confinement.h), for the caller's log
 //              helper -> "ERR <text>"        it could not start; the helper then exits 1
-//   request    caller -> "<input.docx path>" and "FD", two lines; the input path is absolute,
-//                                            and the descriptor of the PDF's file, open for
-//                                            writing (normally the caller's temporary file),
-//                                            comes attached to the request's bytes (SCM_RIGHTS):
-//                                            the helper never opens the output by name
+//   request    caller -> "CONVERT"           two descriptors come attached to the request's bytes
+//                                            (SCM_RIGHTS), in this order: the Word document's,
+//                                            open for reading, and the PDF's file's, open for
+//                                            writing (normally the caller's temporary file). The
+//                                            helper opens neither file by name, so it needs no
+//                                            right to the caller's folders
 //   taken      helper -> "TAKEN"             the request arrived and the conversion begins; an
 //                                            office that ends before this never saw the request
 //   reply      helper -> "OK"                the PDF's bytes are in the output file from its
@@ -20,12 +21,12 @@
 //   end        caller closes the stream; the helper exits 0. It also exits when its parent goes,
 //              so a caller that crashes leaves no office behind.
 //
-// The office never sees the caller's paths: it opens a private copy of the input and exports to
-// a private file, both in its profile slot's work folder (office_setup.h), and only the PDF's
-// bytes are copied to the output path. So its lock and temporary files ("~lock.*#", "lu*.tmp")
-// never appear beside the caller's documents, and a folder name the office cannot spell in the
-// caller's locale does not matter. Its TMPDIR is the slot's own temporary folder; the scratch
-// folders are removed when the helper ends, by the next helper when it was killed.
+// The office never sees the caller's files: it opens a private copy of the document and exports
+// to a private file, both in its profile slot's work folder (office_setup.h), and only the PDF's
+// bytes are copied to the output descriptor. So its lock and temporary files ("~lock.*#",
+// "lu*.tmp") never appear beside the caller's documents, and a folder name the office cannot spell
+// in the caller's locale does not matter. Its TMPDIR is the slot's own temporary folder; the
+// scratch folders are removed when the helper ends, by the next helper when it was killed.
 //
 // LibreOffice turns file URLs into paths with the locale's character set, and the C locale has
 // none for non-ASCII names (the profile under a Chinese home folder): the helper gives itself a
@@ -38,8 +39,8 @@
 // fetch no link and run no macro (office_setup.h), on top of the cleaning the Word-template
 // engine does before it hands a document over. For a diagnosis that must tell which layer stops
 // a document, LEAFPRESS_OFFICE_WITHOUT in the helper's environment leaves layers off: a comma-
-// separated list of "confinement" and "profile-guards". Never set it where documents come from
-// outside.
+// separated list of "network" (the namespace and the seccomp filter), "landlock" (the file rules),
+// "confinement" (both) and "profile-guards". Never set it where documents come from outside.
 #define LOK_USE_UNSTABLE_API
 #include <fcntl.h>
 #include <langinfo.h>
@@ -52,6 +53,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -64,6 +66,8 @@
 
 #include "common/help_version.h"
 #include "confinement.h"
+#include "descriptor_copy.h"
+#include "file_rules.h"
 #include "office_setup.h"
 
 namespace {
@@ -139,46 +143,21 @@ void use_utf8_character_type() {
     std::setlocale(LC_ALL, "");
 }
 
-// Copies the file `from` into the file open at `out`, from its start, cuts it to that length and
-// flushes it; "" or the reason.
-std::string copy_bytes(const fs::path& from, int out) {
+// Copies the PDF the office wrote at `from` into the file open at `out`, from its start, cuts it
+// to that length and flushes it; "" or the reason.
+std::string copy_pdf(const fs::path& from, int out) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         return "cannot read " + from.string() + ": " + std::strerror(errno);
     }
-    const std::string to = "the PDF's file";
     std::string failure;
-    char buffer[1 << 16];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            if (got < 0) {
-                failure = "cannot read " + from.string() + ": " + std::strerror(errno);
-            }
-            break;
-        }
-        for (ssize_t done = 0; done < got && failure.empty();) {
-            const ssize_t written =
-                ::pwrite(out, buffer + done, static_cast<size_t>(got - done), at + done);
-            if (written < 0 && errno != EINTR) {
-                failure = "cannot write " + to + ": " + std::strerror(errno);
-            }
-            done += written > 0 ? written : 0;
-        }
-        if (!failure.empty()) {
-            break;
-        }
-        at += got;
-    }
-    if (failure.empty() && ::ftruncate(out, at) != 0) {
-        failure = "cannot write " + to + ": " + std::strerror(errno);
-    }
-    if (failure.empty() && ::fsync(out) != 0) {
-        failure = "cannot flush " + to + ": " + std::strerror(errno);
+    if (const leafpress::CopyFailure copy = leafpress::copy_contents(in, out)) {
+        failure = (copy.side == leafpress::CopyFailure::Side::reading
+                       ? "cannot read " + from.string()
+                       : std::string("cannot write the PDF's file")) +
+                  ": " + std::strerror(copy.error);
+    } else if (::fsync(out) != 0) {
+        failure = std::string("cannot flush the PDF's file: ") + std::strerror(errno);
     }
     ::close(in);
     return failure;
@@ -188,7 +167,9 @@ std::string copy_bytes(const fs::path& from, int out) {
 class RequestReader {
   public:
     explicit RequestReader(int fd) : fd_(fd) {}
-    ~RequestReader() { close_descriptor(); }
+    ~RequestReader() { close_descriptors(); }
+    RequestReader(const RequestReader&) = delete;
+    RequestReader& operator=(const RequestReader&) = delete;
 
     // The next line; false at the end of the stream.
     bool line(std::string& text) {
@@ -203,8 +184,22 @@ class RequestReader {
             }
         }
     }
-    // The descriptor that came last (yours to close), or -1.
-    int take_descriptor() { return std::exchange(descriptor_, -1); }
+    // The oldest descriptor received and not yet taken (yours to close), or -1.
+    int take_descriptor() {
+        if (descriptors_.empty()) {
+            return -1;
+        }
+        const int fd = descriptors_.front();
+        descriptors_.pop_front();
+        return fd;
+    }
+    // Closes every descriptor received and not taken.
+    void close_descriptors() {
+        for (const int fd : descriptors_) {
+            ::close(fd);
+        }
+        descriptors_.clear();
+    }
 
   private:
     bool receive() {
@@ -230,23 +225,17 @@ class RequestReader {
             }
             const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
             for (size_t i = 0; i < count; ++i) {
-                close_descriptor();
-                std::memcpy(&descriptor_, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+                descriptors_.push_back(fd);
             }
         }
         buffer_.append(chunk, static_cast<size_t>(got));
         return true;
     }
-    void close_descriptor() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-            descriptor_ = -1;
-        }
-    }
-
     int fd_;
     std::string buffer_;
-    int descriptor_ = -1;
+    std::deque<int> descriptors_;
 };
 
 std::string office_error(lok::Office& office) {
@@ -258,14 +247,24 @@ std::string office_error(lok::Office& office) {
     return message;
 }
 
-// Converts a private copy of `input` in `work` and copies the PDF's bytes to `output`.
-std::string convert_privately(lok::Office& office, const fs::path& input, int output,
-                              const fs::path& work) {
+// Converts a private copy of the document open at `input` in `work` and copies the PDF's bytes
+// to `output`.
+std::string convert_privately(lok::Office& office, int input, int output, const fs::path& work) {
     const fs::path copy = work / "input.docx";
     const fs::path pdf = work / "output.pdf";
-    std::error_code error;
-    if (!fs::copy_file(input, copy, fs::copy_options::overwrite_existing, error)) {
-        return "ERR cannot read the document " + input.string() + ": " + error.message();
+    {
+        const int copy_fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (copy_fd < 0) {
+            return "ERR cannot write " + copy.string() + ": " + std::strerror(errno);
+        }
+        const leafpress::CopyFailure failure = leafpress::copy_contents(input, copy_fd);
+        ::close(copy_fd);
+        if (failure) {
+            return (failure.side == leafpress::CopyFailure::Side::reading
+                        ? std::string("ERR cannot read the document: ")
+                        : "ERR cannot write " + copy.string() + ": ") +
+                   std::strerror(failure.error);
+        }
     }
     {
         // Batch: the office never waits for an answer to a dialog (repair, password, macros).
@@ -281,17 +280,17 @@ std::string convert_privately(lok::Office& office, const fs::path& input, int ou
             return "ERR LibreOffice cannot write the PDF: " + office_error(office);
         }
     }  // closed: the office lets go of its lock file
-    const std::string failure = copy_bytes(pdf, output);
+    const std::string failure = copy_pdf(pdf, output);
     return failure.empty() ? "OK" : "ERR " + failure;
 }
 
-std::string convert(lok::Office& office, const fs::path& input, std::string_view output_line,
-                    int output, const leafpress::ProfileSlot& slot) {
-    if (!input.is_absolute()) {
-        return "ERR the input path must be absolute";
+std::string convert(lok::Office& office, std::string_view request, int input, int output,
+                    const leafpress::ProfileSlot& slot) {
+    if (request != "CONVERT") {
+        return "ERR unknown request \"" + std::string(request.substr(0, 40)) + "\"";
     }
-    if (output_line != "FD" || output < 0) {
-        return "ERR the request carries no descriptor for the PDF";
+    if (input < 0 || output < 0) {
+        return "ERR the request carries no descriptors for the document and the PDF";
     }
     std::string answer = convert_privately(office, input, output, slot.work_folder());
     slot.clear_work();
@@ -324,8 +323,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Before any thread starts (a new user namespace takes only a single-threaded process).
-    const std::string confinement =
-        switched_off("confinement") ? leafpress::kConfinementOff : leafpress::confine_office();
+    const bool all_off = switched_off("confinement");
+    std::string confinement = all_off                   ? leafpress::kConfinementOff
+                              : switched_off("network") ? leafpress::kNetworkLayersOff
+                                                        : leafpress::confine_network();
     use_utf8_character_type();
     std::signal(SIGPIPE, SIG_IGN);  // a gone caller shows as a failed reply, and we clean up
 
@@ -335,7 +336,6 @@ int main(int argc, char** argv) {
         const fs::path program = LEAFPRESS_OFFICE_PROGRAM_DIR;
         const fs::path root = leafpress::profile_root();
         slot.emplace(leafpress::ProfileSlot::acquire(root));
-        watch_parent(*slot);
         leafpress::sweep_idle_slots(root);
         leafpress::seed_profile(slot->folder(), leafpress::office_product_version(program),
                                 !switched_off("profile-guards"));
@@ -344,6 +344,18 @@ int main(int argc, char** argv) {
         for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) {
             ::setenv(variable, slot->temp_folder().c_str(), 1);
         }
+        // The office's settings are its profile's alone: no layer from the desktop's dconf
+        // database, which the office would otherwise open for writing (the file rules forbid it).
+        ::setenv("DCONF_PROFILE", "/dev/null", 1);
+        // Once the slot is known, and still before any thread starts.
+        if (!all_off) {
+            confinement += ", ";
+            confinement += switched_off("landlock")
+                               ? leafpress::kFileRulesOff
+                               : leafpress::restrict_files(
+                                     leafpress::office_file_rules(program, slot->folder()));
+        }
+        watch_parent(*slot);
         office.reset(
             lok::lok_cpp_init(program.c_str(), leafpress::file_url(slot->folder()).c_str()));
         if (!office) {
@@ -362,14 +374,17 @@ int main(int argc, char** argv) {
     }
 
     RequestReader requests(STDIN_FILENO);
-    std::string input;
-    std::string output_line;
-    while (requests.line(input) && requests.line(output_line)) {
+    std::string request;
+    while (requests.line(request)) {
+        const int input = requests.take_descriptor();
         const int output = requests.take_descriptor();
+        requests.close_descriptors();  // more than a request carries: none is for the next one
         const bool answered = reply(reply_fd, "TAKEN") &&
-                              reply(reply_fd, convert(*office, input, output_line, output, *slot));
-        if (output >= 0) {
-            ::close(output);
+                              reply(reply_fd, convert(*office, request, input, output, *slot));
+        for (const int fd : {input, output}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
         }
         if (!answered) {
             quit(*slot, 3);

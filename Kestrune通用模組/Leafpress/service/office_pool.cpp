@@ -35,8 +35,7 @@ OfficePool::~OfficePool() {
     idle_.clear();  // each helper ends when its stream closes
 }
 
-PoolReply OfficePool::convert(const std::filesystem::path& input, int output,
-                              const std::function<void(pid_t)>& on_taken) {
+PoolReply OfficePool::convert(int input, int output, const std::function<void(pid_t)>& on_taken) {
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<Office> office;
         try {

@@ -55,12 +55,13 @@ class OfficePool {
     OfficePool(const OfficePool&) = delete;
     OfficePool& operator=(const OfficePool&) = delete;
 
-    // Converts `input` (an absolute path, private to the service) to a PDF written into the file
-    // open for writing at `output` (the office is given the descriptor). Calls
-    // `on_taken` with the office's process id once an office has the document. An office that
-    // had ended before taking it is replaced, once. Never throws for the office's sake.
-    PoolReply convert(const std::filesystem::path& input, int output,
-                      const std::function<void(pid_t)>& on_taken);
+    // Converts the Word document open for reading at `input` (the service's private copy) to a
+    // PDF written into the file open for writing at `output`; the office is given both
+    // descriptors. Calls `on_taken` with the office's process id once an office has the
+    // document. An office that had ended before taking it is replaced, once; a document that took
+    // an office past the conversion time-out is never given to another one (refused: its office
+    // was stopped, the other office kept serving). Never throws for the office's sake.
+    PoolReply convert(int input, int output, const std::function<void(pid_t)>& on_taken);
 
   private:
     struct Office;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "common/loadable_module.h"
+#include "descriptor_copy.h"
 #include "service_protocol.h"
 
 namespace leafpress {
@@ -21,47 +22,6 @@ namespace {
 // More callers than this at once means something is leaking connections; the rest convert by
 // themselves.
 constexpr std::size_t kMaxCallers = 64;
-
-enum class Side { none, reading, writing };
-
-// Copies everything in `from`, from its start, to the start of `to`, and cuts `to` to that length.
-// "" or the failure; `failed` tells whose.
-std::string copy_all(int from, int to, Side& failed) {
-    failed = Side::none;
-    char buffer[1 << 16];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            failed = Side::reading;
-            return std::strerror(errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t written =
-                ::pwrite(to, buffer + done, static_cast<size_t>(got - done), at + done);
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written < 0) {
-                failed = Side::writing;
-                return std::strerror(errno);
-            }
-            done += written;
-        }
-        at += got;
-    }
-    if (::ftruncate(to, at) != 0) {
-        failed = Side::writing;
-        return std::strerror(errno);
-    }
-    return {};
-}
 
 // Whether `fd` is a regular file open for `access` (O_RDONLY or O_WRONLY; O_RDWR serves both).
 bool usable(int fd, int access) {
@@ -260,19 +220,18 @@ std::string Server::convert(const std::vector<Descriptor>& descriptors, const Ca
     const Copy copies{folder_.work() / (number + ".docx")};
     const std::string caller_name = "process " + std::to_string(caller.peer.pid);
 
-    Side side = Side::none;
-    {
-        const Descriptor copy(
-            ::open(copies.docx.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (!copy) {
-            return failed("cannot make a private copy in " + folder_.work().string() + ": " +
-                          std::strerror(errno));
-        }
-        if (const std::string failure = copy_all(input, copy.get(), side); !failure.empty()) {
-            return side == Side::reading ? refused("cannot read the document: " + failure)
-                                         : failed("cannot make a private copy in " +
-                                                  folder_.work().string() + ": " + failure);
-        }
+    // Read and written through this one descriptor: the office is handed it, never the name.
+    const Descriptor copy(::open(copies.docx.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!copy) {
+        return failed("cannot make a private copy in " + folder_.work().string() + ": " +
+                      std::strerror(errno));
+    }
+    if (const CopyFailure failure = copy_contents(input, copy.get())) {
+        const std::string reason = std::strerror(failure.error);
+        return failure.side == CopyFailure::Side::reading
+                   ? refused("cannot read the document: " + reason)
+                   : failed("cannot make a private copy in " + folder_.work().string() + ": " +
+                            reason);
     }
 
     try {
@@ -284,7 +243,7 @@ std::string Server::convert(const std::vector<Descriptor>& descriptors, const Ca
 
     const auto start = Clock::now();
     // The office writes the PDF straight into the caller's file, through its descriptor.
-    const PoolReply reply = pool_.convert(copies.docx, output, [&caller](pid_t office) {
+    const PoolReply reply = pool_.convert(copy.get(), output, [&caller](pid_t office) {
         caller.socket.send(std::string(protocol::kTaken) + std::to_string(office));
     });
     if (reply.kind != PoolReply::Kind::converted) {

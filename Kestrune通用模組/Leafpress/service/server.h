@@ -4,8 +4,9 @@
 //
 // Callers of another user are closed unanswered and logged (SO_PEERCRED). Each conversion works
 // on the service's private copy in the folder's work/: the caller's document is read through its
-// descriptor into "<n>.docx", and the office converts that straight into the caller's output
-// descriptor, which it is handed (never a name); the copy is removed whatever happens. The copy
+// descriptor into "<n>.docx", and the office is handed the copy's descriptor and the caller's
+// output descriptor (never a name) and converts straight into the latter; the copy is removed
+// whatever happens. The copy
 // is refused, before any office sees it, unless it is a Word package and nothing else (the same
 // check as the library's, word_package.h): a caller that skipped its own check gets no other
 // format converted.

@@ -1,14 +1,18 @@
 #include "leafpress/leafpress.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
 
 #include "common/pending_file.h"
 #include "helper_location.h"
+#include "message_socket.h"
 #include "office_process.h"
 #include "service_client.h"
 #include "word_package.h"
@@ -113,9 +117,14 @@ class Leafpress::Impl {
     // An office that ended while idle (killed, out of memory) is only noticed when a request
     // finds it gone before taking it; such a request is given to a fresh office, once.
     void convert_with_office(const fs::path& input, int output) {
+        // The office is handed the document's descriptor: it reads no path of the caller's.
+        const Descriptor document(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!document) {
+            throw std::runtime_error("cannot read " + input.string() + ": " + std::strerror(errno));
+        }
         for (int attempt = 1;; ++attempt) {
             OfficeProcess& process = office();
-            if (process.convert(input, output, options_.conversion_timeout,
+            if (process.convert(document.get(), output, options_.conversion_timeout,
                                 options_.on_request_sent)) {
                 return;
             }

@@ -19,8 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The request's second line: the PDF's file comes as the descriptor attached to the request.
-constexpr const char* kOutputDescriptorLine = "FD";
+// A request: this line, the document's and the PDF's descriptors attached (office_main.cpp).
+constexpr const char* kConvertLine = "CONVERT\n";
 // How long an office that was asked to end (its stream closed) may take before it is killed.
 constexpr auto kExitGrace = 2s;
 
@@ -75,11 +75,10 @@ OfficeProcess::~OfficeProcess() {
     }
 }
 
-bool OfficeProcess::convert(const std::filesystem::path& input, int output,
-                            std::chrono::milliseconds timeout,
+bool OfficeProcess::convert(int input, int output, std::chrono::milliseconds timeout,
                             const std::function<void(pid_t)>& on_taken) {
     const auto deadline = Clock::now() + timeout;
-    if (!send(input.string() + "\n" + kOutputDescriptorLine + "\n", output)) {
+    if (!send(kConvertLine, {input, output})) {
         return false;
     }
     std::optional<std::string> line = read_line(deadline, timeout, "converting");
@@ -170,24 +169,30 @@ std::optional<std::string> OfficeProcess::read_line(Clock::time_point deadline,
     }
 }
 
-bool OfficeProcess::send(const std::string& text, int descriptor) {
+bool OfficeProcess::send(const std::string& text, std::initializer_list<int> descriptors) {
+    constexpr std::size_t kMaxDescriptors = 2;
+    if (descriptors.size() > kMaxDescriptors) {
+        throw std::logic_error("a request carries at most two descriptors");
+    }
     const char* data = text.data();
     size_t left = text.size();
+    bool attach = descriptors.size() > 0;
     while (left > 0) {
-        // The descriptor travels with the first bytes that go.
+        // The descriptors travel with the first bytes that go.
         iovec bytes{const_cast<char*>(data), left};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        alignas(cmsghdr) char control[CMSG_SPACE(kMaxDescriptors * sizeof(int))] = {};
         msghdr message{};
         message.msg_iov = &bytes;
         message.msg_iovlen = 1;
-        if (descriptor >= 0) {
+        if (attach) {
+            const std::size_t size = descriptors.size() * sizeof(int);
             message.msg_control = control;
-            message.msg_controllen = sizeof control;
+            message.msg_controllen = CMSG_SPACE(size);
             cmsghdr* header = CMSG_FIRSTHDR(&message);
             header->cmsg_level = SOL_SOCKET;
             header->cmsg_type = SCM_RIGHTS;
-            header->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+            header->cmsg_len = CMSG_LEN(size);
+            std::memcpy(CMSG_DATA(header), descriptors.begin(), size);
         }
         const ssize_t sent = ::sendmsg(socket_, &message, MSG_NOSIGNAL);
         if (sent < 0) {
@@ -199,7 +204,7 @@ bool OfficeProcess::send(const std::string& text, int descriptor) {
         }
         data += sent;
         left -= static_cast<size_t>(sent);
-        descriptor = -1;
+        attach = false;
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,15 +35,16 @@ class OfficeProcess {
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
 
-    // Asks the office to convert `input` (an absolute path without line breaks) to a PDF in the
-    // file open for writing at `output`, whose descriptor the helper is given (it never opens
-    // the file by name), and waits up to `timeout` for the answer. `on_taken`, when set, is called
-    // with the helper's pid once the office has taken the request. Returns false, and the helper is
-    // reaped, when it had ended before taking the request: it never saw the document.
+    // Asks the office to convert the Word document open for reading at `input` to a PDF in the
+    // file open for writing at `output`; the helper is given both descriptors (it never opens
+    // either file by name, and reads `input` from its start), and waits up to `timeout` for the
+    // answer. `on_taken`, when set, is called with the helper's pid once the office has taken the
+    // request. Returns false, and the helper is reaped, when it had ended before taking the
+    // request: it never saw the document.
     // Throws std::runtime_error with the office's reason when it refuses the document (it stays
     // usable) or dies after taking the request, and OfficeTimeout when it does not answer in
     // time (it is killed and reaped). After a false return or a throw, check running().
-    bool convert(const std::filesystem::path& input, int output, std::chrono::milliseconds timeout,
+    bool convert(int input, int output, std::chrono::milliseconds timeout,
                  const std::function<void(pid_t)>& on_taken);
 
     // False once the helper has ended, whatever the cause; an ended helper is reaped.
@@ -66,9 +68,9 @@ class OfficeProcess {
     std::optional<std::string> read_line(Clock::time_point deadline,
                                          std::chrono::milliseconds timeout,
                                          const char* waiting_for);
-    // Sends `text`, with `descriptor` attached when it is not -1. False when the helper has
-    // ended (it is then reaped).
-    bool send(const std::string& text, int descriptor = -1);
+    // Sends `text` with `descriptors` attached. False when the helper has ended (it is then
+    // reaped).
+    bool send(const std::string& text, std::initializer_list<int> descriptors);
     void kill_and_reap();
     // Waits for the helper to end (killing it when it lingers), records how in ended_.
     void reap();

@@ -165,8 +165,19 @@ ServiceAnswer ServiceClient::ask(int input, int output, bool& stale) {
         }
         const auto timeout = options_.conversion_timeout +
                              std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerMargin);
-        if (wait_for(answer, timeout) != MessageSocket::Received::message) {
-            return unavailable(answer.text);
+        const auto received = wait_for(answer, timeout);
+        if (received == MessageSocket::Received::timed_out) {
+            // The document has held an office past this caller's time-box (the service, started
+            // by another caller, may allow more): final, or it would hold a second office too.
+            return {ServiceOutcome::refused,
+                    "the service's office did not answer within " +
+                        std::to_string(timeout.count()) +
+                        " ms of taking the document (a conversion may take " +
+                        std::to_string(options_.conversion_timeout.count()) +
+                        " ms), so it was given up"};
+        }
+        if (received != MessageSocket::Received::message) {
+            return unavailable(answer.text);  // the service ended: its office may be to blame
         }
     }
     const std::string_view text = answer.text;

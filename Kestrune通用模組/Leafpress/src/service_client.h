@@ -22,7 +22,8 @@ namespace leafpress {
 
 enum class ServiceOutcome {
     converted,    // the PDF's bytes are in the output file
-    refused,      // the office's verdict on the document: final, `reason` says why
+    refused,      // the office's verdict on the document, or it held an office past the
+                  // conversion time-out: final, `reason` says why
     unavailable,  // no service, or it could not convert: the caller converts by itself
 };
 

@@ -335,7 +335,9 @@ TEST_F(ServiceTest, ACallersPipesEndWithTheCaller) {
 TEST_F(ServiceTest, RefusesWhatIsNotOnlyAWordDocumentWhateverTheCallerChecked) {
     Leafpress converter;  // starts the service, and tells what confines its office
     converter.convert(receipt(), pdf("first"));
-    EXPECT_THAT(service_log(), HasSubstr("(network namespace on, seccomp network filter on)"));
+    EXPECT_THAT(
+        service_log(),
+        HasSubstr("(network namespace on, seccomp network filter on, landlock file rules on)"));
 
     ServiceClient client(Options{});
     const fs::path output = pdf("收據");

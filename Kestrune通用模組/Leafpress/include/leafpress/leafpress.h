@@ -6,9 +6,11 @@
 // pays for starting an office. The first conversion that finds no service running starts one;
 // it ends after an idle time without callers. When the service cannot be reached, started, or
 // fails, the converter converts with an office of its own instead: the service never makes a
-// conversion fail. A converter's own office ("leafpress-office", beside the service) loads
-// LibreOffice once and converts one document per request; with keep_active it stays warm for
-// the next call. Two converters never share an own office, and may convert at the same moment.
+// conversion fail (a document the service's office refused, or that held it past the time-out,
+// is not tried again: see Options::conversion_timeout). A converter's own office
+// ("leafpress-office", beside the service) loads LibreOffice once and converts one document per
+// request; with keep_active it stays warm for the next call. Two converters never share an own
+// office, and may convert at the same moment.
 //
 // An office's memory grows a little with every document it converts. So that a program that runs
 // all year stays bounded, a warm office is ended after a number of conversions, or as soon as it
@@ -46,7 +48,11 @@ class ConversionError : public std::runtime_error {
 struct Options {
     // Longest wait for the office to start (load its libraries, open its profile).
     std::chrono::milliseconds startup_timeout{60'000};
-    // Longest wait for one document once the office runs. Large documents take seconds.
+    // Longest wait for one document once an office has it. Large documents take seconds. A
+    // document that takes longer fails with a time-out and is never given to another office (the
+    // service's other office or an own office), so one stuck document holds one office, for this
+    // long at most (through a service another caller started, its office is stopped at that
+    // service's own time-out).
     std::chrono::milliseconds conversion_timeout{120'000};
     // The helper program; empty: found beside the library (see above).
     std::filesystem::path helper;
