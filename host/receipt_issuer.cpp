@@ -25,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder a request without a usable "存檔路徑" is journalled in.
-constexpr const char* kDefaultOutputFolder = "C:/Kestrune/免用統一發票收據/";
 // The name the template is registered under in the engine.
 constexpr const char* kTemplateName = "免用統一發票收據";
 
@@ -86,7 +84,7 @@ fs::path ReceiptIssuer::output_folder(const channels::ReceiptRequest& request) c
     }
     const std::string* text = named != nullptr ? std::get_if<std::string>(named) : nullptr;
     if (text == nullptr || text->empty()) {
-        return folder_named(kDefaultOutputFolder);
+        return folder_named(channels::kDefaultOutputFolder);
     }
     try {
         return folder_named(*text);
@@ -112,7 +110,7 @@ IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
     try {
         folder = output_folder(request);
     } catch (const RequestError& fault) {
-        folder = folder_named(kDefaultOutputFolder);
+        folder = folder_named(channels::kDefaultOutputFolder);
         folder_fault = fault.what();
     }
 
@@ -195,7 +193,7 @@ IssuedReceipt ReceiptIssuer::write_receipt(const channels::ReceiptRequest& reque
 }
 
 fs::path receipt_book_folder(const ReceiptSettings& settings) {
-    return settings.output_folder.empty() ? folder_named(kDefaultOutputFolder)
+    return settings.output_folder.empty() ? folder_named(channels::kDefaultOutputFolder)
                                           : settings.output_folder;
 }
 

@@ -38,7 +38,7 @@ int run_text(VerbArguments arguments);
 int run_fill(VerbArguments arguments);
 // docweave check TEMPLATE.docx --queue QUEUE.json [--range] [--everywhere]: show_execute_set
 // (with the range when --range, over the whole fill scope with --everywhere) and prints
-// check_dict as JSON on standard output.
+// check_dict as JSON on standard output, alone: the engine's messages go to standard error.
 int run_check(VerbArguments arguments);
 
 // docweave table DOC.docx --abstract TEXT --papn N --title T [--image FILE] [--rows N]
