@@ -257,6 +257,23 @@ TEST(Program, RefusesUnknownArguments) {
     }
 }
 
+// Standard output carries the receipt's paths alone: what the Docweave engine tells (here, a
+// seal file that is no picture) goes to the log, which writes standard error.
+TEST(Program, TheEnginesMessagesGoToTheLogNotStandardOutput) {
+    ScratchFolder home;
+    fs::create_directories(home / "config/kestrune");
+    std::ofstream(home / "負責人章.png") << "this is not a picture";
+    std::ofstream(home / "config/kestrune/receipt-window.ini")
+        << "[stamps]\nowner_seal=" << (home / "負責人章.png").string() << "\n";
+    std::ofstream(home / "request.json") << request_to_json(testing::sample_request()).dump(2);
+    const ProgramResult run = run_program(home, {"--request", (home / "request.json").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path folder = home / "c/Kestrune/免用統一發票收據";
+    EXPECT_EQ(run.out, (folder / "20250104-001-王小明.docx").string() + "\n" +
+                           (folder / "20250104-001-王小明.pdf").string() + "\n");
+    EXPECT_THAT(run.err, HasSubstr("kestrune-receipt: execute_set設定照片錯誤 --> "));
+}
+
 // A warning reaches the log file as well as stderr: a program started from the menu has no
 // terminal. (A stamp setting naming no file is warned of when the settings are read.)
 TEST(Program, WarningsReachTheLogFileAndStandardError) {
