@@ -1,7 +1,7 @@
 // Writing inline content: InlineContent::write_paragraph and write_cell put the (changed) text
-// and every anchor back into the paragraph or cell, as inline_content.h promises (and what a
-// failure leaves: nothing changed for a character XML cannot carry, the whole content for a
-// formatting hook that throws).
+// and every anchor back into the paragraph or cell, as inline_content.h promises, failures
+// included: a text holding a character XML cannot carry changes nothing; a formatting hook that
+// throws still leaves the whole content written.
 //
 // Writing builds the new content inside a holder element appended to the paragraph or cell,
 // moving the anchored nodes there, then drops the old content and puts the holder's children in
