@@ -80,7 +80,7 @@ void queue_fill(docweave::Docweave::Document& document, const std::filesystem::p
 }
 
 void fill(const std::filesystem::path& file, const std::filesystem::path& out) {
-    docweave::Docweave::Document document;
+    docweave::Docweave::Document document(std::cerr);  // standard output carries the figures
     queue_fill(document, file);
     document.execute_set();
     document.doc->save(out);
@@ -134,7 +134,7 @@ void BM_execute_set_only(benchmark::State& state) {
     const auto& made = template_of(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        docweave::Docweave::Document document;
+        docweave::Docweave::Document document(std::cerr);  // standard output carries the figures
         queue_fill(document, made.file);
         state.ResumeTiming();
         document.execute_set();

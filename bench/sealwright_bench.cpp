@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iostream>
 #include <string>
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 const std::string kText(100, 'x');
 
 void BM_AesTokenRoundTrip100Bytes(benchmark::State& state) {
-    const sealwright::Sealwright sealwright;
+    const sealwright::Sealwright sealwright(std::cerr);  // standard output carries the figures
     const std::string key(32, '\x5a');
     for (auto _ : state) {
         const std::string token = sealwright.AES_encryption(key, kText);
@@ -23,7 +24,7 @@ void BM_AesTokenRoundTrip100Bytes(benchmark::State& state) {
 BENCHMARK(BM_AesTokenRoundTrip100Bytes);
 
 void BM_RsaOaepEncryptDecrypt(benchmark::State& state) {
-    const sealwright::Sealwright sealwright;
+    const sealwright::Sealwright sealwright(std::cerr);  // standard output carries the figures
     const auto pair = sealwright.generate_key_pair();
     for (auto _ : state) {
         const std::string token = sealwright.SHA256_public_key_encryption(pair.public_key, kText);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ namespace {
 constexpr std::string_view kKey = "0123456789abcdefghijklmnopqrstuv";
 
 const sealwright::Sealwright& sealwright_instance() {
-    static const sealwright::Sealwright instance;
+    static const sealwright::Sealwright instance(std::cerr);
     return instance;
 }
 

@@ -1,6 +1,7 @@
 #include "docx_walk.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ std::string queue_json() {
 
 Document& document() {
     static Document* const instance = [] {
-        auto* d = new Document();
+        auto* d = new Document(std::cerr);
         for (const auto& entry : docweave::parse_queue_json(queue_json())) {
             d->set(entry.old_text, entry.new_text, entry.options);
         }

@@ -5,6 +5,7 @@
 // A bad queue must be a DocweaveError; anything else escaping is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <string_view>
 #include <utility>
 
@@ -12,7 +13,7 @@
 #include "Docweave/queue_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static docweave::Docweave::Document document;
+    static docweave::Docweave::Document document(std::cerr);
     const std::string_view json(reinterpret_cast<const char*>(data), size);
     try {
         const auto queue = docweave::parse_queue_json(json);

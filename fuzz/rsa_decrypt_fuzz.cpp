@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -31,7 +32,7 @@ std::string read_key() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const sealwright::Sealwright sealwright;
+    static const sealwright::Sealwright sealwright(std::cerr);
     static const std::string key = read_key();
     const std::string_view token(reinterpret_cast<const char*>(data), size);
     try {

@@ -15,7 +15,7 @@ namespace {
 constexpr int kFirstRowY = 30;
 constexpr int kRowPitch = 28;
 constexpr int kCellHeight = 30;
-constexpr const char* amount_fill = "#353638";
+constexpr const char* kAmountFill = "#353638";
 
 int row_y(int row) {
     return kFirstRowY + kRowPitch * row;
@@ -63,7 +63,7 @@ void Entry_Table::add_table(int n, bool serial_number) {
                 look.height = kCellHeight;
                 look.border_width = 2;
                 look.corner_radius = 0;
-                look.fg_color = amount_fill;
+                look.fg_color = kAmountFill;
                 look.border_color = "#53575a";
                 auto* box = new panekit::Frame(frame, look);
                 box->setGeometry(column.x - 1, row_y(i), column.width, kCellHeight);
@@ -71,7 +71,7 @@ void Entry_Table::add_table(int n, bool serial_number) {
                 auto* label = new QLabel(box);
                 label->setObjectName(column.name + QString::number(i + 1));
                 panekit::bind_label(label, text);
-                panekit::paint_colors(label, amount_fill, "white");
+                panekit::paint_colors(label, kAmountFill, "white");
                 // The box beneath has the same fill; a label painting its own background would
                 // cover the box's border and run the rows together. The text keeps off the
                 // right border too.

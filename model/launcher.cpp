@@ -9,19 +9,18 @@ namespace kestrune::window {
 
 namespace {
 #ifdef _WIN32
-constexpr const char* file_manager = "explorer";
+constexpr const char* kFileManager = "explorer";
 #else
-constexpr const char* file_manager = "xdg-open";
+constexpr const char* kFileManager = "xdg-open";
 #endif
-constexpr const char* default_product_page =
-    "https://receipt.example.com:8443/免用統一發票收據軟體";
-constexpr const char* product_page_path = "/免用統一發票收據軟體";
+constexpr const char* kDefaultProductPage = "https://receipt.example.com:8443/免用統一發票收據軟體";
+constexpr const char* kProductPagePath = "/免用統一發票收據軟體";
 }  // namespace
 
 void DesktopLauncher::open_folder(const std::filesystem::path& folder) {
     const QString path = QString::fromStdString(folder.string());
-    if (!QProcess::startDetached(file_manager, {path})) {
-        throw std::runtime_error(std::string("cannot start ") + file_manager + " for \"" +
+    if (!QProcess::startDetached(kFileManager, {path})) {
+        throw std::runtime_error(std::string("cannot start ") + kFileManager + " for \"" +
                                  folder.string() + "\"");
     }
 }
@@ -39,16 +38,16 @@ QUrl product_page_address() {
     const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kestrune",
                              "receipt-window");
     QUrl configured(
-        settings.value("product_page/address", QString(default_product_page)).toString());
+        settings.value("product_page/address", QString(kDefaultProductPage)).toString());
     if (!configured.isValid() || configured.host().isEmpty()) {
-        configured = QUrl(default_product_page);
+        configured = QUrl(kDefaultProductPage);
     }
     // Only where the page is served comes from the setting; the page itself stays.
     QUrl page;
     page.setScheme(configured.scheme());
     page.setHost(configured.host());
     page.setPort(configured.port());
-    page.setPath(product_page_path);
+    page.setPath(kProductPagePath);
     return page;
 }
 

@@ -86,7 +86,7 @@ channels::ReceiptRequest build_receipt_request(const std::vector<std::vector<QSt
     request.set("品名", std::move(item_names));
     request.set("數量", std::move(item_quantities));
     request.set("單件價格", std::move(item_prices));
-    request.set("存檔路徑", std::string(output_folder));
+    request.set("存檔路徑", std::string(channels::kDefaultOutputFolder));
     for (const char* key : {"顯示免用統一發票章", "顯示負責人章", "顯示日期", "年", "月", "日"}) {
         request.set(key, request_value(options.at(key)));
     }

@@ -12,9 +12,6 @@
 
 namespace kestrune::window {
 
-// The output folder every request names (a Windows path; the host maps it).
-inline constexpr const char* output_folder = "C:/Kestrune/免用統一發票收據/";
-
 // The thirteen-key request. `table` is the item table's get(): column 0 names, 1 quantities,
 // 2 unit prices, one text per row; `buyer` and `buyer_number` as typed; `options` the receipt
 // options. Rows are taken by which cells are filled (not exactly ""):

@@ -33,9 +33,9 @@ using panekit::Frame;
 using panekit::FrameOptions;
 using panekit::GridCell;
 
-constexpr const char* status_fill = "#2b2b2b";
+constexpr const char* kStatusFill = "#2b2b2b";
 constexpr int kRefreshPeriodMs = 500;
-const QSize picture_button_size(25, 25);
+const QSize kPictureButtonSize(25, 25);
 
 Frame* make_frame(QWidget* master, int width, int height, const QString& fill) {
     FrameOptions options;
@@ -191,7 +191,7 @@ void ReceiptWindow::build_status_line() {
     mylabel_time = new QLabel(panels[3]);
     mylabel_time->setObjectName("mylabel_time");
     panekit::bind_label(mylabel_time, mylabel_time_text);
-    panekit::paint_colors(mylabel_time, status_fill, "white");
+    panekit::paint_colors(mylabel_time, kStatusFill, "white");
     mylabel_time->setFont(panekit::font("Microsoft JhengHei", 30, true));
     mylabel_time->setAlignment(Qt::AlignCenter);
     panekit::place_in_grid(panels[3], mylabel_time, GridCell(0, 0).sticky("nsew"));
@@ -201,7 +201,7 @@ void ReceiptWindow::build_buttons() {
     panekit::ButtonOptions output;
     output.button_name = "輸出單據";
     output.text = "輸出單據";
-    output.size = picture_button_size;
+    output.size = kPictureButtonSize;
     output.button_event = [this] { button_event_001(); };
     output.padx = 50;
     output.pady = 10;
@@ -223,7 +223,7 @@ void ReceiptWindow::build_buttons() {
     for (const PictureButton& picture : pictures) {
         panekit::ButtonOptions options;
         options.image_path = resource(picture.picture);
-        options.size = picture_button_size;
+        options.size = kPictureButtonSize;
         options.button_event = picture.handler;
         options.row = 0;
         options.column = 1;
@@ -271,7 +271,7 @@ void ReceiptWindow::build_options() {
         options.text = box.text;
         options.variable = *box.variable;
         options.command = [this, handler = box.handler] { (this->*handler)(); };
-        options.bg_color = status_fill;
+        options.bg_color = kStatusFill;
         options.font = panekit::font("Microsoft JhengHei", 11, false);
         auto* check_box = panekit::make_check_box(panels[3], options);
         check_box->setObjectName(box.name);

@@ -30,23 +30,27 @@ using RequestValue = std::variant<std::string, bool, WholeNumber, std::vector<st
 //   "版本" text, always "正式版"       "買受人" text         "買受人統一編號" text
 //   "品名" list of texts              "數量" list of whole numbers
 //   "單件價格" list of whole numbers (the three lists are parallel, one element per item row)
-//   "存檔路徑" text, the output folder "C:/Kestrune/免用統一發票收據/" (a Windows path: map it
-//              with kestrune::map_drive_path where files are written)
+//   "存檔路徑" text, the output folder, kDefaultOutputFolder (a Windows path: map it with
+//              kestrune::map_drive_path where files are written)
 //   "顯示免用統一發票章", "顯示負責人章", "顯示日期" flags
 //   "年", "月", "日" whole numbers, the receipt date
-inline constexpr std::array<std::string_view, 13> receipt_request_keys{"版本",
-                                                                       "買受人",
-                                                                       "買受人統一編號",
-                                                                       "品名",
-                                                                       "數量",
-                                                                       "單件價格",
-                                                                       "存檔路徑",
-                                                                       "顯示免用統一發票章",
-                                                                       "顯示負責人章",
-                                                                       "顯示日期",
-                                                                       "年",
-                                                                       "月",
-                                                                       "日"};
+// The output folder every request of the window names, and the folder the host journals in
+// when a request names none it can use.
+inline constexpr std::string_view kDefaultOutputFolder = "C:/Kestrune/免用統一發票收據/";
+
+inline constexpr std::array<std::string_view, 13> kReceiptRequestKeys{"版本",
+                                                                      "買受人",
+                                                                      "買受人統一編號",
+                                                                      "品名",
+                                                                      "數量",
+                                                                      "單件價格",
+                                                                      "存檔路徑",
+                                                                      "顯示免用統一發票章",
+                                                                      "顯示負責人章",
+                                                                      "顯示日期",
+                                                                      "年",
+                                                                      "月",
+                                                                      "日"};
 
 // A map from text keys (UTF-8) to values that keeps the order in which keys were first set.
 class ReceiptRequest {

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto entry = reinterpret_cast<kestrune::channels::GuiEntry>(
-        dlsym(handle, kestrune::channels::gui_entry_name));
+        dlsym(handle, kestrune::channels::kGuiEntryName));
     if (entry == nullptr) {
         std::cerr << "receipt-window: " << module << " has no entry function GUI" << std::endl;
         return 1;

@@ -38,22 +38,13 @@ std::string markup(pugi::xml_node node) {
     return xml::to_string(node);
 }
 
-namespace {
-bool has_break(const wordml::Run& run, std::string_view type) {
+bool has_page_break(const wordml::Run& run) {
     for (auto br : xml::children(run.names(), run.node(), xml::kW, "br")) {
-        if (xml::attribute_value(run.names(), br, xml::kW, "type") == type) {
+        if (xml::attribute_value(run.names(), br, xml::kW, "type") == "page") {
             return true;
         }
     }
     return false;
-}
-}  // namespace
-
-bool has_page_break(const wordml::Run& run) {
-    return has_break(run, "page");
-}
-bool has_line_break(const wordml::Run& run) {
-    return has_break(run, "");
 }
 
 void write_paragraph_document(const std::filesystem::path& file,

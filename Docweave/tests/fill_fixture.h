@@ -32,9 +32,8 @@ wordml::Table first_table(wordml::WordDocument& document);
 // The markup of a node as written, for before/after comparisons.
 std::string markup(pugi::xml_node node);
 
-// Whether a run carries a page break (w:br of type page) / a line break (w:br without type).
+// Whether a run carries a page break (w:br of type page).
 bool has_page_break(const wordml::Run& run);
-bool has_line_break(const wordml::Run& run);
 
 // A document whose body holds one paragraph per text (plain runs) and nothing else, written
 // to `file` from the fill-body.docx package (its styles and header stay).

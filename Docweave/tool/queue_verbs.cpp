@@ -73,7 +73,8 @@ int run_fill(VerbArguments arguments) {
     if (!parsed) {
         return 2;
     }
-    Docweave::Document document;
+    // Its messages are what it reports: the picture lines and "[完成！] OUT.pdf".
+    Docweave::Document document(std::cout);
     open_with_queue(document, *parsed);
     document.execute_set();
     if (parsed->pdf) {
@@ -93,7 +94,8 @@ int run_check(VerbArguments arguments) {
     if (!parsed) {
         return 2;
     }
-    Docweave::Document document;
+    // Standard output carries the JSON alone.
+    Docweave::Document document(std::cerr);
     open_with_queue(document, *parsed);
     const auto markers = document.show_markers();
     document.show_execute_set(parsed->range);

@@ -69,7 +69,8 @@ int table(VerbArguments arguments) {
     }
     const auto target = split_output_path(values["--out"]);
 
-    Docweave::Document document;
+    // Its messages are what it reports: "[完成！] OUT.pdf" and the table's own lines.
+    Docweave::Document document(std::cout);
     document.set_word_version_path("template", std::string(*template_path));
     document.run_version("template", target.save_path);
     document._add_table(table);

@@ -41,8 +41,9 @@ int run_text(VerbArguments arguments);
 int run_fill(VerbArguments arguments);
 // docweave check TEMPLATE.docx --queue QUEUE.json [--range] [--everywhere]: show_execute_set
 // (with the range when --range, over the whole fill scope with --everywhere) and prints
-// check_dict as JSON on standard output, with the places of the queue's repeat_row and keep_if
-// markers (queue_json.h check_dict_json); a marker that stands nowhere fails, naming it.
+// check_dict as JSON on standard output, alone (the engine's messages go to standard error), with
+// the places of the queue's repeat_row and keep_if markers (queue_json.h check_dict_json); a
+// marker that stands nowhere fails, naming it.
 int run_check(VerbArguments arguments);
 
 // docweave merge TEMPLATE.docx --records FILE.jsonl|FILE.csv --out-dir DIR [--name PLACEHOLDER]

@@ -27,6 +27,9 @@
 // that mark the hidden stretch; writing puts the text between them in hidden runs, so hidden
 // text stays hidden, and a value that replaced a placeholder inside it is hidden too.
 //
+// Reading (of_paragraph, of_cell, the anchors' roles and the free functions below) lives in
+// inline_reading.cpp; writing (write_paragraph, write_cell) in inline_writing.cpp.
+//
 // Thread rule: like the handles, one thread at a time. An InlineContent refers to nodes of its
 // document: it stays valid across its own writes, until anything else changes the paragraph or
 // cell it was read from.

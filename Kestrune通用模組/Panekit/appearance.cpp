@@ -9,7 +9,7 @@ namespace panekit {
 
 namespace {
 
-constexpr const char* jhenghei = "Microsoft JhengHei";
+constexpr const char* kJhengHei = "Microsoft JhengHei";
 
 QPalette dark_blue_palette() {
     QPalette palette;
@@ -17,24 +17,24 @@ QPalette dark_blue_palette() {
                                            QPalette::Disabled};
     for (const auto group : groups) {
         const bool disabled = group == QPalette::Disabled;
-        const QColor text(disabled ? colors::muted_text : colors::text);
-        palette.setColor(group, QPalette::Window, QColor(colors::window));
+        const QColor text(disabled ? colors::kMutedText : colors::kText);
+        palette.setColor(group, QPalette::Window, QColor(colors::kWindow));
         palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::Base, QColor(colors::field));
-        palette.setColor(group, QPalette::AlternateBase, QColor(colors::panel));
+        palette.setColor(group, QPalette::Base, QColor(colors::kField));
+        palette.setColor(group, QPalette::AlternateBase, QColor(colors::kPanel));
         palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::PlaceholderText, QColor(colors::muted_text));
-        palette.setColor(group, QPalette::Button, QColor(colors::accent));
+        palette.setColor(group, QPalette::PlaceholderText, QColor(colors::kMutedText));
+        palette.setColor(group, QPalette::Button, QColor(colors::kAccent));
         palette.setColor(group, QPalette::ButtonText, disabled ? text : QColor("white"));
         palette.setColor(group, QPalette::BrightText, QColor("#ff6b6b"));
-        palette.setColor(group, QPalette::Highlight, QColor(colors::accent));
+        palette.setColor(group, QPalette::Highlight, QColor(colors::kAccent));
         palette.setColor(group, QPalette::HighlightedText, QColor("white"));
         palette.setColor(group, QPalette::Link, QColor("#3a8ed6"));
-        palette.setColor(group, QPalette::ToolTipBase, QColor(colors::panel));
+        palette.setColor(group, QPalette::ToolTipBase, QColor(colors::kPanel));
         palette.setColor(group, QPalette::ToolTipText, text);
         palette.setColor(group, QPalette::Light, QColor("#4a4d50"));
         palette.setColor(group, QPalette::Midlight, QColor("#3a3d40"));
-        palette.setColor(group, QPalette::Mid, QColor(colors::field_border));
+        palette.setColor(group, QPalette::Mid, QColor(colors::kFieldBorder));
         palette.setColor(group, QPalette::Dark, QColor("#1d1e1e"));
         palette.setColor(group, QPalette::Shadow, QColor("#000000"));
     }
@@ -44,10 +44,10 @@ QPalette dark_blue_palette() {
 }  // namespace
 
 void set_dark_blue_appearance() {
-    QFont::insertSubstitution(jhenghei, "Noto Sans CJK TC");
+    QFont::insertSubstitution(kJhengHei, "Noto Sans CJK TC");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setPalette(dark_blue_palette());
-    QFont app_font(jhenghei);
+    QFont app_font(kJhengHei);
     app_font.setPointSize(11);
     QApplication::setFont(app_font);
 }

@@ -14,14 +14,14 @@ namespace panekit {
 
 // The theme's colours (dark mode, blue colour theme).
 namespace colors {
-inline constexpr const char* window = "#242424";        // main window background
-inline constexpr const char* panel = "#2b2b2b";         // a frame's default fill
-inline constexpr const char* field = "#343638";         // entry background
-inline constexpr const char* field_border = "#565b5e";  // entry and check-box border
-inline constexpr const char* text = "#DCE4EE";          // ordinary text
-inline constexpr const char* muted_text = "#7f8286";    // disabled text
-inline constexpr const char* accent = "#1f6aa5";        // buttons, switch track, selection
-inline constexpr const char* accent_hover = "#144870";
+inline constexpr const char* kWindow = "#242424";       // main window background
+inline constexpr const char* kPanel = "#2b2b2b";        // a frame's default fill
+inline constexpr const char* kField = "#343638";        // entry background
+inline constexpr const char* kFieldBorder = "#565b5e";  // entry and check-box border
+inline constexpr const char* kText = "#DCE4EE";         // ordinary text
+inline constexpr const char* kMutedText = "#7f8286";    // disabled text
+inline constexpr const char* kAccent = "#1f6aa5";       // buttons, switch track, selection
+inline constexpr const char* kAccentHover = "#144870";
 }  // namespace colors
 
 // Puts the application into the Fusion style with the dark palette, the same for the Active,

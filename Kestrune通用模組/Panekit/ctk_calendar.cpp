@@ -11,8 +11,8 @@ namespace panekit {
 
 namespace {
 
-constexpr const char* day_buttons_key = "日曆按鈕";
-constexpr const char* day_fill = "#333333";
+constexpr const char* kDayButtonsKey = "日曆按鈕";
+constexpr const char* kDayFill = "#333333";
 constexpr int kDayWidth = 30;
 constexpr int kDayHeight = 24;
 
@@ -42,7 +42,7 @@ CTkCalendar::CTkCalendar(QWidget* master, bool calendar_button, QDate selected)
       calendar_button_(calendar_button),
       selected_(selected.isValid() ? selected : QDate::currentDate()),
       shown_(selected_.year(), selected_.month(), 1) {
-    data[day_buttons_key];
+    data[kDayButtonsKey];
     auto* previous = navigation_button(this, "上個月", "<");
     auto* next = navigation_button(this, "下個月", ">");
     caption_ = new QLabel(this);
@@ -74,18 +74,18 @@ void CTkCalendar::show_month(int year, int month) {
 }
 
 void CTkCalendar::choose(QDate day) {
-    auto& buttons = data[day_buttons_key];
+    auto& buttons = data[kDayButtonsKey];
     if (const auto before = buttons.find(day_key(selected_)); before != buttons.end()) {
-        set_fill_color(before->second, day_fill);
+        set_fill_color(before->second, kDayFill);
     }
     selected_ = day;
-    set_fill_color(buttons.at(day_key(day)), colors::accent);
+    set_fill_color(buttons.at(day_key(day)), colors::kAccent);
     emit day_chosen(day);
 }
 
 void CTkCalendar::fill_days() {
     delete days_;
-    data[day_buttons_key].clear();
+    data[kDayButtonsKey].clear();
     days_ = new QWidget(this);
     auto* grid = grid_of(days_);
     grid->setSpacing(2);
@@ -109,9 +109,9 @@ void CTkCalendar::fill_days() {
         auto* button = new QPushButton(QString::number(day), days_);
         button->setObjectName(day_key(date));
         button->setFixedSize(kDayWidth, kDayHeight);
-        set_fill_color(button, date == selected_ ? colors::accent : day_fill);
+        set_fill_color(button, date == selected_ ? colors::kAccent : kDayFill);
         connect(button, &QPushButton::clicked, this, [this, date] { choose(date); });
-        data[day_buttons_key][day_key(date)] = button;
+        data[kDayButtonsKey][day_key(date)] = button;
         place_in_grid(days_, button, place);
     }
     place_in_grid(this, days_, GridCell(1, 0).span(3).sticky("nsew"));

@@ -12,7 +12,7 @@ namespace panekit {
 Frame::Frame(QWidget* master, FrameOptions options)
     : QWidget(master), options_(std::move(options)) {
     if (options_.fg_color == "default") {
-        options_.fg_color = colors::panel;
+        options_.fg_color = colors::kPanel;
     }
     setMinimumSize(options_.width, options_.height);
 }

@@ -10,7 +10,7 @@ namespace panekit {
 
 namespace {
 
-constexpr const char* padding_property = "panekit_grid_padding";
+constexpr const char* kPaddingProperty = "panekit_grid_padding";
 
 // A layout item that keeps outer padding around its widget: the grid sees the padded size, the
 // widget gets the cell minus the padding, aligned as its sticky text says.
@@ -108,14 +108,14 @@ void place_in_grid(QWidget* master, QWidget* widget, const GridCell& cell) {
     }
     const QMargins padding(cell.pad_x.before, cell.pad_y.before, cell.pad_x.after,
                            cell.pad_y.after);
-    widget->setProperty(padding_property, QVariant::fromValue(padding));
+    widget->setProperty(kPaddingProperty, QVariant::fromValue(padding));
     auto* item = new PaddedItem(widget, padding);
     grid->addItem(item, cell.row, cell.column, 1, cell.columnspan, alignment);
     widget->show();
 }
 
 QMargins grid_padding(const QWidget* widget) {
-    return widget->property(padding_property).value<QMargins>();
+    return widget->property(kPaddingProperty).value<QMargins>();
 }
 
 }  // namespace panekit

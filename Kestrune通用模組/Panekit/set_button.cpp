@@ -10,7 +10,7 @@ namespace panekit {
 
 namespace {
 
-constexpr QSize default_picture_size(20, 20);
+constexpr QSize kDefaultPictureSize(20, 20);
 
 // Applies the options that describe the button itself (not its placement).
 void apply_look(QPushButton* button, const ButtonOptions& options) {
@@ -18,7 +18,7 @@ void apply_look(QPushButton* button, const ButtonOptions& options) {
         button->setText(*options.text);
     }
     if (options.image_path) {
-        const QSize size = options.size.value_or(default_picture_size);
+        const QSize size = options.size.value_or(kDefaultPictureSize);
         button->setIcon(read_picture(*options.image_path, size));
         button->setIconSize(size);
     }

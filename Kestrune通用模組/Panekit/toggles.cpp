@@ -25,7 +25,7 @@ void bind_toggle(QAbstractButton* control, const ToggleOptions& options) {
     control->setCheckable(true);
     control->setText(options.text);
     control->setFont(options.font);
-    paint_colors(control, options.bg_color, colors::text);
+    paint_colors(control, options.bg_color, colors::kText);
     ObservableText* variable = options.variable;
     const QString on = options.onvalue;
     const QString off = options.offvalue;
@@ -57,11 +57,11 @@ void Switch::paintEvent(QPaintEvent*) {
     const QRectF track(1, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
     const qreal radius = kTrackHeight / 2.0;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(isChecked() ? colors::accent : "#4a4d50"));
+    painter.setBrush(QColor(isChecked() ? colors::kAccent : "#4a4d50"));
     painter.drawRoundedRect(track, radius, radius);
     const qreal knob = kTrackHeight - 6;
     const qreal knob_x = isChecked() ? track.right() - knob - 3 : track.left() + 3;
-    painter.setBrush(QColor(isEnabled() ? colors::text : colors::muted_text));
+    painter.setBrush(QColor(isEnabled() ? colors::kText : colors::kMutedText));
     painter.drawEllipse(QRectF(knob_x, track.top() + 3, knob, knob));
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
@@ -95,9 +95,9 @@ void CheckBox::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(box_rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool ticked = isChecked();
-    const QColor edge(ticked ? colors::accent : colors::field_border);
+    const QColor edge(ticked ? colors::kAccent : colors::kFieldBorder);
     painter.setPen(QPen(edge, 1.5));
-    painter.setBrush(ticked ? QBrush(QColor(colors::accent)) : QBrush(Qt::NoBrush));
+    painter.setBrush(ticked ? QBrush(QColor(colors::kAccent)) : QBrush(Qt::NoBrush));
     painter.drawRoundedRect(box, 3, 3);
     if (ticked) {
         const qreal w = box.width(), h = box.height();

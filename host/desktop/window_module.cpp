@@ -13,10 +13,10 @@ channels::GuiEntry load_window_module(const std::filesystem::path& module) {
         throw std::runtime_error("cannot load the window module " + module.string() + ": " +
                                  (reason != nullptr ? reason : "unknown reason"));
     }
-    auto entry = reinterpret_cast<channels::GuiEntry>(::dlsym(handle, channels::gui_entry_name));
+    auto entry = reinterpret_cast<channels::GuiEntry>(::dlsym(handle, channels::kGuiEntryName));
     if (entry == nullptr) {
         throw std::runtime_error("the window module " + module.string() +
-                                 " has no entry function " + channels::gui_entry_name);
+                                 " has no entry function " + channels::kGuiEntryName);
     }
     return entry;
 }

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "common/whole_number.h"
-#include "host/receipt/receipt_text.h"
 #include "host/receipt/failure.h"
+#include "host/receipt/receipt_text.h"
 #include "host/receipt/request_json.h"
 
 namespace kestrune::receipt {
@@ -51,8 +51,8 @@ unsigned date_part(const ReceiptRequest& request, std::string_view key, long low
 
 void refuse_unknown_keys(const ReceiptRequest& request) {
     for (const auto& [key, value] : request.entries()) {
-        if (std::find(channels::receipt_request_keys.begin(), channels::receipt_request_keys.end(),
-                      key) == channels::receipt_request_keys.end()) {
+        if (std::find(channels::kReceiptRequestKeys.begin(), channels::kReceiptRequestKeys.end(),
+                      key) == channels::kReceiptRequestKeys.end()) {
             throw RequestError(key, "is not a key of a receipt request");
         }
     }

@@ -9,13 +9,13 @@
 #include "common/drive_path.h"
 #include "common/file_kind.h"
 #include "common/pending_file.h"
-#include "host/receipt/journal.h"
 #include "host/platform/pause_points.h"
+#include "host/receipt/failure.h"
+#include "host/receipt/journal.h"
 #include "host/receipt/receipt_content.h"
 #include "host/receipt/receipt_files.h"
 #include "host/receipt/receipt_fills.h"
 #include "host/receipt/receipt_folder.h"
-#include "host/receipt/failure.h"
 #include "host/receipt/template_cells.h"
 
 namespace kestrune::receipt {
@@ -24,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder a request without a usable "存檔路徑" is journalled in.
-constexpr const char* kDefaultOutputFolder = "C:/Kestrune/免用統一發票收據/";
 // The name the template is registered under in the engine.
 constexpr const char* kTemplateName = "免用統一發票收據";
 
@@ -79,7 +77,7 @@ fs::path ReceiptIssuer::output_folder(const ReadRequest& read) const {
     }
     if (read.output_folder.empty()) {
         // Missing, not a text or empty: the request fails; journal it in the default folder.
-        return folder_named(kDefaultOutputFolder);
+        return folder_named(channels::kDefaultOutputFolder);
     }
     try {
         return folder_named(read.output_folder);
@@ -106,7 +104,7 @@ IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
     try {
         folder = output_folder(read);
     } catch (const RequestError& fault) {
-        folder = folder_named(kDefaultOutputFolder);
+        folder = folder_named(channels::kDefaultOutputFolder);
         folder_fault = fault.what();
     }
 
@@ -192,7 +190,7 @@ IssuedReceipt ReceiptIssuer::write_receipt(const ReadRequest& read, const fs::pa
 }
 
 fs::path receipt_book_folder(const ReceiptSettings& settings) {
-    return settings.output_folder.empty() ? folder_named(kDefaultOutputFolder)
+    return settings.output_folder.empty() ? folder_named(channels::kDefaultOutputFolder)
                                           : settings.output_folder;
 }
 

@@ -219,7 +219,7 @@ std::vector<JsonField> fields_of(std::string_view json_text) {
 // The request made of `fields`; a field named `also_allowed` (when not empty) is passed over.
 ReceiptRequest request_of(const std::vector<JsonField>& fields, std::string_view also_allowed) {
     ReceiptRequest request;
-    for (const std::string_view key : channels::receipt_request_keys) {
+    for (const std::string_view key : channels::kReceiptRequestKeys) {
         const auto is_key = [&](const JsonField& field) { return field.key == key; };
         const auto found = std::find_if(fields.begin(), fields.end(), is_key);
         if (found == fields.end()) {
@@ -231,8 +231,8 @@ ReceiptRequest request_of(const std::vector<JsonField>& fields, std::string_view
         request.set(std::string(key), convert(*found));
     }
     for (const JsonField& field : fields) {
-        if (std::find(channels::receipt_request_keys.begin(), channels::receipt_request_keys.end(),
-                      field.key) == channels::receipt_request_keys.end() &&
+        if (std::find(channels::kReceiptRequestKeys.begin(), channels::kReceiptRequestKeys.end(),
+                      field.key) == channels::kReceiptRequestKeys.end() &&
             (also_allowed.empty() || field.key != also_allowed)) {
             throw RequestError(field.key, "is not a key of a receipt request");
         }

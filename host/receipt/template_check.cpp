@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "Docweave/docweave.h"
+#include "host/platform/log_stream.h"
+#include "host/platform/program_log.h"
 #include "host/receipt/receipt_fills.h"
 #include "host/receipt/template_cells.h"
 
@@ -32,7 +34,8 @@ bool is_optional_placeholder(std::string_view placeholder) {
 }
 
 std::vector<std::string> missing_placeholders(const std::filesystem::path& docx) {
-    docweave::Docweave::Document document;
+    LogStream messages(log_warning);
+    docweave::Docweave::Document document(messages);
     document.set_word_version_path("template", docx.string());
     document.run_version("template", docx.parent_path().string() + "/");
     // The listing gives the paragraphs' accepted texts; the cells are read as filling reads

@@ -7,6 +7,7 @@
 
 #include "common/drive_path.h"
 #include "host/settings/settings_groups.h"
+#include "model/request_model.h"
 
 namespace kestrune::receipt {
 
@@ -14,9 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder receipts go to when none is set: the one every request names.
+// The folder receipts go to when none is set: the one every request names, without the
+// trailing separator.
 fs::path default_folder() {
-    return map_drive_path("C:/Kestrune/免用統一發票收據");
+    return map_drive_path(channels::kDefaultOutputFolder).parent_path();
 }
 
 }  // namespace

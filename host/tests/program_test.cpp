@@ -76,14 +76,24 @@ std::vector<std::string> journal_events(const fs::path& folder) {
     return in_order;
 }
 
+// Issues the sample request with --request FILE.json.
+ProgramResult issue_sample_request(const ScratchFolder& home) {
+    std::ofstream(home / "request.json") << request_to_json(testing::sample_request()).dump(2);
+    return run_program(home, {"--request", (home / "request.json").string()});
+}
+
+// What --request prints for the sample request, the first receipt in `folder`: its two paths.
+std::string sample_receipt_paths(const fs::path& folder) {
+    return (folder / "20250104-001-王小明.docx").string() + "\n" +
+           (folder / "20250104-001-王小明.pdf").string() + "\n";
+}
+
 TEST(Program, IssuesOneReceiptFromAJsonRequestAndPrintsItsPaths) {
     ScratchFolder home;
-    std::ofstream(home / "request.json") << request_to_json(testing::sample_request()).dump(2);
-    const ProgramResult run = run_program(home, {"--request", (home / "request.json").string()});
+    const ProgramResult run = issue_sample_request(home);
     ASSERT_EQ(run.status, 0) << run.err;
     const fs::path folder = home / "c/Kestrune/免用統一發票收據";
-    EXPECT_EQ(run.out, (folder / "20250104-001-王小明.docx").string() + "\n" +
-                           (folder / "20250104-001-王小明.pdf").string() + "\n");
+    EXPECT_EQ(run.out, sample_receipt_paths(folder));
     EXPECT_THAT(testing::pdf_text(folder / "20250104-001-王小明.pdf"),
                 HasSubstr("新臺幣貳仟柒佰參拾元整"));
     // The first start writes the settings file for the user to edit.
@@ -255,6 +265,20 @@ TEST(Program, RefusesUnknownArguments) {
         EXPECT_EQ(run.status, 2);
         EXPECT_THAT(run.err, HasSubstr("usage"));
     }
+}
+
+// Standard output carries the receipt's paths alone: what the Docweave engine tells (here, a
+// seal file that is no picture) goes to the log, which writes standard error.
+TEST(Program, TheEnginesMessagesGoToTheLogNotStandardOutput) {
+    ScratchFolder home;
+    fs::create_directories(home / "config/kestrune");
+    std::ofstream(home / "負責人章.png") << "this is not a picture";
+    std::ofstream(home / "config/kestrune/receipt-window.ini")
+        << "[stamps]\nowner_seal=" << (home / "負責人章.png").string() << "\n";
+    const ProgramResult run = issue_sample_request(home);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, sample_receipt_paths(home / "c/Kestrune/免用統一發票收據"));
+    EXPECT_THAT(run.err, HasSubstr("kestrune-receipt: execute_set設定照片錯誤 --> "));
 }
 
 // A warning reaches the log file as well as stderr: a program started from the menu has no

@@ -11,10 +11,10 @@
 
 namespace {
 
-const QColor blue("#1f6aa5");
-const QColor light_blue("#5aa9e6");
-const QColor paper("#f4f6f8");
-const QColor stamp_red("#d23c3c");
+const QColor kBlue("#1f6aa5");
+const QColor kLightBlue("#5aa9e6");
+const QColor kPaper("#f4f6f8");
+const QColor kStampRed("#d23c3c");
 
 QImage canvas(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -29,7 +29,7 @@ QImage logo(int size) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
     p.setPen(Qt::NoPen);
-    p.setBrush(blue);
+    p.setBrush(kBlue);
     p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.18, s * 0.18);
     QPainterPath receipt;  // paper with a zigzag bottom edge
     const qreal left = s * 0.26, right = s * 0.74, top = s * 0.16, bottom = s * 0.82;
@@ -43,14 +43,14 @@ QImage logo(int size) {
         receipt.lineTo(right - step * (i + 1), bottom);
     }
     receipt.closeSubpath();
-    p.setBrush(paper);
+    p.setBrush(kPaper);
     p.drawPath(receipt);
     p.setPen(QPen(QColor("#9aa7b4"), std::max<qreal>(1, s * 0.035), Qt::SolidLine, Qt::RoundCap));
     for (int line = 0; line < 3; ++line) {
         const qreal y = top + s * (0.14 + 0.12 * line);
         p.drawLine(QPointF(left + s * 0.07, y), QPointF(right - s * (line == 2 ? 0.2 : 0.07), y));
     }
-    p.setPen(QPen(stamp_red, std::max<qreal>(1, s * 0.035)));
+    p.setPen(QPen(kStampRed, std::max<qreal>(1, s * 0.035)));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(right - s * 0.14, bottom - s * 0.17), s * 0.085, s * 0.085);
     return image;
@@ -64,7 +64,7 @@ QImage text_logo() {
     latin.setPixelSize(60);
     latin.setBold(true);
     p.setFont(latin);
-    p.setPen(light_blue);
+    p.setPen(kLightBlue);
     p.drawText(QRect(0, 0, 480, 120), Qt::AlignCenter, "Kestrune");
     return image;
 }
@@ -88,9 +88,9 @@ QImage calendar() {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(paper);
+    p.setBrush(kPaper);
     p.drawRoundedRect(QRectF(12, 18, 104, 98), 10, 10);
-    p.setBrush(stamp_red);
+    p.setBrush(kStampRed);
     p.drawRoundedRect(QRectF(12, 18, 104, 28), 10, 10);
     p.drawRect(QRectF(12, 34, 104, 12));
     p.setBrush(QColor("#5b6470"));
@@ -111,7 +111,7 @@ QImage question_mark() {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(light_blue);
+    p.setBrush(kLightBlue);
     p.drawEllipse(QRectF(8, 8, 112, 112));
     QFont font("DejaVu Sans");
     font.setPixelSize(84);

@@ -20,7 +20,7 @@ GuiEntry load_gui() {
         ADD_FAILURE() << dlerror();
         return nullptr;
     }
-    return reinterpret_cast<GuiEntry>(dlsym(module, gui_entry_name));
+    return reinterpret_cast<GuiEntry>(dlsym(module, kGuiEntryName));
 }
 
 // Closes the main window as soon as it is shown, like an operator would.

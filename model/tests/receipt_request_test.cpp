@@ -92,9 +92,9 @@ TEST(ReceiptRequest, HoldsTheThirteenKeysInOrderWithTheOptionsAndBuyer) {
     Parameters options(QDate(2025, 1, 4));
     options.parameters.at("顯示負責人章") = true;
     const auto request = build_receipt_request(table_of({}), " 王小明", "1234", options.parameters);
-    ASSERT_EQ(request.entries().size(), channels::receipt_request_keys.size());
+    ASSERT_EQ(request.entries().size(), channels::kReceiptRequestKeys.size());
     for (std::size_t i = 0; i < request.entries().size(); ++i) {
-        EXPECT_EQ(request.entries()[i].first, channels::receipt_request_keys[i]);
+        EXPECT_EQ(request.entries()[i].first, channels::kReceiptRequestKeys[i]);
     }
     EXPECT_EQ(request.get<std::string>("版本"), "正式版");
     EXPECT_EQ(request.get<std::string>("買受人"), " 王小明");       // as typed, not trimmed

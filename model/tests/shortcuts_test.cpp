@@ -10,8 +10,8 @@
 namespace kestrune::window::testing {
 namespace {
 
-const QUrl secure_page("https://receipt.example.com:8443/免用統一發票收據軟體");
-const QUrl plain_page("http://receipt.example.com:8443/免用統一發票收據軟體");
+const QUrl kSecurePage("https://receipt.example.com:8443/免用統一發票收據軟體");
+const QUrl kPlainPage("http://receipt.example.com:8443/免用統一發票收據軟體");
 
 class Shortcuts : public WindowTest {
   protected:
@@ -38,13 +38,13 @@ TEST_F(Shortcuts, FolderButtonOpensTheOutputFolderEachClick) {
 
 TEST_F(Shortcuts, WebButtonOpensTheSecurePage) {
     click("問號");
-    EXPECT_EQ(launcher->urls, std::vector<QUrl>{secure_page});
+    EXPECT_EQ(launcher->urls, std::vector<QUrl>{kSecurePage});
 }
 
 TEST_F(Shortcuts, NoSuccessIsNotAnErrorSoThePlainPageIsNotTried) {
     launcher->url_answer = [](const QUrl&) { return false; };
     click("問號");
-    EXPECT_EQ(launcher->urls, std::vector<QUrl>{secure_page});
+    EXPECT_EQ(launcher->urls, std::vector<QUrl>{kSecurePage});
 }
 
 TEST_F(Shortcuts, ErrorOnTheSecurePageFallsBackToThePlainOne) {
@@ -55,7 +55,7 @@ TEST_F(Shortcuts, ErrorOnTheSecurePageFallsBackToThePlainOne) {
         return true;
     };
     click("問號");
-    EXPECT_EQ(launcher->urls, (std::vector<QUrl>{secure_page, plain_page}));
+    EXPECT_EQ(launcher->urls, (std::vector<QUrl>{kSecurePage, kPlainPage}));
 }
 
 TEST_F(Shortcuts, ErrorOnBothIsLoggedAndTheWindowGoesOn) {

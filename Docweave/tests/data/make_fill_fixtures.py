@@ -1,10 +1,9 @@
 #!/usr/bin/python3
-"""Writes the templates of the execute_set and listing tests next to this script.
+"""Writes the templates of the fill tool, filled-PDF, picture and listing tests next to this script.
 
 Run with Debian's Python: /usr/bin/python3 make_fill_fixtures.py
 
 - fill-body.docx: body paragraphs, one case each (see BODY below), a nested table, a header.
-- fill-table.docx: one table whose cells hold the table-pass cases (see TABLE below).
 - fill-pictures.docx: one table with a picture placeholder per cell, and the pictures
   pic-400x300.png, pic-2x1.png, pic-3x1.png.
 - fill-listing.docx: paragraphs for the listings: a tracked change, a page break, the stop
@@ -127,21 +126,6 @@ BODY = [
 NESTED = table(1, row(cell(para(run("外【乙】")),
                            table(1, row(cell(para(run("內【甲】"))))), para())))
 
-# fill-table.docx: one table of three grid columns.
-TABLE = table(
-    3,
-    # row 0: two placeholders; a page-break marker in a value; two paragraphs
-    row(cell(para(run("【甲】【乙】"))), cell(para(run("【分頁】"))),
-        cell(para(run("第一段")), para(run("【丙】")))),
-    # row 1: one cell over three grid columns whose value holds its own placeholder
-    row(cell(para(run("【合併】")), tcpr='<w:gridSpan w:val="3"/>')),
-    # rows 2-3: a vertical merge; remark values; a nested table
-    row(cell(para(run("【縱】")), tcpr='<w:vMerge w:val="restart"/>'),
-        cell(para(run("【備註】"))), cell(para(run("【多備註】")))),
-    row(cell(para(), tcpr="<w:vMerge/>"), cell(para(run("【鏈】"))),
-        cell(table(1, row(cell(para(run("內【甲】"))))), para())),
-)
-
 PICTURE_TABLE = table(
     3,
     row(cell(para(run("【圖一】"))), cell(para(run("【圖二】"))), cell(para(run("【圖三】")))),
@@ -189,7 +173,6 @@ def write_png(name, width, height):
 
 
 write_docx("fill-body.docx", "".join(BODY) + NESTED + para())
-write_docx("fill-table.docx", TABLE + para())
 write_docx("fill-pictures.docx", PICTURE_TABLE + para())
 write_docx("fill-listing.docx", "".join(LISTING) + LISTING_TABLE + para())
 write_png("pic-400x300.png", 400, 300)

@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/help_version.h"
 #include "kestrune/version.h"
 #include "server.h"
 #include "service_client.h"
@@ -213,15 +214,10 @@ int main(int argc, char** argv) {
             return usage_error("\"" + std::string(verb) + "\" takes no further argument");
         }
     }
+    if (const auto answered = kestrune::answer_help_or_version(verb, "leafpress-service", kUsage)) {
+        return *answered;
+    }
     try {
-        if (verb == "--help" || verb == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (verb == "--version") {
-            std::cout << "leafpress-service " << kestrune::project_version << '\n';
-            return 0;
-        }
         if (verb == "--status") {
             const ServiceFolder folder = ServiceFolder::open();
             if (const auto pid = leafpress::running_service(folder)) {

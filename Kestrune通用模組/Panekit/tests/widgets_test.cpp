@@ -139,7 +139,7 @@ int accent_pixels(CheckBox* box) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            count += image.pixelColor(x, y) == QColor(colors::accent) ? 1 : 0;
+            count += image.pixelColor(x, y) == QColor(colors::kAccent) ? 1 : 0;
         }
     }
     return count;
@@ -152,7 +152,7 @@ TEST_F(Widgets, TickedCheckBoxIsDrawnInTheAccentColour) {
     ToggleOptions options;
     options.text = "免用統一發票章";
     options.variable = &value;
-    options.bg_color = colors::panel;
+    options.bg_color = colors::kPanel;
     CheckBox* box = make_check_box(&master, options);
     box->adjustSize();
     const QRect area = box->box_rect();

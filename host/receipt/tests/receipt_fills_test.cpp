@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Docweave/docweave.h"
 #include "host/receipt/capital_numerals.h"
@@ -46,6 +48,12 @@ const TemplateCell& cell_of(const std::string& placeholder) {
     throw std::out_of_range("no cell holds " + placeholder);
 }
 
+// A placeholder and the text its fill holds.
+struct PlaceholderText {
+    const char* placeholder;
+    std::string text;
+};
+
 class ReceiptFillsTest : public ::testing::Test {
   protected:
     const TemplateFill& fill(const std::string& placeholder) {
@@ -56,6 +64,12 @@ class ReceiptFillsTest : public ::testing::Test {
             throw std::out_of_range("no fill for " + placeholder);
         }
         return *found;
+    }
+    // Each placeholder's fill holds its text.
+    void expect_texts(const std::vector<PlaceholderText>& expected) {
+        for (const PlaceholderText& e : expected) {
+            EXPECT_EQ(fill(e.placeholder).text, e.text) << e.placeholder;
+        }
     }
     void make(const ReceiptRequest& request) {
         fills_ = receipt_fills(read_receipt_content(request), settings_, "20250104-003",
@@ -73,20 +87,22 @@ TEST_F(ReceiptFillsTest, FillsEveryPlaceholderOfTheTemplateOnce) {
         EXPECT_TRUE(placeholders.insert(f.placeholder).second) << f.placeholder;
     }
     EXPECT_EQ(placeholders.size(), 2 + 3 + 4 * kItemLines + 2 + 1 + 4 + 2);
-    EXPECT_EQ(fill("{{收據號碼}}").text, "20250104-003");
-    EXPECT_EQ(fill("{{買受人}}").text, "王小明");
-    EXPECT_EQ(fill("{{年}}").text, "114");
-    EXPECT_EQ(fill("{{月}}").text, "1");
-    EXPECT_EQ(fill("{{日}}").text, "4");
-    EXPECT_EQ(fill("{{品名3}}").text, "西瓜禮盒");
-    EXPECT_EQ(fill("{{數量3}}").text, "2");
-    EXPECT_EQ(fill("{{單價3}}").text, "1,200");
-    EXPECT_EQ(fill("{{金額3}}").text, "2,400");
-    EXPECT_EQ(fill("{{品名4}}").text, "");
-    EXPECT_EQ(fill("{{金額7}}").text, "");
-    EXPECT_EQ(fill("{{合計}}").text, "2,730");
-    EXPECT_EQ(fill("{{大寫金額}}").text, "新臺幣貳仟柒佰參拾元整");
-    EXPECT_EQ(fill("{{賣方名稱}}").text, "範例商行");
+    expect_texts({
+        {"{{收據號碼}}", "20250104-003"},
+        {"{{買受人}}", "王小明"},
+        {"{{年}}", "114"},
+        {"{{月}}", "1"},
+        {"{{日}}", "4"},
+        {"{{品名3}}", "西瓜禮盒"},
+        {"{{數量3}}", "2"},
+        {"{{單價3}}", "1,200"},
+        {"{{金額3}}", "2,400"},
+        {"{{品名4}}", ""},
+        {"{{金額7}}", ""},
+        {"{{合計}}", "2,730"},
+        {"{{大寫金額}}", "新臺幣貳仟柒佰參拾元整"},
+        {"{{賣方名稱}}", "範例商行"},
+    });
     EXPECT_EQ(fill("{{免用統一發票章}}").picture, settings_.exempt_stamp_picture);
     EXPECT_EQ(fill("{{負責人章}}").picture, settings_.owner_seal_picture);
     EXPECT_EQ(fill("{{金額1}}").alignment, docweave::wordml::ParagraphAlignment::right);
@@ -98,12 +114,14 @@ TEST_F(ReceiptFillsTest, HiddenDateAndStampsLeaveTheirPlacesBlank) {
     request.set("顯示免用統一發票章", false);
     request.set("顯示負責人章", false);
     make(request);
-    for (const char* part : {"{{年}}", "{{月}}", "{{日}}"}) {
-        EXPECT_EQ(fill(part).text, "\u3000\u3000");
-    }
+    expect_texts({
+        {"{{年}}", "\u3000\u3000"},
+        {"{{月}}", "\u3000\u3000"},
+        {"{{日}}", "\u3000\u3000"},
+        {"{{負責人章}}", ""},
+    });
     EXPECT_FALSE(fill("{{免用統一發票章}}").picture);
     EXPECT_FALSE(fill("{{負責人章}}").picture);
-    EXPECT_EQ(fill("{{負責人章}}").text, "");
 }
 
 TEST_F(ReceiptFillsTest, ANameOnlyLineShowsNoFigures) {
@@ -112,11 +130,13 @@ TEST_F(ReceiptFillsTest, ANameOnlyLineShowsNoFigures) {
     request.set("數量", numbers({"0"}));
     request.set("單件價格", numbers({"0"}));
     make(request);
-    EXPECT_EQ(fill("{{品名1}}").text, "以下空白");
-    EXPECT_EQ(fill("{{數量1}}").text, "");
-    EXPECT_EQ(fill("{{金額1}}").text, "");
-    EXPECT_EQ(fill("{{合計}}").text, "0");
-    EXPECT_EQ(fill("{{大寫金額}}").text, "新臺幣零元整");
+    expect_texts({
+        {"{{品名1}}", "以下空白"},
+        {"{{數量1}}", ""},
+        {"{{金額1}}", ""},
+        {"{{合計}}", "0"},
+        {"{{大寫金額}}", "新臺幣零元整"},
+    });
 }
 
 TEST_F(ReceiptFillsTest, LongTextsShrinkToAFloorAndAreCut) {
