@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "host/platform/install_layout.h"
 #include "host/desktop/window_receipts.h"
 #include "host/desktop/window_session.h"
+#include "host/platform/install_layout.h"
 
 namespace kestrune::receipt {
 

@@ -21,9 +21,9 @@
 #include <optional>
 #include <thread>
 
-#include "host/receipt/receipt_issuer.h"
 #include "host/desktop/receipt_outcome.h"
 #include "host/desktop/receipt_worker.h"
+#include "host/receipt/receipt_issuer.h"
 #include "host/receipt/tests/receipt_test_support.h"
 #include "host/receipt/tests/sample_request.h"
 

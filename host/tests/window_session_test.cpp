@@ -16,10 +16,10 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "host/receipt/receipt_issuer.h"
 #include "host/desktop/receipt_outcome.h"
-#include "host/receipt/tests/receipt_test_support.h"
 #include "host/desktop/window_module.h"
+#include "host/receipt/receipt_issuer.h"
+#include "host/receipt/tests/receipt_test_support.h"
 
 namespace kestrune::receipt {
 namespace {

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/receipt/failure.h"
 #include "host/desktop/receipt_outcome.h"
-#include "host/receipt/tests/sample_request.h"
 #include "host/desktop/window_session.h"
+#include "host/receipt/failure.h"
+#include "host/receipt/tests/sample_request.h"
 
 namespace kestrune::receipt {
 namespace {
