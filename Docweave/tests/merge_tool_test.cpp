@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Docweave/merge_names.h"
+#include "Docweave/tests/block_fixture.h"
+#include "Docweave/tests/docx_fixture.h"
 #include "Docweave/tests/fill_fixture.h"
 
 namespace docweave::test {
@@ -289,6 +291,66 @@ std::string quoted(const std::string& text) {
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return out + "'";
+}
+
+// The texts of a saved document's main part, paragraph by paragraph ("|" after each), in
+// document order, table cells included.
+std::string main_part_texts(const std::filesystem::path& docx) {
+    const auto xml = testing::read_zip(docx).at("word/document.xml");
+    // The start of the next element named exactly `tag` ("<w:p" is not "<w:pPr").
+    const auto next = [&xml](const std::string& tag, std::size_t from) {
+        for (auto at = xml.find(tag, from); at != std::string::npos; at = xml.find(tag, at + 1)) {
+            const char after = xml[at + tag.size()];
+            if (after == '>' || after == ' ' || after == '/') {
+                return at;
+            }
+        }
+        return std::string::npos;
+    };
+    std::string texts;
+    for (auto paragraph = next("<w:p", 0); paragraph != std::string::npos;
+         paragraph = next("<w:p", paragraph + 1)) {
+        const auto open_end = xml.find('>', paragraph);
+        const auto end = xml[open_end - 1] == '/' ? open_end : xml.find("</w:p>", paragraph);
+        for (auto text = next("<w:t", paragraph); text < end; text = next("<w:t", text + 1)) {
+            const auto text_start = xml.find('>', text);
+            if (xml[text_start - 1] != '/') {
+                texts +=
+                    xml.substr(text_start + 1, xml.find("</w:t>", text_start) - text_start - 1);
+            }
+        }
+        texts += "|";
+    }
+    return texts;
+}
+
+TEST(MergeTool, EachRecordRepeatsItsOwnRowsAndKeepsItsOwnBlocks) {
+    // Rows per record and conditions are queue entries, so each record of a merge has its own.
+    ScratchFolder folder;
+    const auto letter = folder / "invoice.docx";
+    testing::write_docx(letter, testing::document_xml(p("客戶：【姓名】") +
+                                                      tbl({tr({"品名", "數量"}, "<w:tblHeader/>"),
+                                                           tr({"【品名】", "【數量】"})}) +
+                                                      p("【折扣】本月九折")));
+    const auto record = [](const std::string& name, const nlohmann::json& items, bool discount) {
+        return nlohmann::json::array({{{"old", "【姓名】"}, {"new", name}},
+                                      {{"repeat_row", "【品名】"}, {"records", items}},
+                                      {{"keep_if", "【折扣】"}, {"value", discount}}})
+            .dump();
+    };
+    write_file(folder / "records.jsonl",
+               record("王小明",
+                      {{{"【品名】", "烏龍茶"}, {"【數量】", "3"}},
+                       {{"【品名】", "綠茶"}, {"【數量】", "5"}}},
+                      true) +
+                   "\n" + record("李大華", nlohmann::json::array(), false) + "\n");
+    const auto result =
+        run_merge({letter.string(), "--records", (folder / "records.jsonl").string(), "--out-dir",
+                   (folder / "out").string(), "--name", "【姓名】"});
+    ASSERT_EQ(result.status, 0) << result.err << result.out;
+    EXPECT_EQ(main_part_texts(folder / "out" / "王小明.docx"),
+              "客戶：王小明|品名|數量|烏龍茶|3|綠茶|5|本月九折|");
+    EXPECT_EQ(main_part_texts(folder / "out" / "李大華.docx"), "客戶：李大華|品名|數量|");
 }
 
 TEST(MergeTool, ShowsProgressOnlyOnATerminal) {
