@@ -32,6 +32,7 @@
 #include "host/book/receipt_book_model.h"
 #include "host/book/receipt_book_window.h"
 #include "host/print/receipt_printer.h"
+#include "host/receipt/failure.h"
 
 namespace {
 
