@@ -14,21 +14,11 @@
 #include "Docweave/package/package.h"
 #include "Docweave/wordml/word_document.h"
 #include "docweave_package_make_template.h"
+#include "median_time.h"
 
 namespace {
 
-double median_ms(int rounds, const std::function<void()>& step) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using kestrune::bench::median_ms;
 
 }  // namespace
 

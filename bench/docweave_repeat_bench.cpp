@@ -17,21 +17,11 @@
 #include <vector>
 
 #include "Docweave/docweave.h"
+#include "median_time.h"
 
 namespace {
 
-double median_ms(int rounds, const std::function<void()>& step) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using kestrune::bench::median_ms;
 
 std::string cell(const std::string& text) {
     return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:rPr><w:rFonts "
