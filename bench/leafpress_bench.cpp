@@ -11,9 +11,13 @@
 //            was created and seeded beforehand (so only the office's own start-up is counted),
 //            with the same font configuration as the converter's;
 //   cold     ten Leafpress conversions with keep_active = false (helper started and ended per
-//            call).
+//            call);
+//   files    what the Landlock file rules cost: two warm offices of their own, one started with
+//            LEAFPRESS_OFFICE_WITHOUT=landlock, converting in turns (so a busy machine slows both
+//            alike), and the same through two services, one started with the rules off.
 // Prints medians and their ratios; the targets: a warm conversion at least 4x faster than a cold
-// soffice run, a conversion through the service at most 0.3x a cold soffice run.
+// soffice run, a conversion through the service at most 0.3x a cold soffice run, the file rules
+// at most 5% slower.
 //
 // Usage: bench_leafpress [RECEIPT.docx]
 #include <fcntl.h>
@@ -46,6 +50,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 10;
 constexpr int kStarts = 5;
+constexpr int kTurns = 30;
 
 double seconds_of(const std::function<void()>& work) {
     const auto start = Clock::now();
@@ -57,6 +62,34 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Sets the environment variable `name` to `value` (unsets it for an empty value).
+void set_variable(const char* name, const std::string& value) {
+    if (value.empty()) {
+        ::unsetenv(name);
+    } else {
+        ::setenv(name, value.c_str(), 1);
+    }
+}
+
+// What the Landlock file rules cost: `convert(ruled)` converts one document with the rules on or
+// off; the two alternate kTurns times. Returns the line to print: both medians and their ratio.
+std::string file_rules_cost(const char* way, const std::function<void(bool ruled)>& convert) {
+    std::vector<double> ruled;
+    std::vector<double> unruled;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        ruled.push_back(seconds_of([&] { convert(true); }));
+        unruled.push_back(seconds_of([&] { convert(false); }));
+    }
+    const double ratio = median(ruled) / median(unruled);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "file rules, %s: median %.4f s with, %.4f s without over %d turns: %.3fx "
+                  "(target <= 1.05x): %s\n",
+                  way, median(ruled), median(unruled), kTurns, ratio,
+                  ratio <= 1.05 ? "met" : "NOT met");
+    return line;
 }
 
 // Runs soffice with `arguments` and FONTCONFIG_FILE=`fonts`; throws when it fails.
@@ -181,6 +214,38 @@ int main(int argc, char** argv) {
                     [&] { converter.convert(input, scratch / "cold-helper.pdf", false); }));
             }
         }
+        // The file rules: warm offices of their own, then services, with the rules on and off.
+        constexpr const char* kWithout = "LEAFPRESS_OFFICE_WITHOUT";
+        std::string file_rules;
+        {
+            leafpress::Leafpress ruled(own_office);
+            ruled.convert(input, scratch / "ruled.pdf");
+            set_variable(kWithout, "landlock");
+            leafpress::Leafpress unruled(own_office);
+            unruled.convert(input, scratch / "unruled.pdf");
+            set_variable(kWithout, "");
+            file_rules += file_rules_cost("own office", [&](bool with_rules) {
+                (with_rules ? ruled : unruled).convert(input, scratch / "turn.pdf");
+            });
+        }
+        {
+            const fs::path ruled_run = scratch / "ruled-run";
+            const fs::path unruled_run = scratch / "unruled-run";
+            const auto through = [&](const fs::path& runtime) {
+                set_variable("XDG_RUNTIME_DIR", runtime.string());
+                leafpress::Leafpress(leafpress::Options{}).convert(input, scratch / "turn.pdf");
+            };
+            through(ruled_run);
+            set_variable(kWithout, "landlock");
+            through(unruled_run);
+            set_variable(kWithout, "");
+            file_rules += file_rules_cost(
+                "service", [&](bool with_rules) { through(with_rules ? ruled_run : unruled_run); });
+            for (const fs::path& runtime : {ruled_run, unruled_run}) {
+                set_variable("XDG_RUNTIME_DIR", runtime.string());
+                leafpress::stop_service(leafpress::ServiceFolder::open(), std::chrono::seconds(60));
+            }
+        }
         fs::remove_all(scratch);
 
         const double warm_median = median(warm_after_first);
@@ -216,6 +281,7 @@ int main(int argc, char** argv) {
                     service_median / cold_median,
                     service_median <= 0.3 * cold_median ? "met" : "NOT met");
         std::printf("service / warm in-process: %.2fx\n", service_median / warm_median);
+        std::printf("%s", file_rules.c_str());
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "bench_leafpress: " << error.what() << "\n";

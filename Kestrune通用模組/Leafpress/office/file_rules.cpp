@@ -104,6 +104,9 @@ std::vector<FileRule> office_file_rules(const fs::path& program_folder,
         {"/etc/fonts", Right::read},
         {"/etc/ld.so.cache", Right::read},
         {"/etc/localtime", Right::read},
+        // The C library's locale names; Debian links /usr/share/locale/locale.alias here, and a
+        // refused read is retried at every locale lookup.
+        {"/etc/locale.alias", Right::read},
         {"/etc/nsswitch.conf", Right::read},
         {"/etc/passwd", Right::read},
         {"/var/cache/fontconfig", Right::read},

@@ -84,6 +84,8 @@ TEST(FileRulesTest, TheOfficeReachesWhatItNeedsAndNothingADocumentMightAskFor) {
     const std::vector<Attempt> attempts = {
         {"the office's installation", program / "sofficerc", O_RDONLY, true},
         {"fontconfig's settings", "/etc/fonts/fonts.conf", O_RDONLY, true},
+        {"the C library's locale names (a link into /etc)", "/usr/share/locale/locale.alias",
+         O_RDONLY, true},
         {"a new file in its slot", slot / "work" / "input.docx", O_WRONLY | O_CREAT, true},
         {"its own /proc entry", "/proc/self/status", O_RDONLY, true},
         {"/dev/null for writing", "/dev/null", O_WRONLY, true},
