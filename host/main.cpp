@@ -31,6 +31,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "Panekit/language.h"
 #include "common/help_version.h"
 #include "host/book/book_commands.h"
 #include "host/desktop/desktop_session.h"
@@ -90,6 +91,9 @@ int open_window(int& argc, char** argv, const fs::path& program, const Warn& war
             QMetaObject::invokeMethod(
                 &application, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
         });
+        if (const QString problem = panekit::use_traditional_chinese_for_qt(); !problem.isEmpty()) {
+            warn(problem.toStdString());
+        }
         const DesktopSetup setup = desktop_setup(program, warn);
         if (settings_only) {
             run_settings_dialog(setup);

@@ -37,7 +37,8 @@ endif()
 list(JOIN kestrune_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Typing Chinese: Qt 6 has no XIM, so 注音 reaches the window only through an input-method
 # framework with a Qt 6 module. ibus brings its own (in libqt6gui6); fcitx5 needs its frontend.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-frontend-qt6")
+# Qt's own dialog texts in Traditional Chinese come with qt6-translations-l10n.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-frontend-qt6, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-chewing | ibus-chewing, im-config")
 
 include(CPack)

@@ -15,6 +15,7 @@
 #include "Panekit/appearance.h"
 #include "Panekit/callback_guard.h"
 #include "Panekit/grid.h"
+#include "Panekit/language.h"
 #include "Panekit/picture.h"
 #include "Panekit/toggles.h"
 #include "Snagbook/log.h"
@@ -81,6 +82,9 @@ ReceiptWindow::ReceiptWindow(WindowSetup setup)
         setup_.settings_file = window_settings_file();
     }
     panekit::set_dark_blue_appearance();
+    if (const QString problem = panekit::use_traditional_chinese_for_qt(); !problem.isEmpty()) {
+        snagbook::log(snagbook::Level::warning, problem.toStdString());
+    }
     app_owner_ = std::make_unique<MainWindow>();
     app = app_owner_.get();
     app->setWindowTitle("免用統一發票收據軟體");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Panekit/appearance.h"
+#include "Panekit/language.h"
 #include "host/book/book_csv.h"
 #include "host/book/receipt_book.h"
 #include "host/book/receipt_book_window.h"
@@ -69,6 +70,9 @@ int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
                     const Warn& warn) {
     QApplication application(argc, argv);
     panekit::set_dark_blue_appearance();
+    if (const QString problem = panekit::use_traditional_chinese_for_qt(); !problem.isEmpty()) {
+        warn(problem.toStdString());
+    }
     QApplication::setWindowIcon(
         QIcon(QString::fromStdString((resource_folder / "格式範本" / "logo.png").string())));
 
