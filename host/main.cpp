@@ -35,6 +35,7 @@
 #include "common/help_version.h"
 #include "host/book/book_commands.h"
 #include "host/desktop/desktop_session.h"
+#include "host/desktop/one_window.h"
 #include "host/desktop/window_module.h"
 #include "host/platform/install_layout.h"
 #include "host/platform/pause_points.h"
@@ -98,6 +99,22 @@ int open_window(int& argc, char** argv, const fs::path& program, const Warn& war
         if (settings_only) {
             run_settings_dialog(setup);
             return 0;
+        }
+        OneWindow one_window(setup.settings_file, warn);
+        switch (one_window.claim()) {
+            case OneWindow::Claim::ours:
+                break;
+            case OneWindow::Claim::raised_elsewhere:
+                std::cerr << "kestrune-receipt: the receipt window is already open; it was brought "
+                             "to the front"
+                          << std::endl;
+                return 0;
+            case OneWindow::Claim::silent_elsewhere:
+                std::cerr << "kestrune-receipt: the receipt window is already open in another "
+                             "start, which does not answer; close that window (or end that "
+                             "program) and start again"
+                          << std::endl;
+                return 1;
         }
         const auto gui = load_window_module(window_module_path(program));
         pause_point("window");

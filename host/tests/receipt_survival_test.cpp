@@ -230,6 +230,35 @@ TEST(ReceiptSurvival, AStopSignalClosesTheWindowAsTheOperatorWould) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
+// One window per configuration: a second start brings the first one's window to the front and
+// ends; another configuration keeps a window of its own; a window killed outright does not keep
+// the next start out.
+TEST(ReceiptSurvival, ASecondStartBringsTheFirstWindowToTheFrontAndEnds) {
+    const User user;
+    const std::vector<std::string> window = {"QT_QPA_PLATFORM=offscreen"};
+    const std::vector<std::string> paused_window = {"QT_QPA_PLATFORM=offscreen",
+                                                    pause_at("window")};
+    BackgroundProgram first = started_and_stopped(user.command(paused_window, {}));
+    first.signal(SIGCONT);
+
+    const ProgramResult second = kestrune::testing::run_program(user.command(window, {}));
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_THAT(second.err, HasSubstr("the receipt window is already open; it was brought to "
+                                      "the front"));
+    EXPECT_THAT(first.err_so_far(), HasSubstr("a second start asked for the receipt window"));
+
+    {
+        const User other_shop;
+        started_and_stopped(other_shop.command(paused_window, {})).signal(SIGKILL);
+    }
+    first.signal(SIGKILL);
+    first.wait();
+    BackgroundProgram after_kill = started_and_stopped(user.command(paused_window, {}));
+    after_kill.signal(SIGTERM);
+    after_kill.signal(SIGCONT);
+    EXPECT_EQ(after_kill.wait().status, 0);
+}
+
 TEST(ReceiptSurvival, FourProgramsStartedTogetherNeverShareARunningNumber) {
     const User user;
     std::vector<BackgroundProgram> programs;
