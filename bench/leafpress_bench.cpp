@@ -30,8 +30,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,22 +76,54 @@ void set_variable(const char* name, const std::string& value) {
     }
 }
 
-// What the Landlock file rules cost: `convert(ruled)` converts one document with the rules on or
-// off; the two alternate kTurns times. Returns the line to print: both medians and their ratio.
-std::string file_rules_cost(const char* way, const std::function<void(bool ruled)>& convert) {
-    std::vector<double> ruled;
-    std::vector<double> unruled;
-    for (int turn = 0; turn < kTurns; ++turn) {
-        ruled.push_back(seconds_of([&] { convert(true); }));
-        unruled.push_back(seconds_of([&] { convert(false); }));
+// CPU seconds used so far by process `pid` and the processes below it (their ended threads
+// included): what an office spends, however busy the machine is with other work.
+double cpu_seconds(pid_t pid) {
+    double seconds = 0;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name (which may hold spaces) up to stime, the 15th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number >= 14) {
+            seconds += std::stod(field) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        }
     }
-    const double ratio = median(ruled) / median(unruled);
-    char line[200];
+    std::error_code error;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child = 0; children >> child;) {
+            seconds += cpu_seconds(child);
+        }
+    }
+    return seconds;
+}
+
+// What the Landlock file rules cost: `convert(ruled)` converts one document with the rules on or
+// off, and `office(ruled)` names the process whose CPU time counts (with what runs below it); the
+// two ways alternate kTurns times. Returns the line to print: the median wall times, the CPU
+// times summed over the turns (a tick is 10 ms, too coarse for one conversion), and their ratios.
+std::string file_rules_cost(const char* way, const std::function<void(bool ruled)>& convert,
+                            const std::function<pid_t(bool ruled)>& office) {
+    std::vector<double> wall[2];
+    double cpu[2] = {0, 0};
+    for (int turn = 0; turn < kTurns; ++turn) {
+        for (const bool ruled : {true, false}) {
+            const double cpu_before = cpu_seconds(office(ruled));
+            wall[ruled].push_back(seconds_of([&] { convert(ruled); }));
+            cpu[ruled] += cpu_seconds(office(ruled)) - cpu_before;
+        }
+    }
+    const double wall_ratio = median(wall[1]) / median(wall[0]);
+    const double cpu_ratio = cpu[1] / cpu[0];
+    char line[400];
     std::snprintf(line, sizeof line,
-                  "file rules, %s: median %.4f s with, %.4f s without over %d turns: %.3fx "
-                  "(target <= 1.05x): %s\n",
-                  way, median(ruled), median(unruled), kTurns, ratio,
-                  ratio <= 1.05 ? "met" : "NOT met");
+                  "file rules, %s, %d turns: wall median %.4f s with, %.4f s without: %.3fx; "
+                  "office CPU %.2f s with, %.2f s without: %.3fx (target <= 1.05x): %s\n",
+                  way, kTurns, median(wall[1]), median(wall[0]), wall_ratio, cpu[1], cpu[0],
+                  cpu_ratio, cpu_ratio <= 1.05 ? "met" : "NOT met");
     return line;
 }
 
@@ -224,9 +259,12 @@ int main(int argc, char** argv) {
             leafpress::Leafpress unruled(own_office);
             unruled.convert(input, scratch / "unruled.pdf");
             set_variable(kWithout, "");
-            file_rules += file_rules_cost("own office", [&](bool with_rules) {
-                (with_rules ? ruled : unruled).convert(input, scratch / "turn.pdf");
-            });
+            file_rules += file_rules_cost(
+                "own office",
+                [&](bool with_rules) {
+                    (with_rules ? ruled : unruled).convert(input, scratch / "turn.pdf");
+                },
+                [&](bool with_rules) { return (with_rules ? ruled : unruled).office_pid(); });
         }
         {
             const fs::path ruled_run = scratch / "ruled-run";
@@ -239,8 +277,18 @@ int main(int argc, char** argv) {
             set_variable(kWithout, "landlock");
             through(unruled_run);
             set_variable(kWithout, "");
+            // The service and the offices below it.
+            const auto service_pid = [&](const fs::path& runtime) {
+                set_variable("XDG_RUNTIME_DIR", runtime.string());
+                std::ifstream pid_file(leafpress::ServiceFolder::open().path() / "pid");
+                pid_t pid = 0;
+                pid_file >> pid;
+                return pid;
+            };
+            const pid_t services[2] = {service_pid(unruled_run), service_pid(ruled_run)};
             file_rules += file_rules_cost(
-                "service", [&](bool with_rules) { through(with_rules ? ruled_run : unruled_run); });
+                "service", [&](bool with_rules) { through(with_rules ? ruled_run : unruled_run); },
+                [&](bool with_rules) { return services[with_rules]; });
             for (const fs::path& runtime : {ruled_run, unruled_run}) {
                 set_variable("XDG_RUNTIME_DIR", runtime.string());
                 leafpress::stop_service(leafpress::ServiceFolder::open(), std::chrono::seconds(60));
