@@ -28,6 +28,11 @@ QString cell_text(const panekit::TableCell& cell) {
     return std::get<panekit::ReadOnlyCell>(cell).text->get();
 }
 
+// What a screen reader calls the cell of `column` in row `row` (from 0): "第1列 商品名稱".
+QString cell_name(const QString& column, int row) {
+    return QString("第%1列 %2").arg(row + 1).arg(column);
+}
+
 // The primary screen's width in pixels; the amount labels' height within their box follows it.
 int screen_width() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -47,6 +52,7 @@ void Entry_Table::add_table(int n, bool serial_number) {
             for (int i = 0; i < n; ++i) {
                 auto* edit = new QLineEdit(frame);
                 edit->setObjectName(column.name + QString::number(i + 1));
+                edit->setAccessibleName(cell_name(column.name, i));
                 edit->setPlaceholderText("");
                 edit->setGeometry(column.x, row_y(i), column.width, kCellHeight);
                 edit->show();
@@ -70,6 +76,7 @@ void Entry_Table::add_table(int n, bool serial_number) {
                 auto* text = new panekit::ObservableText("", box);
                 auto* label = new QLabel(box);
                 label->setObjectName(column.name + QString::number(i + 1));
+                label->setAccessibleName(cell_name(column.name, i));
                 panekit::bind_label(label, text);
                 panekit::paint_colors(label, kAmountFill, "white");
                 // The box beneath has the same fill; a label painting its own background would

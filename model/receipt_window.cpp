@@ -46,11 +46,14 @@ Frame* make_frame(QWidget* master, int width, int height, const QString& fill) {
     return new Frame(master, options);
 }
 
-// A disabled picture button of the header: shows its picture, does nothing.
-QPushButton* header_picture(QWidget* master, const QString& path, QSize size, const QString& name) {
+// A disabled picture button of the header: shows its picture, does nothing; a screen reader
+// calls it `spoken`.
+QPushButton* header_picture(QWidget* master, const QString& path, QSize size, const QString& name,
+                            const QString& spoken) {
     const QIcon picture = panekit::read_picture(path, size);  // may fail: missing file
     auto* button = new QPushButton(master);
     button->setObjectName(name);
+    button->setAccessibleName(spoken);
     button->setIcon(picture);
     button->setIconSize(size);
     button->setFlat(true);
@@ -172,10 +175,11 @@ void ReceiptWindow::build_header() {
     // One guarded block: a missing picture ends it, and the widgets made before stay.
     try {
         QWidget* header = panels[4];
-        auto* logo = header_picture(header, resource("\\格式範本\\logo.png"), {50, 50}, "logo");
+        auto* logo =
+            header_picture(header, resource("\\格式範本\\logo.png"), {50, 50}, "logo", "軟體標誌");
         panekit::place_in_grid(header, logo, GridCell(0, 0).padx({0, 5}).sticky("w"));
         auto* text_logo = header_picture(header, resource("\\格式範本\\logo(僅文字).png"),
-                                         {120, 30}, "logo(僅文字)");
+                                         {120, 30}, "logo(僅文字)", "軟體名稱標誌");
         panekit::place_in_grid(header, text_logo, GridCell(0, 1).padx({0, 15}).sticky("w"));
         auto* title = new QLabel("免用統一發票收據軟體", header);
         title->setObjectName("title");
@@ -194,6 +198,7 @@ void ReceiptWindow::build_status_line() {
     mylabel_time_text = new panekit::ObservableText("總額0元", app);
     mylabel_time = new QLabel(panels[3]);
     mylabel_time->setObjectName("mylabel_time");
+    mylabel_time->setAccessibleName("總額");
     panekit::bind_label(mylabel_time, mylabel_time_text);
     panekit::paint_colors(mylabel_time, kStatusFill, "white");
     mylabel_time->setFont(panekit::font("Microsoft JhengHei", 30, true));
@@ -213,16 +218,26 @@ void ReceiptWindow::build_buttons() {
     output.width = 140;
     set_button.add_button(BB, output);
 
+    // A picture button has no caption: `spoken` is what a screen reader says for it.
     struct PictureButton {
         const char* picture;
         const char* name;
+        const char* spoken;
         std::function<void()> handler;
         panekit::Pad padx;
     };
     const PictureButton pictures[] = {
-        {"\\格式範本\\資料夾.png", "資料夾", [this] { button_event_003(); }, {178, 55}},
-        {"\\格式範本\\日曆001.png", "日曆", [this] { button_event_004(); }, {128, 105}},
-        {"\\格式範本\\問號001.png", "問號", button_event_005, {78, 155}},
+        {"\\格式範本\\資料夾.png",
+         "資料夾",
+         "開啟收據資料夾",
+         [this] { button_event_003(); },
+         {178, 55}},
+        {"\\格式範本\\日曆001.png",
+         "日曆",
+         "選擇收據日期",
+         [this] { button_event_004(); },
+         {128, 105}},
+        {"\\格式範本\\問號001.png", "問號", "說明", button_event_005, {78, 155}},
     };
     for (const PictureButton& picture : pictures) {
         panekit::ButtonOptions options;
@@ -233,7 +248,9 @@ void ReceiptWindow::build_buttons() {
         options.column = 1;
         options.padx = picture.padx;
         options.fg_color = "transparent";
-        set_button.add_button(FF, options)->setObjectName(picture.name);
+        QPushButton* button = set_button.add_button(FF, options);
+        button->setObjectName(picture.name);
+        button->setAccessibleName(picture.spoken);
     }
 }
 
@@ -279,6 +296,7 @@ void ReceiptWindow::build_options() {
         options.font = panekit::font("Microsoft JhengHei", 11, false);
         auto* check_box = panekit::make_check_box(panels[3], options);
         check_box->setObjectName(box.name);
+        check_box->setAccessibleName(box.name);  // the caption's padding is not read out
         panekit::place_in_grid(panels[3], check_box, GridCell(0, 0).padx({550, 5}).pady(box.pady));
     }
 }
@@ -289,6 +307,7 @@ void ReceiptWindow::build_options() {
 void ReceiptWindow::build_receipt_aids() {
     receipt_date_label = new QLabel(FF);
     receipt_date_label->setObjectName("收據日期");
+    receipt_date_label->setAccessibleName("收據日期");
     receipt_date_label->setFont(panekit::font("Microsoft JhengHei", 11, true));
     panekit::place_in_grid(FF, receipt_date_label, GridCell(1, 1).padx({78, 0}).sticky("w"));
     settle_receipt_date();

@@ -29,6 +29,9 @@ void Set_Table::add_entry_name(const QString& label) {
     place_in_grid(master_, caption, GridCell(row, 0).padx({0, 10}).pady(4).sticky("w"));
     auto* field = new QLineEdit(master_);
     field->setObjectName(label);
+    // A screen reader names the field by its caption.
+    field->setAccessibleName(label);
+    caption->setBuddy(field);
     field->setFixedSize(kFieldWidth, kFieldHeight);
     place_in_grid(master_, field, GridCell(row, 1).pady(4).sticky("w"));
     // Room the master has beyond the captions and fields goes to the right of the fields: were
