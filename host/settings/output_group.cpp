@@ -29,6 +29,7 @@ OutputGroup::OutputGroup(const SettingsContext& context) : SettingsGroup("收據
     auto* row = new QHBoxLayout;
     folder_ = new QLineEdit(this);
     folder_->setObjectName("輸出資料夾");
+    folder_->setAccessibleName("收據資料夾");
     folder_->setMinimumWidth(280);
     folder_->setPlaceholderText("預設：" + QString::fromStdString(default_folder().string()));
     row->addWidget(folder_);

@@ -22,9 +22,11 @@ SellerGroup::SellerGroup(const SettingsContext& context, bool first_start)
     const SellerDetails sample = default_settings({}).seller;
     int row = 0;
     const auto add_field = [&](const char* caption, const std::string& hint) {
-        grid->addWidget(new QLabel(caption, this), row, 0);
+        auto* label = new QLabel(caption, this);
+        grid->addWidget(label, row, 0);
         auto* field = new QLineEdit(this);
         field->setObjectName(caption);
+        label->setBuddy(field);  // a screen reader names the field by its caption
         field->setPlaceholderText(QString("例：") + QString::fromStdString(hint));
         field->setMinimumWidth(280);
         grid->addWidget(field, row, 1);

@@ -52,6 +52,7 @@ StampRow::StampRow(const SettingsContext& context, const QString& name, fs::path
     layout->addWidget(new QLabel(name, this), 0, 0, Qt::AlignTop);
     preview_ = new QLabel(this);
     preview_->setObjectName(name + "_預覽");
+    preview_->setAccessibleName(name + "預覽");
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setStyleSheet("QLabel { border: 1px dashed #565b5e; background: white; }");
     // The stamp's box on the receipt at the screen's resolution: its printed size.
@@ -63,6 +64,9 @@ StampRow::StampRow(const SettingsContext& context, const QString& name, fs::path
     pick->setObjectName(name + "_選擇");
     auto* use_sample = new QPushButton("用範例章", this);
     use_sample->setObjectName(name + "_範例");
+    // Both stamps have these buttons: a screen reader says whose.
+    pick->setAccessibleName("選擇" + name + "圖片");
+    use_sample->setAccessibleName(name + "用範例章");
     buttons->addWidget(pick);
     buttons->addWidget(use_sample);
     buttons->addStretch();

@@ -23,6 +23,7 @@ TemplateGroup::TemplateGroup(const SettingsContext& context) : SettingsGroup("�
     auto* grid = new QGridLayout(this);
     shown_ = new QLineEdit(this);
     shown_->setObjectName("範本");
+    shown_->setAccessibleName("收據範本");
     shown_->setReadOnly(true);
     shown_->setMinimumWidth(280);
     grid->addWidget(shown_, 0, 0);

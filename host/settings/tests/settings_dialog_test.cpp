@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
@@ -318,6 +320,48 @@ TEST_F(SettingsDialogTest, TheOutputFolderMustBeAFullPathToAFolder) {
     chooser->answers = {temp.path()};
     click("輸出資料夾_選擇");
     EXPECT_EQ(find<QLineEdit>("輸出資料夾")->text().toStdString(), temp.path().string());
+}
+
+// What a screen reader hears: every field and button has a name of its own, the caption beside
+// it (Qt would otherwise name each field after its group: four fields all called 營業人).
+TEST_F(SettingsDialogTest, EveryFieldAndButtonHasANameOfItsOwn) {
+    open(true);
+    const auto spoken = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    std::set<QString> names;
+    std::vector<QWidget*> controls;
+    for (auto* field : dialog->findChildren<QLineEdit*>()) {
+        controls.push_back(field);
+    }
+    for (auto* button : dialog->findChildren<QAbstractButton*>()) {
+        controls.push_back(button);
+    }
+    for (auto* box : dialog->findChildren<QComboBox*>()) {
+        controls.push_back(box);
+    }
+    for (QWidget* control : controls) {
+        if (!control->isVisibleTo(dialog.get()) || control->parent()->inherits("QComboBox")) {
+            continue;
+        }
+        const QString name = spoken(control);
+        SCOPED_TRACE(control->objectName().toStdString() + " " + name.toStdString());
+        EXPECT_FALSE(name.trimmed().isEmpty());
+        EXPECT_TRUE(names.insert(name).second) << "two controls with this name";
+    }
+    const struct {
+        const char* object;
+        const char* name;
+    } expected[] = {{"營業人名稱", "營業人名稱"},
+                    {"統一編號", "統一編號"},
+                    {"地址", "地址"},
+                    {"電話", "電話"},
+                    {"輸出資料夾", "收據資料夾"}};
+    for (const auto& control : expected) {
+        SCOPED_TRACE(control.object);
+        EXPECT_EQ(spoken(find(control.object)).toStdString(), control.name);
+    }
 }
 
 }  // namespace
