@@ -24,12 +24,15 @@ QPalette dark_blue_palette() {
         palette.setColor(group, QPalette::AlternateBase, QColor(colors::kPanel));
         palette.setColor(group, QPalette::Text, text);
         palette.setColor(group, QPalette::PlaceholderText, QColor(colors::kMutedText));
-        palette.setColor(group, QPalette::Button, QColor(colors::kAccent));
+        // A disabled button is grey, not a dimmer blue: dimmed text on the accent would be
+        // unreadable.
+        palette.setColor(group, QPalette::Button,
+                         QColor(disabled ? colors::kPanel : colors::kAccent));
         palette.setColor(group, QPalette::ButtonText, disabled ? text : QColor("white"));
         palette.setColor(group, QPalette::BrightText, QColor("#ff6b6b"));
         palette.setColor(group, QPalette::Highlight, QColor(colors::kAccent));
         palette.setColor(group, QPalette::HighlightedText, QColor("white"));
-        palette.setColor(group, QPalette::Link, QColor("#3a8ed6"));
+        palette.setColor(group, QPalette::Link, QColor(colors::kLink));
         palette.setColor(group, QPalette::ToolTipBase, QColor(colors::kPanel));
         palette.setColor(group, QPalette::ToolTipText, text);
         palette.setColor(group, QPalette::Light, QColor("#4a4d50"));

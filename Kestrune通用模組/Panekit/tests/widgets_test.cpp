@@ -1,10 +1,15 @@
 // Set_Button, Set_Table, the toggles and label binding on real widgets.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "Panekit/appearance.h"
 #include "Panekit/callback_guard.h"
@@ -143,6 +148,65 @@ int accent_pixels(CheckBox* box) {
         }
     }
     return count;
+}
+
+// WCAG's contrast ratio of two colours (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every text colour of the palette against what it is drawn on, in every state, at least 4.5:1
+// (WCAG AA): disabled buttons and placeholders included.
+TEST_F(Widgets, EveryTextIsReadableInEveryState) {
+    set_dark_blue_appearance();
+    const QPalette palette = QApplication::palette();
+    const struct {
+        QPalette::ColorRole text;
+        QPalette::ColorRole background;
+        const char* what;
+    } pairs[] = {{QPalette::Text, QPalette::Base, "field text"},
+                 {QPalette::PlaceholderText, QPalette::Base, "placeholder"},
+                 {QPalette::WindowText, QPalette::Window, "caption"},
+                 {QPalette::WindowText, QPalette::AlternateBase, "caption on a panel"},
+                 {QPalette::ButtonText, QPalette::Button, "button"},
+                 {QPalette::HighlightedText, QPalette::Highlight, "selection"},
+                 {QPalette::ToolTipText, QPalette::ToolTipBase, "tool tip"},
+                 {QPalette::Link, QPalette::Window, "link"}};
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(std::string(pair.what) + " in group " + std::to_string(group));
+            EXPECT_GE(
+                contrast(palette.color(group, pair.text), palette.color(group, pair.background)),
+                4.5);
+        }
+    }
+}
+
+// Drawn, not only declared: a disabled push button's caption stands out from its face.
+TEST_F(Widgets, ADisabledButtonIsReadableAsDrawn) {
+    set_dark_blue_appearance();
+    QPushButton button("重新列印", &master);
+    button.setFont(font("Microsoft JhengHei", 11, false));
+    button.adjustSize();
+    button.setEnabled(false);
+    const QImage image = button.grab().toImage();
+    const QColor face = image.pixelColor(image.width() / 2, 3);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            best = std::max(best, contrast(image.pixelColor(x, y), face));
+        }
+    }
+    EXPECT_GE(best, 4.5);
 }
 
 // A ticked box is told from an empty one at a glance: filled with the accent colour.
