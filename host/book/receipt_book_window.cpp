@@ -391,11 +391,14 @@ ReceiptBookWindow::TaskResult ReceiptBookWindow::reissue_now(const std::string& 
         if (entry == book.end()) {
             return {"日誌中找不到這筆申請，無法重新開立", id};
         }
-        if (!entry->replacement.empty()) {
-            return {entry->replacement_number.empty()
-                        ? QString("這筆正在重新開立中，不會開立第二次")
-                        : "這筆已重新開立為 " + QString::fromStdString(entry->replacement_number) +
-                              "，不會開立第二次",
+        if (!can_reissue(*entry)) {
+            if (!entry->replacement_number.empty()) {
+                return {"這筆已重新開立為 " + QString::fromStdString(entry->replacement_number) +
+                            "，不會開立第二次",
+                        id};
+            }
+            return {entry->replacement.empty() ? QString("這張收據仍然有效，不重新開立")
+                                               : QString("這筆正在重新開立中，不會開立第二次"),
                     id};
         }
         const std::optional<channels::ReceiptRequest> request =

@@ -282,6 +282,23 @@ TEST_F(ReceiptBookWindowTest, ReissueAsksFirstAndHandsOverTheJournalledRequestOn
     EXPECT_EQ(desktop_.questions.size(), 2u);
 }
 
+// Another program issues the failed request again while this book still offers it: the book
+// looks at the journal as it stands before issuing, and issues nothing.
+TEST_F(ReceiptBookWindowTest, ReissueRefusesWhatAnotherProgramIssuedAgainMeanwhile) {
+    std::vector<std::pair<channels::ReceiptRequest, std::string>> reissued;
+    open(journalling_reissue(reissued, "20260107-002-山河文具行.pdf"));
+    select_row_of("山河文具行", "開立失敗");
+    ASSERT_TRUE(find<QPushButton>("reissue")->isEnabled());
+    std::vector<std::pair<channels::ReceiptRequest, std::string>> elsewhere;
+    journalling_reissue(elsewhere, "20260107-001-山河文具行.pdf")(
+        *journalled_request(folder(), ids_[2], [](const std::string&) {}), ids_[2]);
+    desktop_.answer = true;
+    QTest::mouseClick(find<QPushButton>("reissue"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    EXPECT_TRUE(reissued.empty());
+    EXPECT_THAT(status().toStdString(), HasSubstr("已重新開立為 20260107-001"));
+}
+
 TEST_F(ReceiptBookWindowTest, VoidAsksWhyMarksTheReceiptLeavesItOutOfTheTotalAndReprintsTheMark) {
     const PrivateCups& cups = testing::private_cups();
     cups.clear_printed();
