@@ -14,7 +14,8 @@
 // leaves either no void at all (a copy without its line is made again by the next void) or the
 // whole void.
 //
-// Thread rule: any thread; a call holds the folder while it runs.
+// Thread rule: any thread, one call at a time in a process (the mark's fonts, void_mark.h); a call
+// holds the folder while it runs.
 // REQUIRES: a QGuiApplication (or QApplication) exists, for the mark's fonts.
 #pragma once
 
