@@ -123,6 +123,9 @@ class NoDesktop : public BookDesktop {
         return std::nullopt;
     }
     bool confirm(QWidget*, const QString&, const QString&) override { return false; }
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
 };
 
 }  // namespace

@@ -10,6 +10,10 @@
 //   kestrune-receipt --book               opens 收據簿, the receipt book of the output folder
 //   kestrune-receipt --export [--from D] [--to D] --out FILE.csv
 //                                         writes the receipts of those dates as CSV
+//   kestrune-receipt --void NUMBER --reason TEXT
+//                                         voids (作廢) the receipt NUMBER, keeping it on record
+//   kestrune-receipt --reissue NUMBER-OR-ID
+//                                         issues a voided receipt or a failed request again, once
 //
 // Without arguments, on the first start (no settings file, or no seller name in it) 賣方設定
 // opens before the window; closed without saving, the program ends without a window.
@@ -59,6 +63,11 @@ constexpr const char* kUsage =
     "       kestrune-receipt --book               open the receipt book (收據簿)\n"
     "       kestrune-receipt --export [--from YYYY-MM-DD] [--to YYYY-MM-DD] --out FILE.csv\n"
     "                                             write the receipts as CSV without a window\n"
+    "       kestrune-receipt --void NUMBER --reason TEXT\n"
+    "                                             void (作廢) the receipt NUMBER (20261217-003)\n"
+    "       kestrune-receipt --reissue NUMBER-OR-ID\n"
+    "                                             issue a voided receipt or a failed request "
+    "again\n"
     "       kestrune-receipt --settings           set the seller's details (賣方設定)\n"
     "       kestrune-receipt --help               show this text\n"
     "       kestrune-receipt --version            show the version\n";
@@ -142,6 +151,8 @@ int main(int argc, char** argv) {
     const bool book_mode = arguments.size() == 1 && arguments[0] == "--book";
     const bool export_mode = !arguments.empty() && arguments[0] == "--export";
     const bool settings_mode = arguments.size() == 1 && arguments[0] == "--settings";
+    const bool void_mode = !arguments.empty() && arguments[0] == "--void";
+    const bool reissue_mode = arguments.size() == 2 && arguments[0] == "--reissue";
     if (arguments.size() == 1) {
         if (const auto answered =
                 kestrune::answer_help_or_version(arguments[0], "kestrune-receipt", kUsage)) {
@@ -149,7 +160,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!arguments.empty() && !request_mode && !lines_mode && !book_mode && !export_mode &&
-        !settings_mode) {
+        !settings_mode && !void_mode && !reissue_mode) {
         std::cerr << kUsage;
         return 2;
     }
@@ -163,11 +174,17 @@ int main(int argc, char** argv) {
     }
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
-    if (export_mode || book_mode) {
+    if (export_mode || book_mode || void_mode || reissue_mode) {
         const ReceiptSettings settings =
             load_settings(settings_file, resource_folder(program), warn);
         if (export_mode) {
             return run_export({arguments.begin() + 1, arguments.end()}, settings, warn, kUsage);
+        }
+        if (void_mode) {
+            return run_void({arguments.begin() + 1, arguments.end()}, settings, warn, kUsage);
+        }
+        if (reissue_mode) {
+            return run_reissue(arguments[1], settings, warn);
         }
         return has_display("the receipt book")
                    ? run_book_window(argc, argv, settings, settings_file, resource_folder(program),

@@ -1,7 +1,9 @@
 #include "host/book/book_commands.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "host/book/book_csv.h"
 #include "host/book/receipt_book.h"
 #include "host/book/receipt_book_window.h"
+#include "host/book/receipt_void.h"
 #include "host/platform/pause_points.h"
 #include "host/platform/stop_signals.h"
 #include "host/print/receipt_printer.h"
@@ -119,6 +122,80 @@ int run_export(const std::vector<std::string_view>& arguments, const ReceiptSett
         write_book_csv(options->out, rows);
     } catch (const std::exception& failure) {
         std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+int run_void(const std::vector<std::string_view>& arguments, const ReceiptSettings& settings,
+             const Warn& warn, std::string_view usage) {
+    if (arguments.size() != 3 || arguments[1] != "--reason") {
+        std::cerr << "kestrune-receipt: --void needs a receipt number and --reason TEXT\n" << usage;
+        return 2;
+    }
+    // The mark is drawn with Qt's fonts, which need an application object; no window is shown,
+    // so none needs a display.
+    static int argc = 3;
+    static char name[] = "kestrune-receipt";
+    static char platform[] = "-platform";
+    static char offscreen[] = "offscreen";
+    static char* argv[] = {name, platform, offscreen, nullptr};
+    const QGuiApplication application(argc, argv);
+    try {
+        const VoidedReceipt voided =
+            void_receipt(receipt_book_folder(settings), arguments[0], arguments[2], warn);
+        std::cout << voided.pdf.string() << std::endl;
+    } catch (const VoidRefused& refused) {
+        std::cerr << "kestrune-receipt: not voided: " << refused.what() << std::endl;
+        return 2;
+    } catch (const std::exception& failure) {
+        std::cerr << "kestrune-receipt: the receipt was not voided: " << failure.what()
+                  << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+int run_reissue(std::string_view reference, const ReceiptSettings& settings, const Warn& warn) {
+    const fs::path folder = receipt_book_folder(settings);
+    std::optional<channels::ReceiptRequest> request;
+    std::string id;
+    try {
+        const std::vector<BookEntry> book = read_receipt_book(folder, warn);
+        const auto entry = std::find_if(book.begin(), book.end(), [&](const BookEntry& candidate) {
+            return candidate.id == reference ||
+                   (has_receipt(candidate.outcome) && candidate.number == reference);
+        });
+        if (entry == book.end()) {
+            std::cerr << "kestrune-receipt: no receipt or request \"" << reference
+                      << "\" in the journal of " << folder.string() << std::endl;
+            return 2;
+        }
+        if (const std::string refusal = reissue_refusal(*entry); !refusal.empty()) {
+            std::cerr << "kestrune-receipt: not issued again: " << refusal << std::endl;
+            return 2;
+        }
+        id = entry->id;
+        request = journalled_request(folder, id, warn);
+    } catch (const std::exception& failure) {
+        std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
+        return 1;
+    }
+    if (!request) {
+        std::cerr << "kestrune-receipt: the journal holds no readable request " << id
+                  << " to issue again" << std::endl;
+        return 1;
+    }
+    ReceiptIssuer issuer(settings, warn);
+    ReceiptPrinter printer(settings.print, warn);
+    const StopSignals stop([](int) {});  // the receipt in hand is finished regardless
+    try {
+        const IssuedReceipt issued = issuer.issue(*request, id);
+        printer.after_issue(issued);
+        std::cout << issued.docx.string() << '\n' << issued.pdf.string() << std::endl;
+    } catch (const ReceiptFailure& failure) {
+        std::cerr << "kestrune-receipt: the receipt was not issued: " << failure.what()
+                  << std::endl;
         return 1;
     }
     return 0;

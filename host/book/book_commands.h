@@ -1,4 +1,4 @@
-// The receipt book's two ways in from the command line:
+// The receipt book's ways in from the command line:
 //
 //   kestrune-receipt --book
 //       opens 收據簿 (receipt_book_window.h) on the output folder (receipt_book_folder); the
@@ -7,6 +7,14 @@
 //   kestrune-receipt --export [--from YYYY-MM-DD] [--to YYYY-MM-DD] --out FILE.csv
 //       writes the receipts of the date range (both ends included; an end left out is open),
 //       newest first, as the book's CSV (book_csv.h), without a window.
+//   kestrune-receipt --void NUMBER --reason TEXT
+//       voids the receipt NUMBER ("20261217-003") of the output folder (receipt_void.h) and
+//       prints the path of its copy marked 作廢.
+//   kestrune-receipt --reissue NUMBER-OR-ID
+//       issues again the voided receipt NUMBER, or the failed or interrupted request ID (its id in
+//       the journal, as the book's tool tip and CSV tell it), from its journalled request, linked
+//       to it ("reissue_of"), as the book's 重新開立 does, and prints the new receipt's two files
+//       as `--request` does. Refused when it already has a replacement (receipt_book.h).
 #pragma once
 
 #include <filesystem>
@@ -29,5 +37,18 @@ int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
 // message, then `usage`, on standard error).
 int run_export(const std::vector<std::string_view>& arguments, const ReceiptSettings& settings,
                const Warn& warn, std::string_view usage);
+
+// `arguments` are those after "--void". Returns the exit status: 0 voided; 1 the folder, the
+// journal or the PDF cannot be read or written, or the mark cannot be made (the receipt is not
+// voided); 2 bad arguments, an unknown number, a receipt without its PDF, one already voided, or
+// an empty reason (the reason on standard error).
+int run_void(const std::vector<std::string_view>& arguments, const ReceiptSettings& settings,
+             const Warn& warn, std::string_view usage);
+
+// `reference` is the argument of "--reissue". Returns the exit status: 0 issued; 1 the receipt
+// was not issued (the reason on standard error; the journal has it); 2 no such receipt or
+// request, or one that is not issued again (it stands, or was issued again already: the message
+// names the number it became).
+int run_reissue(std::string_view reference, const ReceiptSettings& settings, const Warn& warn);
 
 }  // namespace kestrune::receipt

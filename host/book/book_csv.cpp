@@ -43,19 +43,24 @@ std::string book_csv(const std::vector<const BookEntry*>& rows) {
     append_line(out, {"日期", "號碼", "買受人", "統一編號", "總額", "狀態", "PDF"});
     mpz_class sum = 0;
     std::size_t receipts = 0;
+    std::size_t voided = 0;
     for (const BookEntry* entry : rows) {
         append_line(out, {iso_date(entry->date), entry->number, entry->buyer, entry->buyer_number,
                           entry->total ? entry->total->get_str() : std::string(),
                           outcome_text(entry->outcome), entry->pdf});
-        if (has_receipt(entry->outcome)) {
+        if (counts_in_total(entry->outcome)) {
             ++receipts;
             if (entry->total) {
                 sum += *entry->total;
             }
         }
+        voided += entry->outcome == Outcome::voided ? 1 : 0;
     }
-    append_line(
-        out, {"合計", "", "", "", sum.get_str(), "已開立 " + std::to_string(receipts) + " 張", ""});
+    std::string count = "已開立 " + std::to_string(receipts) + " 張";
+    if (voided > 0) {
+        count += "，作廢 " + std::to_string(voided) + " 張不計";
+    }
+    append_line(out, {"合計", "", "", "", sum.get_str(), count, ""});
     return out;
 }
 

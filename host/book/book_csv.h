@@ -10,10 +10,12 @@
 //
 // then one line per entry in the order given: the date (ISO), the number, the buyer, the 統一編號,
 // the total in plain digits with a "-" when negative (empty when unknown), the outcome as the
-// book shows it, and the PDF's path (empty for a request without a receipt). The last line is the
-// total: "合計" in the date column, the sum of the totals of the receipts that exist (issued,
-// printed, print failed: has_receipt) in the total column, and "已開立 N 張" (N such receipts) in
-// the outcome column. Failed, interrupted and unfinished requests are listed but not summed.
+// book shows it ("作廢" for a voided receipt), and the PDF's path (empty for a request without a
+// receipt; a voided receipt's marked copy). The last line is the total: "合計" in the date column,
+// the sum of the totals of the receipts that stand (issued, printed, print failed:
+// counts_in_total) in the total column, and "已開立 N 張" (N such receipts) in the outcome column,
+// followed by "，作廢 K 張不計" when K voided receipts are listed. Voided receipts, failed,
+// interrupted and unfinished requests are listed but not summed.
 #pragma once
 
 #include <filesystem>

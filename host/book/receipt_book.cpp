@@ -116,8 +116,19 @@ std::string_view file_name_of(std::string_view path) {
 }
 
 // The events the book knows; lines with other events are passed over.
-constexpr std::array<std::string_view, 6> kEvents = {"received",    "issued",  "failed",
-                                                     "interrupted", "printed", "print failed"};
+constexpr std::array<std::string_view, 7> kEvents = {
+    "received", "issued", "failed", "interrupted", "printed", "print failed", "voided"};
+
+// True when `entry` is a receipt that stands, or is being issued: what a replacement is.
+bool stands(const BookEntry& entry) {
+    return counts_in_total(entry.outcome) || entry.outcome == Outcome::in_progress;
+}
+
+// The number in the file name of the receipt's PDF `pdf`; empty when it names none.
+std::string number_of(std::string_view pdf) {
+    const std::optional<ReceiptFileName> name = read_receipt_file_name(file_name_of(pdf));
+    return name ? name->number : std::string();
+}
 
 // Builds the entries line by line.
 class BookReader {
@@ -146,26 +157,38 @@ class BookReader {
             entry.reason = text_field(line, "reason");
         } else if (event == "interrupted") {
             entry.outcome = Outcome::interrupted;
-        } else if (event == "printed" && has_receipt(entry.outcome)) {
+        } else if (event == "printed" && counts_in_total(entry.outcome)) {
             entry.outcome = Outcome::printed;
             entry.reason.clear();
-        } else if (event == "print failed" && has_receipt(entry.outcome)) {
+        } else if (event == "print failed" && counts_in_total(entry.outcome)) {
             entry.outcome = Outcome::print_failed;
             entry.reason = text_field(line, "reason");
+        } else if (event == "voided" && counts_in_total(entry.outcome)) {
+            // The number is the original's; the PDF from now on the marked copy (or none, so
+            // the unmarked one is never shown for it).
+            entry.number = number_of(entry.pdf);
+            entry.outcome = Outcome::voided;
+            entry.void_reason = text_field(line, "reason");
+            entry.reason.clear();
+            entry.pdf = text_field(line, "pdf");
         }
     }
 
     std::vector<BookEntry> take_entries() {
         std::vector<BookEntry*> order;
         order.reserve(entries_.size());
+        bool reissues = false;
         for (BookEntry& entry : entries_) {
             if (!has_receipt(entry.outcome)) {
                 entry.pdf.clear();
-            } else if (const std::optional<ReceiptFileName> name =
-                           read_receipt_file_name(file_name_of(entry.pdf))) {
-                entry.number = name->number;
+            } else if (entry.number.empty()) {
+                entry.number = number_of(entry.pdf);
             }
+            reissues = reissues || !entry.reissue_of.empty();
             order.push_back(&entry);
+        }
+        if (reissues) {
+            find_replacements();
         }
         std::sort(order.begin(), order.end(), [](const BookEntry* a, const BookEntry* b) {
             return a->date != b->date ? a->date > b->date : a->sequence > b->sequence;
@@ -179,6 +202,39 @@ class BookReader {
     }
 
   private:
+    // Sets the replacement of every entry whose family (the requests linked by "reissue_of")
+    // has a receipt standing or being issued other than itself.
+    void find_replacements() {
+        const std::size_t count = entries_.size();
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::vector<std::size_t> root(count);
+        std::vector<std::size_t> standing(count, kNone);  // per root: its newest that stands
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t at = i;
+            // At most `count` steps: a journal linking in a circle cannot hold the reader.
+            for (std::size_t step = 0; step < count && !entries_[at].reissue_of.empty(); ++step) {
+                const auto original = index_.find(entries_[at].reissue_of);
+                if (original == index_.end() || original->second == at) {
+                    break;
+                }
+                at = original->second;
+            }
+            root[i] = at;
+            if (stands(entries_[i])) {
+                standing[at] = i;  // in the order received: the newest wins
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t replacement = standing[root[i]];
+            if (replacement != kNone && replacement != i && !stands(entries_[i])) {
+                entries_[i].replacement = entries_[replacement].id;
+                entries_[i].replacement_number = has_receipt(entries_[replacement].outcome)
+                                                     ? entries_[replacement].number
+                                                     : std::string();
+            }
+        }
+    }
+
     // The index of the entry of `id`, made when `line` is the first line of it.
     std::size_t entry_of(std::string_view id, object line) {
         if (const auto found = index_.find(id); found != index_.end()) {
@@ -239,13 +295,46 @@ std::string_view outcome_text(Outcome outcome) {
             return "已列印";
         case Outcome::print_failed:
             return "列印失敗";
+        case Outcome::voided:
+            return "作廢";
     }
     return "";
 }
 
 bool has_receipt(Outcome outcome) {
+    return counts_in_total(outcome) || outcome == Outcome::voided;
+}
+
+bool counts_in_total(Outcome outcome) {
     return outcome == Outcome::issued || outcome == Outcome::printed ||
            outcome == Outcome::print_failed;
+}
+
+bool can_reissue(const BookEntry& entry) {
+    return reissue_refusal(entry).empty();
+}
+
+std::string reissue_refusal(const BookEntry& entry) {
+    const std::string what =
+        entry.number.empty() ? "the request " + entry.id : "the receipt " + entry.number;
+    if (!entry.replacement.empty()) {
+        return entry.replacement_number.empty()
+                   ? what + " is being issued again now (request " + entry.replacement + ")"
+                   : what + " was already issued again as " + entry.replacement_number +
+                         "; it is not issued twice";
+    }
+    switch (entry.outcome) {
+        case Outcome::failed:
+        case Outcome::interrupted:
+        case Outcome::voided:
+            return {};
+        case Outcome::in_progress:
+            return what + " is still being issued";
+        default:
+            return what +
+                   " stands; only a failed, interrupted or voided receipt is issued again "
+                   "(void it first)";
+    }
 }
 
 std::vector<BookEntry> read_receipt_book(const fs::path& folder, const Warn& warn) {

@@ -12,8 +12,12 @@
 //   "interrupted"    interrupted     已中斷
 //   "printed"        printed         已列印
 //   "print failed"   print_failed    列印失敗 the receipt stands; only the print failed
+//   "voided"         voided          作廢     taken back: kept on record, out of every total
 //
-// so a receipt printed twice, the second time without success, is print_failed.
+// so a receipt printed twice, the second time without success, is print_failed. A voided receipt
+// stays voided whatever follows (a reprint of it prints its marked copy and changes nothing here);
+// its `pdf` is the copy marked 作廢 (void_mark.h) that the "voided" line names, never the
+// original, so whatever shows, prints or hands on the PDF of the entry gets the marked one.
 //
 // Nothing after a damaged line is lost: the damaged line is skipped with a warning, and an
 // outcome line whose "received" line was the damaged one still makes an entry; for an issued
@@ -26,6 +30,12 @@
 //   running number of that date, unique in the folder), for receipts that exist (issued, printed,
 //   print_failed). A failed or interrupted request has none: the number it was about to take was
 //   never used and goes to the next receipt.
+// - A request issued again names its original in "reissue_of" (journal.h); the one issued again
+//   may itself be reissued. All the requests linked so share one content, and at most one receipt
+//   of them stands at a time: the "replacement" of the others is the newest of them that stands
+//   (a receipt that exists and is not voided) or is being issued. A failed, interrupted or voided
+//   request is issued again only while it has no replacement (can_reissue), so a content is never
+//   issued twice, whichever of its requests is chosen, also after the book is opened again.
 // - The total is the sum of quantity x unit price over the items, as the receipt computes it;
 //   unknown when the request's items cannot be read.
 #pragma once
@@ -45,13 +55,16 @@
 
 namespace kestrune::receipt {
 
-enum class Outcome { in_progress, issued, failed, interrupted, printed, print_failed };
+enum class Outcome { in_progress, issued, failed, interrupted, printed, print_failed, voided };
 
 // The outcome as the book shows it ("已開立", ...; see above).
 std::string_view outcome_text(Outcome outcome);
 
-// True when the receipt's files exist: issued, printed or print_failed.
+// True when the receipt's files exist: issued, printed, print_failed or voided.
 bool has_receipt(Outcome outcome);
+
+// True when the receipt counts in a total: it exists and is not voided.
+bool counts_in_total(Outcome outcome);
 
 struct BookEntry {
     std::string id;  // the request's id in the journal
@@ -61,12 +74,22 @@ struct BookEntry {
     std::string buyer_number;        // 統一編號
     std::optional<mpz_class> total;  // none when the items cannot be read
     Outcome outcome = Outcome::in_progress;
-    std::string pdf;           // the receipt's PDF; empty unless has_receipt(outcome)
-    std::string reason;        // why it failed, or why its last print failed
-    std::string reissue_of;    // the id of the request this one issued again
-    std::string reissued_as;   // the id of the last request that issued this one again
-    std::size_t sequence = 0;  // the order in which the requests were received, from 0
+    std::string pdf;     // the receipt's PDF (voided: its marked copy); empty unless has_receipt
+    std::string reason;  // why it failed, or why its last print failed
+    std::string void_reason;  // why it was voided (voided only)
+    std::string reissue_of;   // the id of the request this one issued again
+    std::string reissued_as;  // the id of the last request that issued this one again
+    std::string replacement;  // the id of the receipt standing in this one's place (see above)
+    std::string replacement_number;  // its number; empty while it is being issued
+    std::size_t sequence = 0;        // the order in which the requests were received, from 0
 };
+
+// True when `entry` may be issued again: failed, interrupted or voided, without a replacement.
+bool can_reissue(const BookEntry& entry);
+
+// Why `entry` cannot be issued again, for the operator ("... was issued again as 20260107-002");
+// empty when can_reissue(entry).
+std::string reissue_refusal(const BookEntry& entry);
 
 // Every entry of the journal of `folder`, newest first: by date, and within a date the one
 // received last first. Damaged lines are reported through `warn` and skipped. Throws

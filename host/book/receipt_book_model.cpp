@@ -32,6 +32,9 @@ bool holds(std::string_view text, const std::string& needle) {
 
 QString tool_tip(const BookEntry& entry) {
     QStringList lines;
+    if (entry.outcome == Outcome::voided) {
+        lines << "作廢原因：" + qt(entry.void_reason);
+    }
     if (!entry.reason.empty()) {
         lines << (entry.outcome == Outcome::print_failed ? "列印失敗：" : "失敗原因：") +
                      qt(entry.reason);
@@ -46,6 +49,20 @@ QString tool_tip(const BookEntry& entry) {
         lines << "已重新開立為 " + qt(entry.reissued_as);
     }
     return lines.join('\n');
+}
+
+// The 狀態 cell: the outcome, a void's reason, and what stands in the receipt's place.
+QString outcome_cell(const BookEntry& entry) {
+    QString text = qt(outcome_text(entry.outcome));
+    if (entry.outcome == Outcome::voided) {
+        text += "：" + qt(entry.void_reason);
+    }
+    if (!entry.replacement.empty()) {
+        text += entry.replacement_number.empty()
+                    ? QString("（重新開立中）")
+                    : "（已重開為 " + qt(entry.replacement_number) + "）";
+    }
+    return text;
 }
 
 // Sorts dates newest last, so that a descending sort shows a date's newest receipt first.
@@ -108,7 +125,7 @@ QVariant ReceiptBookModel::data(const QModelIndex& index, int role) const {
                 case kTotal:
                     return shown.total ? grouped_digits(*shown.total) : QString();
                 case kOutcome:
-                    return qt(outcome_text(shown.outcome));
+                    return outcome_cell(shown);
             }
             return {};
         case Qt::TextAlignmentRole:
@@ -120,6 +137,9 @@ QVariant ReceiptBookModel::data(const QModelIndex& index, int role) const {
             }
             if (index.column() == kOutcome && shown.outcome == Outcome::print_failed) {
                 return QBrush(QColor("#e0b36a"));
+            }
+            if (shown.outcome == Outcome::voided) {
+                return QBrush(QColor("#8a8f98"));  // the whole row: kept, but out of the sums
             }
             return {};
         case Qt::ToolTipRole:

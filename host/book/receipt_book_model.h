@@ -2,7 +2,9 @@
 // each, ReceiptBookFilter is the sort and filter proxy the book window shows them through.
 //
 // Columns: 民國日期 ("115/01/05"), 日期 ("2026-01-05"), 號碼, 買受人, 統一編號, 總額 ("2,730",
-// right-aligned), 狀態 ("已開立", ...). A row's tool tip tells the reason of a failure, the PDF
+// right-aligned), 狀態 ("已開立", ...; a voided receipt "作廢：<reason>"; a request with a
+// replacement adds "（已重開為 20260107-002）", or "（重新開立中）" while it is being issued). A
+// voided row is shown greyed. A row's tool tip tells the reason of a failure or a void, the PDF
 // and the request it issued again or that issued it again.
 //
 // The filter keeps the rows whose buyer, number or 統一編號 holds the search text (Latin letters

@@ -11,6 +11,7 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,11 +22,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
 #include "host/book/book_csv.h"
 #include "host/book/receipt_book_model.h"
+#include "host/book/receipt_void.h"
 #include "host/print/print_settings_widget.h"
 #include "host/receipt/journal.h"
 
@@ -73,6 +76,13 @@ std::optional<fs::path> RealBookDesktop::choose_csv_file(QWidget* parent,
 bool RealBookDesktop::confirm(QWidget* parent, const QString& title, const QString& question) {
     return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> RealBookDesktop::ask_text(QWidget* parent, const QString& title,
+                                                 const QString& label) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, {}, &ok);
+    return ok ? std::optional(text) : std::nullopt;
 }
 
 ReceiptBookWindow::ReceiptBookWindow(fs::path folder, BookDesktop& desktop, ReceiptPrinter& printer,
@@ -160,6 +170,8 @@ void ReceiptBookWindow::build_widgets() {
     button(open_folder_, "open_folder", "開啟資料夾");
     button(reprint_, "reprint", "重印");
     button(reissue_button_, "reissue", "重新開立");
+    button(void_button_, "void", "作廢");
+    button(void_reissue_button_, "void_reissue", "作廢並重開");
     buttons->addStretch(1);
     button(print_settings_, "print_settings", "列印設定");
     button(export_, "export", "匯出 CSV");
@@ -205,6 +217,8 @@ void ReceiptBookWindow::connect_signals() {
     connect(open_folder_, &QPushButton::clicked, this, &ReceiptBookWindow::open_folder);
     connect(reprint_, &QPushButton::clicked, this, &ReceiptBookWindow::reprint);
     connect(reissue_button_, &QPushButton::clicked, this, &ReceiptBookWindow::reissue);
+    connect(void_button_, &QPushButton::clicked, this, [this] { void_selected(false); });
+    connect(void_reissue_button_, &QPushButton::clicked, this, [this] { void_selected(true); });
     connect(export_, &QPushButton::clicked, this, &ReceiptBookWindow::export_csv);
     connect(print_settings_, &QPushButton::clicked, this, &ReceiptBookWindow::edit_print_settings);
     connect(watcher_, &QFileSystemWatcher::fileChanged, reload_timer_, qOverload<>(&QTimer::start));
@@ -260,31 +274,39 @@ void ReceiptBookWindow::apply_dates() {
 void ReceiptBookWindow::update_actions() {
     const BookEntry* entry = selected();
     const bool has_pdf = entry != nullptr && has_receipt(entry->outcome) && !entry->pdf.empty();
-    const bool can_reissue = entry != nullptr && (entry->outcome == Outcome::failed ||
-                                                  entry->outcome == Outcome::interrupted);
+    const bool reissuable = entry != nullptr && can_reissue(*entry);
+    const bool voidable = entry != nullptr && counts_in_total(entry->outcome);
     open_pdf_->setEnabled(has_pdf);
     reprint_->setEnabled(has_pdf && !busy());
-    reissue_button_->setEnabled(can_reissue && !busy());
+    reissue_button_->setEnabled(reissuable && !busy());
+    void_button_->setEnabled(voidable && !busy());
+    void_reissue_button_->setEnabled(voidable && !busy());
     print_settings_->setEnabled(!busy());
 }
 
 void ReceiptBookWindow::update_summary() {
     std::size_t receipts = 0;
+    std::size_t voided = 0;
     mpz_class sum = 0;
     const int rows = filter_->rowCount();
     for (int row = 0; row < rows; ++row) {
         const BookEntry& entry = filter_->entry(row);
-        if (has_receipt(entry.outcome)) {
+        if (counts_in_total(entry.outcome)) {
             ++receipts;
             if (entry.total) {
                 sum += *entry.total;
             }
         }
+        voided += entry.outcome == Outcome::voided ? 1 : 0;
     }
-    summary_->setText(QString("顯示 %1 筆，收據 %2 張，合計 %3 元")
+    QString summary = QString("顯示 %1 筆，收據 %2 張，合計 %3 元")
                           .arg(rows)
                           .arg(receipts)
-                          .arg(grouped_digits(sum)));
+                          .arg(grouped_digits(sum));
+    if (voided > 0) {
+        summary += QString("（作廢 %1 張不計）").arg(voided);
+    }
+    summary_->setText(summary);
     update_actions();
 }
 
@@ -343,8 +365,7 @@ void ReceiptBookWindow::reprint() {
 
 void ReceiptBookWindow::reissue() {
     const BookEntry* entry = selected();
-    if (entry == nullptr ||
-        (entry->outcome != Outcome::failed && entry->outcome != Outcome::interrupted) || busy()) {
+    if (entry == nullptr || !can_reissue(*entry) || busy()) {
         return;
     }
     QString question =
@@ -354,32 +375,89 @@ void ReceiptBookWindow::reissue() {
     if (entry->total) {
         question += "\n總額：" + grouped_digits(*entry->total) + " 元";
     }
-    if (!entry->reissued_as.empty()) {
-        question += "\n\n注意：這筆申請已經重新開立過一次。";
-    }
     const std::string id = entry->id;
     if (!desktop_.confirm(this, "重新開立", question)) {
         return;
     }
-    std::optional<channels::ReceiptRequest> request;
+    run_task("重新開立中…", [this, id] { return reissue_now(id); });
+}
+
+ReceiptBookWindow::TaskResult ReceiptBookWindow::reissue_now(const std::string& id) {
     try {
-        request = journalled_request(folder_, id, warn_);
-    } catch (const std::exception& failure) {
-        show_status(QString("無法讀取原申請：") + failure.what());
-        return;
-    }
-    if (!request) {
-        show_status("日誌中找不到這筆申請的內容，無法重新開立");
-        return;
-    }
-    run_task("重新開立中…", [this, id, request = std::move(*request)] {
-        try {
-            const IssuedReceipt issued = reissue_(request, id);
-            return TaskResult{"已重新開立：" + qt_path(issued.pdf.filename()), issued.id};
-        } catch (const std::exception& failure) {
-            return TaskResult{QString("重新開立失敗：") + failure.what(), id};
+        const std::vector<BookEntry> book = read_receipt_book(folder_, warn_);
+        const auto entry = std::find_if(book.begin(), book.end(), [&](const BookEntry& candidate) {
+            return candidate.id == id;
+        });
+        if (entry == book.end()) {
+            return {"日誌中找不到這筆申請，無法重新開立", id};
         }
-    });
+        if (!can_reissue(*entry)) {
+            if (!entry->replacement_number.empty()) {
+                return {"這筆已重新開立為 " + QString::fromStdString(entry->replacement_number) +
+                            "，不會開立第二次",
+                        id};
+            }
+            return {entry->replacement.empty() ? QString("這張收據仍然有效，不重新開立")
+                                               : QString("這筆正在重新開立中，不會開立第二次"),
+                    id};
+        }
+        const std::optional<channels::ReceiptRequest> request =
+            journalled_request(folder_, id, warn_);
+        if (!request) {
+            return {"日誌中找不到這筆申請的內容，無法重新開立", id};
+        }
+        const IssuedReceipt issued = reissue_(*request, id);
+        return {"已重新開立：" + qt_path(issued.pdf.filename()), issued.id};
+    } catch (const std::exception& failure) {
+        return {QString("重新開立失敗：") + failure.what(), id};
+    }
+}
+
+void ReceiptBookWindow::void_selected(bool and_reissue) {
+    const BookEntry* entry = selected();
+    if (entry == nullptr || busy()) {
+        return;
+    }
+    if (entry->outcome == Outcome::voided) {
+        show_status("這張收據已經作廢，不能再作廢一次");
+        return;
+    }
+    if (!counts_in_total(entry->outcome)) {
+        return;
+    }
+    // The entry may be read again while the question is open: keep what is needed.
+    const std::string id = entry->id;
+    const std::string number = entry->number;
+    const QString question =
+        QString(
+            "作廢收據 %1（買受人：%2）。收據與檔案都會保留，另存一份標示「作廢」的 PDF%3。\n\n"
+            "作廢原因：")
+            .arg(QString::fromStdString(number), QString::fromStdString(entry->buyer),
+                 and_reissue ? "，並以相同內容重新開立一張新收據" : "");
+    const std::optional<QString> reason =
+        desktop_.ask_text(this, and_reissue ? "作廢並重開" : "作廢", question);
+    if (!reason) {
+        return;
+    }
+    if (reason->trimmed().isEmpty()) {
+        show_status("未作廢：請填寫作廢原因");
+        return;
+    }
+    run_task("作廢中…",
+             [this, and_reissue, id, number, why = reason->toStdString()]() -> TaskResult {
+                 try {
+                     void_receipt(folder_, number, why, warn_);
+                 } catch (const std::exception& failure) {
+                     return {QString("無法作廢：") + failure.what(), id};
+                 }
+                 const QString voided = "已作廢 " + QString::fromStdString(number);
+                 if (!and_reissue) {
+                     return {voided, id};
+                 }
+                 TaskResult again = reissue_now(id);
+                 again.status = voided + "；" + again.status;
+                 return again;
+             });
 }
 
 void ReceiptBookWindow::export_csv() {

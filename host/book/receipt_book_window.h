@@ -4,9 +4,15 @@
 //
 //   開啟 PDF     opens the receipt's PDF in the desktop's default viewer (also a double click)
 //   開啟資料夾   opens the output folder in the desktop's file manager
-//   重印         prints the receipt again, the way 開立後列印 prints (receipt_printer.h)
-//   重新開立     issues a failed or interrupted request again, after a confirmation: a new receipt
-//                with a new running number and the same content (printed when 開立後列印 is on)
+//   重印         prints the receipt again, the way 開立後列印 prints (receipt_printer.h); a
+//                voided receipt prints its copy marked 作廢, never the unmarked one
+//   作廢         voids the receipt (receipt_void.h) after asking why; refused for one already
+//   voided 重新開立     issues a failed, interrupted or voided request again, after a confirmation:
+//   a new
+//                receipt with a new running number and the same content (printed when 開立後列印
+//                is on), linked to the original in the journal; once one stands, the original
+//                shows its number and is not issued again (receipt_book.h can_reissue)
+//   作廢並重開   both in one step: asks why, voids the receipt, then issues its content again
 //   匯出 CSV     writes the rows shown, in the order shown, as CSV (book_csv.h)
 //   列印設定     開立後列印 and the printer (print_settings_widget.h), saved in the settings file
 //
@@ -14,7 +20,7 @@
 // it, the book reads it again, keeping the selected receipt. Printing and issuing run on a
 // thread of their own, one at a time, so the window stays responsive; their outcome is told on
 // the status line and shows in the table. The status line also counts the receipts shown and
-// sums their totals.
+// sums the totals of those that stand; voided ones are counted apart, out of the sum.
 //
 // Thread rule: the GUI thread; the window owns the thread that prints and issues and waits for
 // it when closed.
@@ -60,6 +66,9 @@ class BookDesktop {
         QWidget* parent, const std::filesystem::path& suggested) = 0;
     // Asks the operator `question`; true for yes.
     virtual bool confirm(QWidget* parent, const QString& title, const QString& question) = 0;
+    // Asks the operator for a line of text (a void's reason); nullopt when cancelled.
+    virtual std::optional<QString> ask_text(QWidget* parent, const QString& title,
+                                            const QString& label) = 0;
 };
 
 // The real desktop: QDesktopServices (xdg-open on Linux), QFileDialog, QMessageBox.
@@ -70,6 +79,8 @@ class RealBookDesktop final : public BookDesktop {
     std::optional<std::filesystem::path> choose_csv_file(
         QWidget* parent, const std::filesystem::path& suggested) override;
     bool confirm(QWidget* parent, const QString& title, const QString& question) override;
+    std::optional<QString> ask_text(QWidget* parent, const QString& title,
+                                    const QString& label) override;
 };
 
 class ReceiptBookWindow : public QMainWindow {
@@ -106,6 +117,8 @@ class ReceiptBookWindow : public QMainWindow {
     void open_folder();
     void reprint();
     void reissue();
+    // 作廢, or with `and_reissue` 作廢並重開, of the selected receipt.
+    void void_selected(bool and_reissue);
     void export_csv();
     void edit_print_settings();
 
@@ -114,6 +127,9 @@ class ReceiptBookWindow : public QMainWindow {
         QString status;
         std::string select;
     };
+    // On the book's thread: issues the request `id` again, unless the journal as it stands now
+    // says it has a replacement (another book or program may have issued it meanwhile).
+    TaskResult reissue_now(const std::string& id);
     // Runs `work` on the book's thread; then, on the GUI thread, reads the journal again, selects
     // the receipt and shows the status.
     void run_task(const QString& doing, std::function<TaskResult()> work);
@@ -138,6 +154,8 @@ class ReceiptBookWindow : public QMainWindow {
     QPushButton* open_folder_ = nullptr;
     QPushButton* reprint_ = nullptr;
     QPushButton* reissue_button_ = nullptr;
+    QPushButton* void_button_ = nullptr;
+    QPushButton* void_reissue_button_ = nullptr;
     QPushButton* export_ = nullptr;
     QPushButton* print_settings_ = nullptr;
     QLabel* summary_ = nullptr;

@@ -18,8 +18,14 @@
 //   {"time":"...","id":"20250104T103015-4711-1","event":"print failed","printer":"櫃檯",
 //    "reason":"..."}
 //
-// A request issued again from the book (a failed or interrupted one) carries "reissue_of": the id
-// of the request it repeats, in its "received" line.
+// A request issued again (from the book or `--reissue`: a failed, interrupted or voided one)
+// carries "reissue_of": the id of the request it repeats, in its "received" line.
+//
+// An issued receipt taken back (作廢, host/book/receipt_void.h) gets a "voided" line with the
+// reason and the copy of its PDF marked 作廢; its files stay:
+//
+//   {"time":"...","id":"20250104T103015-4711-1","event":"voided","reason":"單價打錯",
+//    "pdf":".../20250104-001-王小明-作廢.pdf"}
 //
 // Every line is written with one append and then synced to the disk, so a crash or a full disk
 // cannot leave a request unrecorded once append() has returned. A kill in the middle of an append

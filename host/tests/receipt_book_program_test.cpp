@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -235,6 +236,96 @@ TEST(ReceiptBookProgram, IssuingAgainGivesANewNumberAndNamesTheRequestItRepeats)
     EXPECT_EQ(book[0].reissue_of, failed);
     EXPECT_EQ(book[0].number, "20250104-002");
     EXPECT_EQ(book[2].reissued_as, again.id);
+}
+
+// 作廢 and 重新開立 through the program, on a real receipt: the refusals (exit 2, the reason on
+// stderr, nothing written), the marked copy read back with pdftotext, the journal's links, and
+// no second reissue of a voided receipt or a failed request.
+TEST(ReceiptBookProgram, VoidsARealReceiptOnceAndIssuesItAgainOnce) {
+    const BookUser user;
+    ASSERT_EQ(user.run({"--request", user.request().string()}).status, 0);
+    const fs::path original = user.receipts() / "20250104-001-王小明.pdf";
+    const std::string original_text = testing::pdf_text(original);
+    ASSERT_THAT(original_text, HasSubstr("王小明"));
+    // A receipt journalled without its files, and a failed request, on days of their own.
+    testing::journal_receipt_lines(user.receipts(), "檔案不見了", "2026-01-05", 100, 1);
+    const std::string failed = testing::journal_receipt_lines(user.receipts(), "山河文具行",
+                                                              "2026-01-06", 45, 1, "failed");
+    const std::size_t journalled = testing::journal_lines(user.receipts()).size();
+
+    struct Refusal {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const std::vector<Refusal> refusals = {
+        {{"--void", "20250104-001", "--reason", " \t"}, "only with a reason"},
+        {{"--void", "20250104-001"}, "--void needs a receipt number and --reason TEXT"},
+        {{"--void", "20250104-009", "--reason", "打錯"}, "no receipt numbered 20250104-009"},
+        {{"--void", "20260105-001", "--reason", "打錯"}, "has no PDF to mark"},
+        {{"--reissue", "20250104-001"}, "stands"},
+        {{"--reissue", "no-such-id"}, "no receipt or request \"no-such-id\""},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.says);
+        const ProgramResult run = user.run(refusal.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_THAT(run.err, HasSubstr(refusal.says));
+        EXPECT_TRUE(run.out.empty());
+    }
+    EXPECT_EQ(testing::journal_lines(user.receipts()).size(), journalled);
+
+    // Voided without a display: the mark needs fonts, not a desktop.
+    const ProgramResult voided =
+        user.run({"--void", "20250104-001", "--reason", "單價打錯"},
+                 {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"});
+    ASSERT_EQ(voided.status, 0) << voided.err;
+    const fs::path marked = user.receipts() / "20250104-001-王小明-作廢.pdf";
+    EXPECT_EQ(voided.out, marked.string() + "\n");
+    const std::string marked_text = testing::pdf_text(marked);
+    EXPECT_THAT(marked_text, HasSubstr("作廢"));
+    EXPECT_THAT(marked_text, HasSubstr("單價打錯"));
+    EXPECT_THAT(marked_text, HasSubstr("王小明"));
+    EXPECT_THAT(marked_text, HasSubstr("20250104-001"));
+    EXPECT_EQ(testing::pdf_text(original), original_text);  // the original is kept as it was
+    const std::vector<nlohmann::json> lines = testing::journal_lines(user.receipts());
+    EXPECT_EQ(lines.back()["event"], "voided");
+    EXPECT_EQ(lines.back()["reason"], "單價打錯");
+    EXPECT_EQ(lines.back()["pdf"], marked.string());
+
+    const ProgramResult twice = user.run({"--void", "20250104-001", "--reason", "再一次"});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_THAT(twice.err, HasSubstr("already voided (reason: 單價打錯)"));
+
+    // Issued again once, under a new number, linked to the voided one.
+    const ProgramResult again = user.run({"--reissue", "20250104-001"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, (user.receipts() / "20250104-002-王小明.docx").string() + "\n" +
+                             (user.receipts() / "20250104-002-王小明.pdf").string() + "\n");
+    const ProgramResult second = user.run({"--reissue", "20250104-001"});
+    EXPECT_EQ(second.status, 2);
+    EXPECT_THAT(second.err, HasSubstr("already issued again as 20250104-002"));
+
+    // A failed request, by its id: once.
+    const ProgramResult fixed = user.run({"--reissue", failed});
+    ASSERT_EQ(fixed.status, 0) << fixed.err;
+    EXPECT_THAT(fixed.out, HasSubstr("20260106-001-山河文具行.pdf"));
+    const ProgramResult refixed = user.run({"--reissue", failed});
+    EXPECT_EQ(refixed.status, 2);
+    EXPECT_THAT(refixed.err, HasSubstr("already issued again as 20260106-001"));
+
+    const std::vector<BookEntry> book =
+        read_receipt_book(user.receipts(), [](const std::string&) {});
+    const auto entry = [&](const std::string& number) {
+        const auto found = std::find_if(book.begin(), book.end(),
+                                        [&](const BookEntry& e) { return e.number == number; });
+        return found == book.end() ? BookEntry{} : *found;
+    };
+    const BookEntry first = entry("20250104-001");
+    EXPECT_EQ(first.outcome, Outcome::voided);
+    EXPECT_EQ(first.void_reason, "單價打錯");
+    EXPECT_EQ(first.replacement_number, "20250104-002");
+    EXPECT_EQ(entry("20250104-002").reissue_of, first.id);
+    EXPECT_EQ(entry("20260106-001").reissue_of, failed);
 }
 
 }  // namespace

@@ -105,10 +105,9 @@ INSTANTIATE_TEST_SUITE_P(DebianPackage, Dependency,
                          ::testing::Values("libqt6widgets6", "libqt6dbus6", "libgmp10",
                                            "libgmpxx4ldbl", "libicu72", "libzip4", "libpugixml1v5",
                                            "libssl3", "libdeflate0", "libspdlog1.10",
-                                           "libsimdjson14", "libcups2", "libseccomp2",
-                                           "libreoffice-writer-nogui",
-                                           "fonts-noto-cjk", "fonts-arphic-ukai",
-                                           "fonts-crosextra-carlito"),
+                                           "libsimdjson14", "libcups2", "libseccomp2", "libqpdf29",
+                                           "libreoffice-writer-nogui", "fonts-noto-cjk",
+                                           "fonts-arphic-ukai", "fonts-crosextra-carlito"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name) {

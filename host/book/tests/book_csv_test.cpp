@@ -37,7 +37,7 @@ BookEntry entry(const char* buyer, Outcome outcome, std::optional<long> total, i
     return made;
 }
 
-TEST(BookCsv, ReadsBackFieldForFieldWithATotalOfTheReceiptsThatExist) {
+TEST(BookCsv, ReadsBackFieldForFieldWithATotalOfTheReceiptsThatStand) {
     const std::vector<BookEntry> entries = {
         entry("山河文具行, 台北店", Outcome::issued, 2730, 7),
         entry("他說\"好\"", Outcome::printed, -60, 6),
@@ -45,6 +45,7 @@ TEST(BookCsv, ReadsBackFieldForFieldWithATotalOfTheReceiptsThatExist) {
         entry("沒開成", Outcome::failed, 999999, 5),
         entry("被中斷", Outcome::interrupted, 5, 4),
         entry("總額不明", Outcome::issued, std::nullopt, 3),
+        entry("打錯價格", Outcome::voided, 2000000000, 2),
     };
     std::vector<const BookEntry*> rows;
     for (const BookEntry& e : entries) {
@@ -54,7 +55,7 @@ TEST(BookCsv, ReadsBackFieldForFieldWithATotalOfTheReceiptsThatExist) {
     write_book_csv(temp / "一月.csv", rows);
 
     const Rows csv = testing::csv_rows(temp / "一月.csv");
-    ASSERT_EQ(csv.size(), 8u);
+    ASSERT_EQ(csv.size(), 9u);
     EXPECT_THAT(csv[0], ElementsAre("日期", "號碼", "買受人", "統一編號", "總額", "狀態", "PDF"));
     EXPECT_THAT(csv[1], ElementsAre("2026-01-07", "20260105-007", "山河文具行, 台北店", "24536806",
                                     "2730", "已開立", "/srv/收據/20260105-007-x.pdf"));
@@ -66,7 +67,10 @@ TEST(BookCsv, ReadsBackFieldForFieldWithATotalOfTheReceiptsThatExist) {
                 ElementsAre("2026-01-05", "", "沒開成", "24536806", "999999", "開立失敗", ""));
     EXPECT_EQ(csv[5][5], "已中斷");
     EXPECT_EQ(csv[6][4], "");
-    // The total adds up the receipts that exist: issued, printed, print failed.
+    // A voided receipt is listed with its number and total, and left out of the sum.
+    EXPECT_THAT(csv[7], ElementsAre("2026-01-02", "20260105-002", "打錯價格", "24536806",
+                                    "2000000000", "作廢", "/srv/收據/20260105-002-x.pdf"));
+    // The total adds up the receipts that stand: issued, printed, print failed.
     long sum = 0;
     for (std::size_t i = 1; i + 1 < csv.size(); ++i) {
         const std::string& outcome = csv[i][5];
@@ -75,7 +79,8 @@ TEST(BookCsv, ReadsBackFieldForFieldWithATotalOfTheReceiptsThatExist) {
             sum += std::stol(csv[i][4]);
         }
     }
-    EXPECT_THAT(csv[7], ElementsAre("合計", "", "", "", std::to_string(sum), "已開立 4 張", ""));
+    EXPECT_THAT(csv[8], ElementsAre("合計", "", "", "", std::to_string(sum),
+                                    "已開立 4 張，作廢 1 張不計", ""));
     EXPECT_EQ(sum, 2730 - 60 + 1000);
 }
 

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,15 @@ std::vector<BookCase> book_cases() {
               .dump(),
           line("a", "failed", {{"reason", "\"日\" 30 is out of range"}})},
          {{"a", Outcome::failed, "", "甲", "2026-01-08", ""}}},
+        {"AVoidedReceiptKeepsItsNumberAndStaysVoidedWhenPrintedAgain",
+         {received("a", "甲", 5, 1, 1), issued("a", 5, 1, "甲"),
+          line("a", "voided",
+               {{"reason", "單價打錯"}, {"pdf", "/srv/收據/20260105-001-甲-作廢.pdf"}}),
+          line("a", "printed", {{"job", 5}}), line("a", "print failed", {{"reason", "stopped"}}),
+          received("b", "乙", 5, 1, 2), line("b", "failed", {{"reason", "x"}}),
+          line("b", "voided", {{"reason", "a failed request has nothing to void"}})},
+         {{"b", Outcome::failed, "", "乙", "2026-01-05", "100"},
+          {"a", Outcome::voided, "20260105-001", "甲", "2026-01-05", "100"}}},
         {"LinesWithoutIdOrEventAndUnknownEventsArePassedOver",
          {R"({"time":"2026-01-05T09:00:00+0800","event":"received"})", R"({"id":"x"})",
           received("a", "甲", 5, 1, 1), issued("a", 5, 1, "甲"), line("a", "archived"), "", "   "},
@@ -185,6 +195,122 @@ TEST(ReceiptBook, KeepsReasonsPdfsAndWhichRequestIssuedWhichAgain) {
     EXPECT_EQ(book[0].reason, "the printer is stopped");
     EXPECT_EQ(book[0].pdf, fs::path(kFolder) / "20260105-001-甲.pdf");
 }
+
+TEST(ReceiptBook, AVoidedReceiptShowsItsReasonAndOnlyItsMarkedCopy) {
+    ScratchFolder temp;
+    const std::string marked = std::string(kFolder) + "/20260105-001-甲-作廢.pdf";
+    write_file(Journal(temp.path()).file(),
+               received("a", "甲", 5, 1, 1) + "\n" + issued("a", 5, 1, "甲") + "\n" +
+                   line("a", "voided", {{"reason", "買受人寫錯"}, {"pdf", marked}}) + "\n" +
+                   received("b", "乙", 5, 1, 2) + "\n" + issued("b", 5, 2, "乙") + "\n" +
+                   line("b", "voided", {{"reason", "no copy named"}}) + "\n");
+    const std::vector<BookEntry> book = read_receipt_book(temp.path(), [](const std::string&) {});
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[1].outcome, Outcome::voided);
+    EXPECT_EQ(book[1].void_reason, "買受人寫錯");
+    EXPECT_EQ(book[1].pdf, marked);
+    EXPECT_TRUE(has_receipt(book[1].outcome));
+    EXPECT_FALSE(counts_in_total(book[1].outcome));
+    // A "voided" line that names no marked copy: no PDF at all, never the unmarked one.
+    EXPECT_EQ(book[0].number, "20260105-002");
+    EXPECT_EQ(book[0].pdf, "");
+}
+
+// Which request of a family linked by "reissue_of" may be issued again, and what the others show.
+struct Replaced {
+    std::string id;
+    std::string replacement;
+    std::string replacement_number;
+    bool can_reissue;
+};
+
+struct ReissueCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<Replaced> entries;  // in the order received
+    std::string refusal;            // part of the refusal of the first entry, if any
+};
+
+std::string again(const std::string& id, const std::string& of, int number) {
+    Json line = Json::parse(received(id, "甲", 5, 1, number));
+    line["reissue_of"] = of;
+    return line.dump();
+}
+
+std::vector<ReissueCase> reissue_cases() {
+    const std::string voided = line(
+        "a", "voided", {{"reason", "單價打錯"}, {"pdf", "/srv/收據/20260105-001-甲-作廢.pdf"}});
+    return {
+        {"AFailedRequestIssuedAgainIsNotIssuedTwice",
+         {received("a", "甲", 5, 1, 1), line("a", "failed"), again("b", "a", 1),
+          issued("b", 5, 1, "甲")},
+         {{"a", "b", "20260105-001", false}, {"b", "", "", false}},
+         "was already issued again as 20260105-001"},
+        {"AVoidedReceiptIssuedAgainShowsItsNewNumber",
+         {received("a", "甲", 5, 1, 1), issued("a", 5, 1, "甲"), voided, again("b", "a", 2),
+          issued("b", 5, 2, "甲"), line("b", "printed", {{"job", 1}})},
+         {{"a", "b", "20260105-002", false}, {"b", "", "", false}},
+         "the receipt 20260105-001 was already issued again as 20260105-002"},
+        {"AVoidedReceiptNotYetIssuedAgainMayBe",
+         {received("a", "甲", 5, 1, 1), issued("a", 5, 1, "甲"), voided},
+         {{"a", "", "", true}},
+         ""},
+        {"AReissueThatFailedLeavesTheFamilyOpenUntilOneStands",
+         {received("a", "甲", 5, 1, 1), line("a", "failed"), again("b", "a", 1),
+          line("b", "failed")},
+         {{"a", "", "", true}, {"b", "", "", true}},
+         ""},
+        {"AReissueOfAReissueStandsForTheWholeFamily",
+         {received("a", "甲", 5, 1, 1), line("a", "failed"), again("b", "a", 1),
+          line("b", "failed"), again("c", "b", 1), issued("c", 5, 1, "甲")},
+         {{"a", "c", "20260105-001", false},
+          {"b", "c", "20260105-001", false},
+          {"c", "", "", false}},
+         "as 20260105-001"},
+        {"AReissueBeingIssuedBlocksASecond",
+         {received("a", "甲", 5, 1, 1), line("a", "interrupted"), again("b", "a", 1)},
+         {{"a", "b", "", false}, {"b", "", "", false}},
+         "is being issued again now (request b)"},
+        {"AnIssuedReceiptIsVoidedBeforeItIsIssuedAgain",
+         {received("a", "甲", 5, 1, 1), issued("a", 5, 1, "甲")},
+         {{"a", "", "", false}},
+         "void it first"},
+        {"LinksInACircleDoNotHoldTheReader",
+         {again("a", "b", 1), line("a", "failed"), again("b", "a", 1), line("b", "failed")},
+         {{"a", "", "", true}, {"b", "", "", true}},
+         ""},
+    };
+}
+
+class ReissueCases : public ::testing::TestWithParam<ReissueCase> {};
+
+TEST_P(ReissueCases, AContentIsIssuedAgainOnlyWhileNoneOfItsRequestsStands) {
+    const ReissueCase& c = GetParam();
+    ScratchFolder temp;
+    std::string journal;
+    for (const std::string& text : c.lines) {
+        journal += text + "\n";
+    }
+    write_file(Journal(temp.path()).file(), journal);
+    const std::vector<BookEntry> book = read_receipt_book(temp.path(), [](const std::string&) {});
+    ASSERT_EQ(book.size(), c.entries.size());
+    for (const Replaced& want : c.entries) {
+        SCOPED_TRACE(want.id);
+        const auto entry = std::find_if(book.begin(), book.end(),
+                                        [&](const BookEntry& e) { return e.id == want.id; });
+        ASSERT_NE(entry, book.end());
+        EXPECT_EQ(entry->replacement, want.replacement);
+        EXPECT_EQ(entry->replacement_number, want.replacement_number);
+        EXPECT_EQ(can_reissue(*entry), want.can_reissue);
+        EXPECT_EQ(reissue_refusal(*entry).empty(), want.can_reissue);
+        if (want.id == c.entries.front().id && !c.refusal.empty()) {
+            EXPECT_THAT(reissue_refusal(*entry), HasSubstr(c.refusal));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ReissueCases, ::testing::ValuesIn(reissue_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReceiptBook, TotalsAreExactAndUnknownWhenTheItemsCannotBeRead) {
     ScratchFolder temp;

@@ -59,11 +59,16 @@ class RecordingDesktop : public BookDesktop {
         questions.push_back(question);
         return answer;
     }
+    std::optional<QString> ask_text(QWidget*, const QString& title, const QString&) override {
+        questions.push_back(title);
+        return text;
+    }
 
     std::vector<fs::path> files, folders, suggestions;
     std::optional<fs::path> csv_file;
     std::vector<QString> questions;
     bool answer = false;
+    std::optional<QString> text;  // the answer to ask_text; nullopt: cancelled
 };
 
 class ReceiptBookWindowTest : public ::testing::Test {
@@ -76,6 +81,29 @@ class ReceiptBookWindowTest : public ::testing::Test {
     }
 
     fs::path folder() const { return temp_ / "收據"; }
+
+    // A reissue that journals what the issuer would, as receipt `number` of its date; each call
+    // is recorded in `reissued`.
+    ReceiptBookWindow::Reissue journalling_reissue(
+        std::vector<std::pair<channels::ReceiptRequest, std::string>>& reissued,
+        const std::string& pdf_name) {
+        return [this, &reissued, pdf_name](const channels::ReceiptRequest& request,
+                                           const std::string& original) {
+            reissued.emplace_back(request, original);
+            const std::string id = "again-" + std::to_string(reissued.size());
+            const Journal journal(folder());
+            journal.append({{"id", id},
+                            {"event", "received"},
+                            {"request", request_to_json(request)},
+                            {"reissue_of", original}});
+            const fs::path pdf = folder() / pdf_name;
+            journal.append({{"id", id}, {"event", "issued"}, {"pdf", pdf.string()}});
+            IssuedReceipt issued;
+            issued.id = id;
+            issued.pdf = pdf;
+            return issued;
+        };
+    }
 
     void open(ReceiptBookWindow::Reissue reissue = {}) {
         if (!reissue) {
@@ -104,10 +132,11 @@ class ReceiptBookWindowTest : public ::testing::Test {
     QString cell(int row, int column) {
         return table()->model()->index(row, column).data().toString();
     }
+    // Selects the row of `buyer` whose 狀態 starts with `outcome`.
     void select_row_of(const QString& buyer, const QString& outcome) {
         for (int row = 0; row < rows(); ++row) {
             if (cell(row, ReceiptBookModel::kBuyer) == buyer &&
-                cell(row, ReceiptBookModel::kOutcome) == outcome) {
+                cell(row, ReceiptBookModel::kOutcome).startsWith(outcome)) {
                 table()->selectRow(row);
                 return;
             }
@@ -209,20 +238,9 @@ TEST_F(ReceiptBookWindowTest, ReprintReachesThePrinterAndTheTableSaysSo) {
     EXPECT_EQ(cell(2, ReceiptBookModel::kNumber), "20260105-001");
 }
 
-TEST_F(ReceiptBookWindowTest, ReissueAsksFirstAndHandsOverTheJournalledRequest) {
+TEST_F(ReceiptBookWindowTest, ReissueAsksFirstAndHandsOverTheJournalledRequestOnce) {
     std::vector<std::pair<channels::ReceiptRequest, std::string>> reissued;
-    open([&](const channels::ReceiptRequest& request, const std::string& original) {
-        reissued.emplace_back(request, original);
-        // What the issuer journals for it.
-        const Journal journal(folder());
-        journal.append({{"id", "again"},
-                        {"event", "received"},
-                        {"request", request_to_json(request)},
-                        {"reissue_of", original}});
-        const fs::path pdf = folder() / "20260107-001-山河文具行.pdf";
-        journal.append({{"id", "again"}, {"event", "issued"}, {"pdf", pdf.string()}});
-        return IssuedReceipt{"again", {}, pdf};
-    });
+    open(journalling_reissue(reissued, "20260107-001-山河文具行.pdf"));
     select_row_of("山河文具行", "開立失敗");
 
     desktop_.answer = false;  // 否: nothing happens
@@ -244,11 +262,122 @@ TEST_F(ReceiptBookWindowTest, ReissueAsksFirstAndHandsOverTheJournalledRequest) 
     const QModelIndexList selected = table()->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(cell(selected[0].row(), ReceiptBookModel::kNumber), "20260107-001");
+    // The failed request shows the number it became and is not issued a second time, also in a
+    // book opened afresh.
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "after the reissue" : "in a book opened again");
+        if (opening == 1) {
+            open(journalling_reissue(reissued, "20260107-002-山河文具行.pdf"));
+        }
+        select_row_of("山河文具行", "開立失敗");
+        const QModelIndexList failed = table()->selectionModel()->selectedRows();
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(cell(failed[0].row(), ReceiptBookModel::kOutcome),
+                  "開立失敗（已重開為 20260107-001）");
+        EXPECT_FALSE(find<QPushButton>("reissue")->isEnabled());
+        QTest::mouseClick(find<QPushButton>("reissue"), Qt::LeftButton);
+        EXPECT_FALSE(book_->busy());
+    }
+    EXPECT_EQ(reissued.size(), 1u);
+    EXPECT_EQ(desktop_.questions.size(), 2u);
+}
+
+// Another program issues the failed request again while this book still offers it: the book
+// looks at the journal as it stands before issuing, and issues nothing.
+TEST_F(ReceiptBookWindowTest, ReissueRefusesWhatAnotherProgramIssuedAgainMeanwhile) {
+    std::vector<std::pair<channels::ReceiptRequest, std::string>> reissued;
+    open(journalling_reissue(reissued, "20260107-002-山河文具行.pdf"));
     select_row_of("山河文具行", "開立失敗");
-    desktop_.answer = false;
+    ASSERT_TRUE(find<QPushButton>("reissue")->isEnabled());
+    std::vector<std::pair<channels::ReceiptRequest, std::string>> elsewhere;
+    journalling_reissue(elsewhere, "20260107-001-山河文具行.pdf")(
+        *journalled_request(folder(), ids_[2], [](const std::string&) {}), ids_[2]);
+    desktop_.answer = true;
     QTest::mouseClick(find<QPushButton>("reissue"), Qt::LeftButton);
-    ASSERT_EQ(desktop_.questions.size(), 3u);
-    EXPECT_THAT(desktop_.questions[2].toStdString(), HasSubstr("已經重新開立過"));
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    EXPECT_TRUE(reissued.empty());
+    EXPECT_THAT(status().toStdString(), HasSubstr("已重新開立為 20260107-001"));
+}
+
+TEST_F(ReceiptBookWindowTest, VoidAsksWhyMarksTheReceiptLeavesItOutOfTheTotalAndReprintsTheMark) {
+    const PrivateCups& cups = testing::private_cups();
+    cups.clear_printed();
+    open();
+    select_row_of("山河文具行", "已開立");
+    ASSERT_TRUE(find<QPushButton>("void")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("reissue")->isEnabled());  // it stands: void it first
+
+    desktop_.text.reset();  // cancelled: nothing happens
+    QTest::mouseClick(find<QPushButton>("void"), Qt::LeftButton);
+    desktop_.text = "  ";  // no reason: refused
+    QTest::mouseClick(find<QPushButton>("void"), Qt::LeftButton);
+    EXPECT_FALSE(book_->busy());
+    EXPECT_THAT(status().toStdString(), HasSubstr("請填寫作廢原因"));
+    EXPECT_EQ(desktop_.questions.size(), 2u);
+
+    desktop_.text = "單價打錯";
+    QTest::mouseClick(find<QPushButton>("void"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    EXPECT_THAT(status().toStdString(), HasSubstr("已作廢 20260105-001"));
+    const fs::path original = folder() / "20260105-001-山河文具行.pdf";
+    const fs::path marked = folder() / "20260105-001-山河文具行-作廢.pdf";
+    ASSERT_TRUE(fs::exists(marked));
+    EXPECT_TRUE(fs::exists(original));  // kept as it was
+    const std::string marked_text = kestrune::testing::pdf_text(marked);
+    EXPECT_THAT(marked_text, HasSubstr("作廢"));
+    EXPECT_THAT(marked_text, HasSubstr("山河文具行"));
+    EXPECT_THAT(kestrune::testing::pdf_text(original), ::testing::Not(HasSubstr("作廢")));
+
+    // The row says so; the total leaves it out but counts it apart.
+    select_row_of("山河文具行", "作廢");
+    const QModelIndexList voided = table()->selectionModel()->selectedRows();
+    ASSERT_EQ(voided.size(), 1);
+    EXPECT_EQ(cell(voided[0].row(), ReceiptBookModel::kOutcome), "作廢：單價打錯");
+    EXPECT_EQ(cell(voided[0].row(), ReceiptBookModel::kNumber), "20260105-001");
+    QTRY_COMPARE(find<QLabel>("summary")->text(),
+                 QString("顯示 3 筆，收據 1 張，合計 1,200 元（作廢 1 張不計）"));
+    // Not voided twice; issued again only on purpose.
+    EXPECT_FALSE(find<QPushButton>("void")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("void_reissue")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("reissue")->isEnabled());
+
+    // 開啟 PDF and 重印 reach the marked copy, never the unmarked one.
+    QTest::mouseClick(find<QPushButton>("open_pdf"), Qt::LeftButton);
+    ASSERT_EQ(desktop_.files.size(), 1u);
+    EXPECT_EQ(desktop_.files[0], marked);
+    QTest::mouseClick(find<QPushButton>("reprint"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    const std::string printed = cups.wait_for_print(PrivateCups::kPrinter);
+    EXPECT_THAT(printed, HasSubstr("作廢"));
+    EXPECT_THAT(printed, HasSubstr("山河文具行"));
+    EXPECT_EQ(cell(voided[0].row(), ReceiptBookModel::kOutcome), "作廢：單價打錯");
+}
+
+TEST_F(ReceiptBookWindowTest, VoidAndReissueIssuesTheContentOnceUnderANewNumber) {
+    std::vector<std::pair<channels::ReceiptRequest, std::string>> reissued;
+    open(journalling_reissue(reissued, "20260106-002-海角書局.pdf"));
+    select_row_of("海角書局", "已開立");
+    desktop_.text = "買受人寫錯";
+    QTest::mouseClick(find<QPushButton>("void_reissue"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    QTRY_COMPARE(rows(), 4);
+    ASSERT_EQ(reissued.size(), 1u);
+    EXPECT_EQ(reissued[0].second, ids_[1]);
+    EXPECT_EQ(std::get<std::string>(reissued[0].first.at("買受人")), "海角書局");
+    EXPECT_THAT(status().toStdString(), HasSubstr("已作廢 20260106-001"));
+    EXPECT_THAT(status().toStdString(), HasSubstr("已重新開立"));
+    EXPECT_TRUE(fs::exists(folder() / "20260106-001-海角書局-作廢.pdf"));
+
+    select_row_of("海角書局", "作廢");
+    const QModelIndexList voided = table()->selectionModel()->selectedRows();
+    ASSERT_EQ(voided.size(), 1);
+    EXPECT_EQ(cell(voided[0].row(), ReceiptBookModel::kOutcome),
+              "作廢：買受人寫錯（已重開為 20260106-002）");
+    EXPECT_FALSE(find<QPushButton>("reissue")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("void")->isEnabled());
+    // The new receipt counts; the voided one does not.
+    QTRY_COMPARE(find<QLabel>("summary")->text(),
+                 QString("顯示 4 筆，收據 2 張，合計 1,500 元（作廢 1 張不計）"));
 }
 
 TEST_F(ReceiptBookWindowTest, FollowsTheJournalAsOthersAppendToIt) {
