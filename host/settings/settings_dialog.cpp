@@ -1,8 +1,10 @@
 #include "host/settings/settings_dialog.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -102,6 +104,28 @@ SettingsDialog::SettingsDialog(SettingsContext context, bool first_start, QWidge
     const SettingsValues values = read_settings_values(context_.settings_file);
     for (SettingsGroup* group : groups_) {
         group->show_values(values);
+    }
+    // Connected after the groups' own handlers, so it sees what they made of the change.
+    for (SettingsGroup* group : groups_) {
+        for (auto* field : group->findChildren<QLineEdit*>()) {
+            connect(field, &QLineEdit::textChanged, this, [this] { check_again(); });
+        }
+        for (auto* button : group->findChildren<QAbstractButton*>()) {
+            connect(button, &QAbstractButton::clicked, this, [this] { check_again(); });
+        }
+    }
+}
+
+void SettingsDialog::check_again() {
+    if (status_->isHidden()) {
+        return;
+    }
+    bool usable = true;
+    for (SettingsGroup* group : groups_) {
+        usable = group->check() && usable;
+    }
+    if (usable) {
+        show_problem(status_, "");
     }
 }
 

@@ -96,6 +96,9 @@ class SettingsDialog : public QDialog {
 
   private:
     void add_group(SettingsGroup* group);
+    // After a save refused for a problem: checks again when a field or button changed something,
+    // and takes the refusal away once every group can be saved.
+    void check_again();
 
     SettingsContext context_;
     std::vector<SettingsGroup*> groups_;

@@ -160,7 +160,14 @@ TEST_F(SettingsDialogTest, ABadNumberIsShownAndKeptOutOfTheFile) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_THAT(note("設定_狀態").toStdString(), HasSubstr("還沒有儲存"));
     EXPECT_EQ(read_settings_values(ini), before);  // nothing written, not even the good name
-    type("統一編號", "");                          // no number at all is allowed
+    auto* number = find<QLineEdit>("統一編號");
+    number->setFocus();
+    number->end(false);
+    QTest::keyClick(number, Qt::Key_Backspace);  // 0459525: still no number
+    EXPECT_THAT(note("設定_狀態").toStdString(), HasSubstr("還沒有儲存"));
+    number->selectAll();
+    QTest::keyClick(number, Qt::Key_Backspace);  // no number at all is allowed
+    EXPECT_EQ(note("設定_狀態"), "") << "the refusal goes once the field is fixed";
     click("儲存");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(read_settings_values(ini).seller, (SellerDetails{"新店名", "", "", ""}));
