@@ -433,7 +433,7 @@ TEST_F(ServiceTest, AnOfficeThatFinishesAfterItsCallerGaveUpWritesNothingIntoThe
     EXPECT_TRUE(eventually([&] { return count(service_log(), "converted a document") == 2; }, 60s))
         << service_log();
 
-    EXPECT_EQ(read_file(late.path()), "") << "the office wrote into the caller's file late";
+    EXPECT_EQ(fs::file_size(late.path()), 0u) << "the office wrote into the caller's file late";
 }
 
 }  // namespace
