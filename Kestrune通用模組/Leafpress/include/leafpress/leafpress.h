@@ -108,10 +108,10 @@ class Leafpress {
     // `output_pdf`, for a caller that makes its file atomic itself (the temporary file of a
     // kestrune::PendingFile, committed with others): the PDF's bytes fill the file from its
     // start and the file is cut to their length; the descriptor's offset is left alone, the
-    // descriptor stays open and the caller's, and the file is not flushed (the caller's commit
-    // does that). The same input checks, office, service and keep_active as convert.
-    // REQUIRES: `output_pdf` is a regular file open for reading and writing (O_RDWR), which
-    // nothing else writes meanwhile.
+    // descriptor stays open and the caller's, and the file is not necessarily flushed (the
+    // caller's commit does that). The same input checks, office, service and keep_active as
+    // convert. `output_pdf` must be a regular file open for reading and writing (O_RDWR;
+    // anything else is refused, see below), which nothing else writes meanwhile.
     //
     // Throws ConversionError as convert does, and when `output_pdf` is not a regular file open
     // for reading and writing, or cannot be written. On failure the file may hold part of a PDF:
