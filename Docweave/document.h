@@ -331,10 +331,17 @@ class Docweave::Document {
     // (and names) its files itself. Errors: DocweaveError when there is no converter or the copy
     // cannot be made; the converter's leafpress::ConversionError passes through unchanged.
     void convert_to_pdf(const std::filesystem::path& docx, const std::filesystem::path& pdf);
+    // The same into the file open at the descriptor `pdf`, which the caller owns and makes atomic
+    // itself (the temporary file of its kestrune::PendingFile): leafpress::Leafpress::convert_into,
+    // with its requirements and its promise that nothing writes into the file after this returns
+    // or throws. On failure the caller discards the file.
+    void convert_to_pdf(const std::filesystem::path& docx, int pdf);
 
   private:
     std::ostream* messages_;  // never null; see "Messages" above
 
+    // The PDF converter; throws DocweaveError when leafpress is empty.
+    leafpress::Leafpress& converter();
     // The open document; throws DocweaveError naming `operation` when none is open.
     wordml::WordDocument& open_document(std::string_view operation);
 

@@ -5,7 +5,8 @@
 // ".docx" / ".pdf", glued as plain text (save_path ends with its separator); a "C:/..." text is
 // mapped to this machine's folder only where the file is written, while the message prints the
 // text as glued. The save is atomic (the package layer writes beside the target and renames)
-// and so is the converter's PDF, so a failure never leaves a half-written file; it does leave
+// and so is the converter's PDF (Leafpress's own pending file), so a failure never leaves a
+// half-written file; it does leave
 // what earlier steps completed (a converter failure keeps the Word file even when `docx` is
 // false, so the caller still has the document).
 //
@@ -32,28 +33,39 @@ namespace {
 
 constexpr std::string_view kLeftOut = "PDF: left out of the office's copy: ";
 
-// The cleaned copy of `docx` for the office, beside it under a hidden temporary name (removed
-// when the returned file goes; never committed); nullopt when nothing needed cleaning, so the
-// office may take `docx` itself. Each thing left out is one line on `messages`.
-std::optional<kestrune::PendingFile> cleaned_copy(const std::filesystem::path& docx,
-                                                  std::ostream& messages) {
-    Package package = Package::open(docx);
-    const std::vector<std::string> removed = strip_for_office(package);
-    if (removed.empty()) {
-        return std::nullopt;
+// The file the office is given for `docx`: with `clean`, a cleaned copy beside it under a
+// hidden temporary name (removed when this goes; never committed), unless nothing needed
+// cleaning; else `docx` itself. Each thing left out is one line on `messages`.
+class OfficeInput {
+  public:
+    OfficeInput(const std::filesystem::path& docx, bool clean, std::ostream& messages)
+        : docx_(docx) {
+        if (!clean) {
+            return;
+        }
+        Package package = Package::open(docx);
+        const std::vector<std::string> removed = strip_for_office(package);
+        if (removed.empty()) {
+            return;
+        }
+        for (const std::string& line : removed) {
+            messages << kLeftOut << line << std::endl;
+        }
+        try {
+            copy_.emplace(docx);
+            copy_->write(package.archive_bytes());
+        } catch (const std::system_error& error) {
+            throw DocweaveError("output: cannot write the copy for the PDF converter: " +
+                                std::string(error.what()));
+        }
     }
-    for (const std::string& line : removed) {
-        messages << kLeftOut << line << std::endl;
-    }
-    try {
-        kestrune::PendingFile copy(docx);
-        copy.write(package.archive_bytes());
-        return copy;
-    } catch (const std::system_error& error) {
-        throw DocweaveError("output: cannot write the copy for the PDF converter: " +
-                            std::string(error.what()));
-    }
-}
+
+    const std::filesystem::path& path() const { return copy_ ? copy_->path() : docx_; }
+
+  private:
+    std::filesystem::path docx_;
+    std::optional<kestrune::PendingFile> copy_;
+};
 
 }  // namespace
 
@@ -89,13 +101,23 @@ std::string Docweave::Document::word_file_bytes() {
     return open_document("word_file_bytes").archive_bytes();
 }
 
-void Docweave::Document::convert_to_pdf(const std::filesystem::path& docx,
-                                        const std::filesystem::path& pdf) {
+leafpress::Leafpress& Docweave::Document::converter() {
     if (!leafpress) {
         throw DocweaveError("output: the Document has no PDF converter (leafpress is empty)");
     }
-    const auto copy = clean_pdf_copy ? cleaned_copy(docx, *messages_) : std::nullopt;
-    leafpress->convert(copy ? copy->path() : docx, pdf, /*keep_active=*/true);
+    return *leafpress;
+}
+
+void Docweave::Document::convert_to_pdf(const std::filesystem::path& docx,
+                                        const std::filesystem::path& pdf) {
+    leafpress::Leafpress& office = converter();
+    office.convert(OfficeInput(docx, clean_pdf_copy, *messages_).path(), pdf, /*keep_active=*/true);
+}
+
+void Docweave::Document::convert_to_pdf(const std::filesystem::path& docx, int pdf) {
+    leafpress::Leafpress& office = converter();
+    office.convert_into(OfficeInput(docx, clean_pdf_copy, *messages_).path(), pdf,
+                        /*keep_active=*/true);
 }
 
 }  // namespace docweave

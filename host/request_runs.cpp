@@ -38,18 +38,24 @@ std::optional<std::string> file_text(const fs::path& file) {
     return text.str();
 }
 
-// The request in `text`, checked as the issuer will check it, and refused without items unless
-// it says "allow_empty": true; nullopt with `problem` when it is not a request.
-std::optional<channels::ReceiptRequest> read_request(std::string_view text, std::string& problem) {
+// The request in `text`, read once as the issuer reads it (and handed to it so), and refused
+// without items unless it says "allow_empty": true; nullopt with `problem` when it is not a
+// request.
+std::optional<ReadRequest> read_request_text(std::string_view text, std::string& problem) {
     try {
-        CommandRequest command = parse_command_request_json(text);
+        const CommandRequest command = parse_command_request_json(text);
+        ReadRequest read(command.request);
+        if (!read.content) {
+            problem = read.fault;
+            return std::nullopt;
+        }
         // Refused here, before anything is written.
-        if (read_receipt_content(command.request).items.empty() && !command.allow_empty) {
+        if (read.content->items.empty() && !command.allow_empty) {
             throw RequestError("品名", std::string("the request has no items; a receipt of NT$0 is "
                                                    "issued only when the request says \"") +
                                            kAllowEmpty + "\": true");
         }
-        return std::move(command.request);
+        return read;
     } catch (const RequestError& error) {
         problem = error.what();
     } catch (const std::invalid_argument& error) {
@@ -58,11 +64,11 @@ std::optional<channels::ReceiptRequest> read_request(std::string_view text, std:
     return std::nullopt;
 }
 
-// Issues `request` and prints it when the settings say so. What the engine tells goes to the
+// Issues `read` and prints it when the settings say so. What the engine tells goes to the
 // issuer's log, never to standard output, which carries only what a script reads.
 IssuedReceipt issue_and_print(ReceiptIssuer& issuer, ReceiptPrinter& printer,
-                              const channels::ReceiptRequest& request) {
-    IssuedReceipt issued = issuer.issue(request);
+                              const ReadRequest& read) {
+    IssuedReceipt issued = issuer.issue(read);
     printer.after_issue(issued);
     return issued;
 }
@@ -150,9 +156,9 @@ class Run {
     void issue(nlohmann::ordered_json where, const std::string& name,
                const std::optional<std::string>& text, std::string problem = {}) {
         ++done_;
-        std::optional<channels::ReceiptRequest> request;
+        std::optional<ReadRequest> request;
         if (text) {
-            request = read_request(*text, problem);
+            request = read_request_text(*text, problem);
         }
         if (!request) {
             say("kestrune-receipt: malformed request " + name + ": " + problem);
@@ -235,7 +241,7 @@ int issue_request_file(const fs::path& file, ReceiptIssuer& issuer, ReceiptPrint
         return 2;
     }
     std::string problem;
-    const std::optional<channels::ReceiptRequest> request = read_request(*text, problem);
+    const std::optional<ReadRequest> request = read_request_text(*text, problem);
     if (!request) {
         std::cerr << "kestrune-receipt: malformed request " << file << ": " << problem << std::endl;
         return 2;

@@ -13,6 +13,7 @@
 #include <leafpress/leafpress.h>
 
 #include "Docweave/docweave.h"
+#include "common/pending_file.h"
 #include "table_output_support.h"
 
 namespace docweave {
@@ -168,6 +169,37 @@ TEST_F(OutputTest, ConverterFailureKeepsTheWordFileEvenWhenItWasToBeRemoved) {
     EXPECT_THROW(document.output("收據", true, false), leafpress::ConversionError);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(folder.names(), Files{"收據.docx"});
+}
+
+// A caller that makes its PDF atomic itself hands the converter its own pending file: the PDF
+// is in it when convert_to_pdf returns; a failed conversion leaves that file to the caller, who
+// discards it, and nothing else in the folder.
+TEST_F(OutputTest, ConvertsIntoTheCallersOwnPendingFile) {
+    document.set_word_version_path("專利", testing::grid_template().string());
+    document.open_version("專利");
+    const fs::path docx = folder.path() / "專利.docx";
+    std::ofstream(docx, std::ios::binary) << document.word_file_bytes();
+    {
+        kestrune::PendingFile pdf(folder.path() / "專利.pdf");
+        document.convert_to_pdf(docx, pdf.descriptor());
+        pdf.commit();
+    }
+    EXPECT_NE(testing::pdf_text(folder.path() / "專利.pdf").find("專利摘要彙編"),
+              std::string::npos);
+    EXPECT_EQ(folder.names(), (Files{"專利.docx", "專利.pdf"}));
+
+    leafpress::Options no_office;  // its own office, which cannot start
+    no_office.shared_service = false;
+    no_office.helper = folder.path() / "no-such-office-helper";
+    document.leafpress = std::make_shared<leafpress::Leafpress>(no_office);
+    {
+        kestrune::PendingFile pdf(folder.path() / "第二.pdf");
+        EXPECT_THROW(document.convert_to_pdf(docx, pdf.descriptor()), leafpress::ConversionError);
+    }
+    EXPECT_EQ(folder.names(), (Files{"專利.docx", "專利.pdf"}));
+
+    document.leafpress.reset();
+    EXPECT_THROW(document.convert_to_pdf(docx, 0), DocweaveError);
 }
 
 // Every message of the engine goes to the sink the Document was made with, none to std::cout:

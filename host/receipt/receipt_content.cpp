@@ -113,20 +113,17 @@ ReceiptContent read_receipt_content(const ReceiptRequest& request) {
     return content;
 }
 
-ReadRequest read_request(const ReceiptRequest& request) {
-    ReadRequest read;
-    read.as_sent = request_to_json(request);
+ReadRequest::ReadRequest(const ReceiptRequest& request) : as_sent(request_to_json(request)) {
     try {
-        read.output_folder = request.get<std::string>("存檔路徑");
+        output_folder = request.get<std::string>("存檔路徑");
     } catch (const std::exception&) {
         // Missing or not a text: read_receipt_content below says so.
     }
     try {
-        read.content = read_receipt_content(request);
-    } catch (const RequestError& fault) {
-        read.fault = fault.what();
+        content = read_receipt_content(request);
+    } catch (const RequestError& error) {
+        fault = error.what();
     }
-    return read;
 }
 
 }  // namespace kestrune::receipt

@@ -19,8 +19,10 @@ namespace kestrune::receipt {
 // The item table of the receipt has this many lines.
 inline constexpr std::size_t kItemLines = 7;
 
+// Texts from the request are kept as they are cleaned (receipt_text.h clean_text): characters,
+// which the document, the file name and the widths take without decoding them again.
 struct ReceiptItem {
-    std::string name;  // cleaned
+    std::u32string name;  // cleaned
     mpz_class quantity;
     mpz_class unit_price;
     mpz_class amount;  // quantity x unit_price
@@ -28,8 +30,8 @@ struct ReceiptItem {
 
 struct ReceiptContent {
     std::string version;             // "版本", as sent
-    std::string buyer;               // cleaned
-    std::string buyer_number;        // cleaned
+    std::u32string buyer;            // cleaned
+    std::u32string buyer_number;     // cleaned
     std::vector<ReceiptItem> items;  // at most kItemLines
     mpz_class total;                 // sum of the amounts, any size and sign
     std::string output_folder;       // "存檔路徑", as sent (a Windows path)
@@ -46,15 +48,19 @@ struct ReceiptContent {
 // than the thirteen are refused.
 ReceiptContent read_receipt_content(const channels::ReceiptRequest& request);
 
-// A receipt request as the issuer reads it, once, before it holds any folder: the request as
-// sent (the journal keeps it so, for the book and a reissue), the folder it names, and what its
-// receipt says or why it cannot be issued.
+// A receipt request read once, before the issuer holds any folder: the request as sent (the
+// journal keeps it so, for the book and a reissue), the folder it names, and what its receipt
+// says or why it cannot be issued. A caller that looks at the content before it issues (the
+// command line's check for items) reads the request into one and hands that on; implicit, so a
+// request as sent may be handed to ReceiptIssuer::issue, which then reads it here. Never throws
+// for the request's contents (they go to `fault`).
 struct ReadRequest {
+    ReadRequest(const channels::ReceiptRequest& request);
+
     nlohmann::ordered_json as_sent;         // request_to_json (request_json.h)
     std::string output_folder;              // "存檔路徑" when it is a text, else ""
     std::optional<ReceiptContent> content;  // read_receipt_content; absent when it threw
     std::string fault;                      // then its reason (RequestError's text)
 };
-ReadRequest read_request(const channels::ReceiptRequest& request);
 
 }  // namespace kestrune::receipt

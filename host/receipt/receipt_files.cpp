@@ -54,10 +54,10 @@ unsigned long long running_number(std::string_view file_name, std::string_view p
 
 }  // namespace
 
-std::string file_name_part(std::string_view buyer) {
+std::string file_name_part(std::u32string_view buyer) {
     std::u32string part;
     bool blank_pending = false;
-    for (const char32_t c : decode_utf8(buyer)) {
+    for (const char32_t c : buyer) {
         if (is_left_out(c)) {
             continue;
         }
@@ -102,7 +102,7 @@ std::string file_name_part(std::string_view buyer) {
 }
 
 ReceiptFiles next_receipt_files(const fs::path& folder, std::chrono::year_month_day date,
-                                std::string_view buyer) {
+                                std::u32string_view buyer) {
     const std::string prefix = date_prefix(date);
     unsigned long long highest = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {

@@ -16,13 +16,13 @@
 
 namespace kestrune::receipt {
 
-// The buyer's name, a cleaned text (receipt_text.h clean_text), as a file name part: tab, line
-// feed, carriage return and the bidirectional overrides and isolates (U+202A-U+202E,
-// U+2066-U+2069, which make a name like "王\u202Efdp.exe" show reversed in file managers) dropped;
-// path separators and the characters Windows refuses (/ \ : * ? " < > |) and every run of two or
-// more dots become "_"; runs of white space become one blank; blanks and dots at either end
-// removed; at most 40 characters. May be empty.
-std::string file_name_part(std::string_view buyer);
+// The buyer's name, a cleaned text as its characters (receipt_text.h clean_text), as a file name
+// part in UTF-8: tab, line feed, carriage return and the bidirectional overrides and isolates
+// (U+202A-U+202E, U+2066-U+2069, which make a name like "王\u202Efdp.exe" show reversed in file
+// managers) dropped; path separators and the characters Windows refuses (/ \ : * ? " < > |) and
+// every run of two or more dots become "_"; runs of white space become one blank; blanks and dots
+// at either end removed; at most 40 characters. May be empty.
+std::string file_name_part(std::u32string_view buyer);
 
 // The two files of one receipt.
 struct ReceiptFiles {
@@ -34,11 +34,12 @@ struct ReceiptFiles {
     std::filesystem::path pdf() const { return folder / (base_name + ".pdf"); }
 };
 
-// The files of the next receipt of `date` for `buyer` in `folder`. Throws
+// The files of the next receipt of `date` for `buyer` (cleaned, as file_name_part takes it) in
+// `folder`. Throws
 // std::filesystem::filesystem_error when the folder cannot be read.
 // REQUIRES: the caller holds the folder (ReceiptFolder) until the files are committed.
 ReceiptFiles next_receipt_files(const std::filesystem::path& folder,
-                                std::chrono::year_month_day date, std::string_view buyer);
+                                std::chrono::year_month_day date, std::u32string_view buyer);
 
 // True for the name of a receipt file: "<8 digits>-<digits>" + ".docx" or ".pdf", or
 // "<8 digits>-<digits>-<anything>" + ".docx" or ".pdf".

@@ -9,6 +9,7 @@
 #include "common/drive_path.h"
 #include "common/file_kind.h"
 #include "common/pending_file.h"
+#include "common/utf8.h"
 #include "host/platform/pause_points.h"
 #include "host/receipt/failure.h"
 #include "host/receipt/journal.h"
@@ -96,9 +97,7 @@ void ReceiptIssuer::journal(const fs::path& folder, const nlohmann::ordered_json
     }
 }
 
-IssuedReceipt ReceiptIssuer::issue(const channels::ReceiptRequest& request,
-                                   const std::string& reissue_of) {
-    const ReadRequest read = read_request(request);
+IssuedReceipt ReceiptIssuer::issue(const ReadRequest& read, const std::string& reissue_of) {
     std::optional<std::string> folder_fault;
     fs::path folder;
     try {
@@ -177,16 +176,20 @@ IssuedReceipt ReceiptIssuer::write_receipt(const ReadRequest& read, const fs::pa
         throw ReceiptFailure(FailureKind::template_unreadable, failure.what());
     }
 
-    // The two files take their final names together, here; Docweave gives the Word file's bytes.
+    // The two files take their final names together, here, and only here: Docweave gives the
+    // Word file's bytes and the converter fills the PDF's pending file through its descriptor.
+    // A conversion that fails leaves that file unnamed, removed with `pdf`; nothing writes into
+    // it once the conversion has returned (Leafpress::convert_into), so the committed PDF is the
+    // one converted.
     PendingFile docx(files.docx());
     PendingFile pdf(files.pdf());
     docx.write(document_.word_file_bytes());
     pause_point("docx");
-    document_.convert_to_pdf(docx.path(), pdf.path());
+    document_.convert_to_pdf(docx.path(), pdf.descriptor());
     pause_point("pdf");
     PendingFile::commit_all({&docx, &pdf}, Existing::refuse);
     pause_point("committed");
-    return {{}, files.docx(), files.pdf(), files.number, content.buyer, content.total};
+    return {{}, files.docx(), files.pdf(), files.number, encode_utf8(content.buyer), content.total};
 }
 
 fs::path receipt_book_folder(const ReceiptSettings& settings) {

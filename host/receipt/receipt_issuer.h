@@ -27,12 +27,11 @@
 #include "host/platform/log_stream.h"
 #include "host/receipt/failure.h"
 #include "host/receipt/issued_receipt.h"
+#include "host/receipt/receipt_content.h"
 #include "host/receipt/receipt_settings.h"
 #include "model/request_model.h"
 
 namespace kestrune::receipt {
-
-struct ReadRequest;  // receipt_content.h
 
 class ReceiptIssuer {
   public:
@@ -43,14 +42,13 @@ class ReceiptIssuer {
     ReceiptIssuer(const ReceiptIssuer&) = delete;
     ReceiptIssuer& operator=(const ReceiptIssuer&) = delete;
 
-    // Issues one receipt (see above) and returns its two files. Throws ReceiptFailure with the
-    // reason when the request is malformed (RequestError's text, naming the key), the template
-    // cannot be opened, a figure does not fit its cell, or the files cannot be written or
-    // converted. `reissue_of`, when not
-    // empty, is the id of the journalled request this one issues again (its "received" line says
-    // so).
-    IssuedReceipt issue(const channels::ReceiptRequest& request,
-                        const std::string& reissue_of = {});
+    // Issues the receipt of `read` (see above; a request as sent is read on the way,
+    // receipt_content.h) and returns its two files. Throws ReceiptFailure with the reason when the
+    // request is malformed (RequestError's text, naming the key), the template cannot be opened,
+    // a figure does not fit its cell, or the files cannot be written or converted. `reissue_of`,
+    // when not empty, is the id of the journalled request this one issues again (its "received"
+    // line says so).
+    IssuedReceipt issue(const ReadRequest& read, const std::string& reissue_of = {});
 
     const ReceiptSettings& settings() const { return settings_; }
 

@@ -20,19 +20,16 @@ bool is_dropped(char32_t c) {
 
 }  // namespace
 
-std::string clean_text(std::string_view text) {
-    std::u32string clean;
-    for (const char32_t c : decode_utf8(text)) {
-        if (!is_dropped(c)) {
-            clean.push_back(c);
-        }
-    }
-    return encode_utf8(clean);
+std::u32string clean_text(std::string_view text) {
+    std::u32string clean = decode_utf8(text);
+    std::erase_if(clean, is_dropped);
+    return clean;
 }
 
-std::string document_text(std::string_view text, std::size_t max_characters) {
+std::string document_text(std::u32string_view text, std::size_t max_characters) {
     std::u32string shown;
-    for (const char32_t c : decode_utf8(text)) {
+    shown.reserve(text.size());
+    for (const char32_t c : text) {
         shown.push_back(c == U'\t' || c == U'\n' || c == U'\r' ? U' ' : c);
     }
     for (const std::u32string_view marker : kEngineMarkers) {

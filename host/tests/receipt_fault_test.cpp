@@ -21,6 +21,7 @@
 #include <optional>
 #include <thread>
 
+#include "common/pending_file.h"
 #include "host/desktop/receipt_outcome.h"
 #include "host/desktop/receipt_worker.h"
 #include "host/receipt/receipt_issuer.h"
@@ -33,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using channels::ReceiptRequest;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using namespace std::chrono_literals;
 
 // Waits for `done` to hold; fails the test after a generous bound, so a hang shows as a failure
@@ -190,6 +192,20 @@ const Fault kFaults[] = {
      "範本.docx", true},
 };
 
+// The hidden temporary files (kestrune::PendingFile) in `folder`; none when it cannot be read.
+std::vector<std::string> temporary_files(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (pending_target_name(name)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 class ReceiptFault : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(ReceiptFault, IsJournalledClearsTheEventAndTheNextRequestSucceeds) {
@@ -241,6 +257,8 @@ TEST_P(ReceiptFault, IsJournalledClearsTheEventAndTheNextRequestSucceeds) {
         EXPECT_THAT(warnings.back(), HasSubstr(fault.reason));
     }
     EXPECT_TRUE(testing::receipt_files(scene.out).empty()) << "the failed receipt left files";
+    EXPECT_THAT(temporary_files(scene.out), IsEmpty())
+        << "the failed receipt left a temporary file";
 
     fault.remove(scene);
     ReceiptRequest second = testing::sample_request();

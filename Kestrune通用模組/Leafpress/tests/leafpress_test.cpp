@@ -4,9 +4,12 @@
 // service itself is tested in service_test.cpp.
 #include "leafpress/leafpress.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/pending_file.h"
+#include "message_socket.h"
 #include "office_setup.h"
 #include "test_support.h"
 
@@ -437,6 +442,124 @@ TEST_F(LeafpressTest, ATemporaryPdfSwappedForALinkWritesNothingThroughIt) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(pdf("收據"))));
         EXPECT_THAT(folder_.names(), ElementsAre("other-receipt.pdf", "收據.docx"));
     }
+}
+
+// Whether process `pid` has the file `file` open (any descriptor of it leads there).
+bool holds_file(pid_t pid, const struct stat& file) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (fs::directory_iterator entry(fds, error), end; !error && entry != end;
+         entry.increment(error)) {
+        struct stat open {};
+        if (::stat(entry->path().c_str(), &open) == 0 && open.st_dev == file.st_dev &&
+            open.st_ino == file.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// convert_into: the caller's own pending file filled through its descriptor, by either office,
+// then committed by the caller; the folder holds nothing else. Only the converter's own office
+// ever holds the caller's file: the service's office writes a private file, so one that goes on
+// after its caller gave up cannot write into a receipt the caller committed meanwhile.
+TEST_F(LeafpressTest, ConvertIntoFillsTheCallersFileWhichOnlyItsOwnOfficeEverHolds) {
+    const fs::path input = receipt();
+    const struct {
+        const char* name;
+        bool shared_service;
+        bool office_holds_the_file;
+    } routes[] = {{"an office of its own", false, true}, {"the service's office", true, false}};
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        kestrune::PendingFile pdf(this->pdf("收據"));
+        // Longer than any PDF of the receipt: the PDF must cut the file to its own length.
+        pdf.write(std::string(std::size_t{4} << 20, 'x'));
+        struct stat file {};
+        ASSERT_EQ(::fstat(pdf.descriptor(), &file), 0);
+        std::optional<bool> held;
+        Options options;
+        options.shared_service = route.shared_service;
+        options.on_request_sent = [&](pid_t office) { held = holds_file(office, file); };
+        Leafpress converter(options);
+
+        converter.convert_into(input, pdf.descriptor());
+
+        ASSERT_TRUE(held.has_value()) << "no office took the document";
+        EXPECT_EQ(*held, route.office_holds_the_file);
+        EXPECT_EQ(converter.office_pid() > 0, !route.shared_service) << "the wrong office made it";
+        EXPECT_EQ(::lseek(pdf.descriptor(), 0, SEEK_CUR), off_t{4} << 20) << "offset moved";
+        pdf.commit();
+        expect_receipt_pdf(this->pdf("收據"));
+        EXPECT_THAT(read_file(this->pdf("收據")), ::testing::EndsWith("%%EOF\n"));
+        EXPECT_THAT(folder_.names(), ElementsAre("收據.docx", "收據.pdf"));
+        fs::remove(this->pdf("收據"));
+    }
+}
+
+// A descriptor convert_into cannot fill is refused before any office sees the document, with
+// the cause named, and nothing written into it.
+TEST_F(LeafpressTest, ConvertIntoRefusesADescriptorItCannotFill) {
+    const fs::path input = receipt();
+    const fs::path file = folder_.path() / "舊的.pdf";
+    write_file(file, "yesterday's receipt");
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    const Descriptor pipe_out(pipe_ends[0]);
+    const Descriptor pipe_in(pipe_ends[1]);
+    const Descriptor read_only(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor write_only(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    const Descriptor folder(::open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const struct {
+        const char* name;
+        int fd;
+        const char* cause;
+    } cases[] = {
+        {"not open", 1000, "the PDF's file descriptor is not open"},
+        {"read only", read_only.get(), "not a regular file open for reading and writing"},
+        {"write only", write_only.get(), "not a regular file open for reading and writing"},
+        {"a pipe", pipe_in.get(), "not a regular file open for reading and writing"},
+        {"a folder", folder.get(), "not a regular file open for reading and writing"},
+    };
+    const std::vector<std::string> before = folder_.names();
+    Leafpress converter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            converter.convert_into(input, c.fd);
+            ADD_FAILURE() << "no ConversionError";
+        } catch (const ConversionError& error) {
+            EXPECT_THAT(error.what(), AllOf(HasSubstr(input.string()), HasSubstr(c.cause)));
+        }
+    }
+    EXPECT_EQ(read_file(file), "yesterday's receipt");
+    EXPECT_EQ(folder_.names(), before);
+}
+
+// A conversion into the caller's file that fails (here: its office is killed while it converts)
+// is a ConversionError naming the file, and its office is gone when the call returns, so
+// nothing writes into the file afterwards.
+TEST_F(LeafpressTest, ConvertIntoAFileThatFailsLeavesNoOfficeWritingIt) {
+    const fs::path input = receipt();
+    kestrune::PendingFile pdf(this->pdf("收據"));
+    pid_t office = -1;
+    Options options = own_office();
+    options.on_request_sent = [&office](pid_t taken) {
+        office = taken;
+        ::kill(taken, SIGKILL);
+    };
+    Leafpress converter(options);
+
+    try {
+        converter.convert_into(input, pdf.descriptor());
+        ADD_FAILURE() << "no ConversionError";
+    } catch (const ConversionError& error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr("the office ended while converting"),
+                                        HasSubstr(pdf.path().filename().string())));
+    }
+    ASSERT_GT(office, 0);
+    EXPECT_FALSE(process_exists(office));
+    EXPECT_EQ(converter.office_pid(), -1);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/pending_file.h"
 #include "leafpress/leafpress.h"
 #include "service_client.h"
 #include "service_folder.h"
@@ -402,6 +403,37 @@ TEST_F(ServiceTest, WithoutAServiceTheCallerConvertsByItself) {
         expect_receipt_pdf(pdf(c.name));
         EXPECT_EQ(service(), std::nullopt);
     }
+}
+
+// A caller gives up on a document the service's office holds (its time-out is shorter than the
+// service's, which another caller set), and the office finishes later: what it writes then goes
+// to a private file of the call that gave up, never into the caller's file, which the caller may
+// by then have filled otherwise and committed as a receipt.
+TEST_F(ServiceTest, AnOfficeThatFinishesAfterItsCallerGaveUpWritesNothingIntoTheCallersFile) {
+    const fs::path input = receipt();
+    convert_in_another_process(input, pdf("之前"));  // the service, with the default time-out
+    kestrune::PendingFile late(pdf("收據"));
+    pid_t office = -1;
+    Options options;
+    options.conversion_timeout = 1ms;  // this caller waits a little past it, then gives up
+    options.on_request_sent = [&office](pid_t taken) {
+        office = taken;
+        ::kill(taken, SIGSTOP);  // held until the caller has given up
+    };
+    Leafpress converter(options);
+
+    try {
+        converter.convert_into(input, late.descriptor());
+        ADD_FAILURE() << "the caller did not give up";
+    } catch (const ConversionError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("so it was given up"));
+    }
+    ASSERT_GT(office, 0);
+    ::kill(office, SIGCONT);
+    EXPECT_TRUE(eventually([&] { return count(service_log(), "converted a document") == 2; }, 60s))
+        << service_log();
+
+    EXPECT_EQ(fs::file_size(late.path()), 0u) << "the office wrote into the caller's file late";
 }
 
 }  // namespace

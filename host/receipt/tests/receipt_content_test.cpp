@@ -19,10 +19,10 @@ using testing::sample_request;
 
 TEST(ReceiptContent, ReadsTheSampleRequest) {
     const ReceiptContent content = read_receipt_content(sample_request());
-    EXPECT_EQ(content.buyer, "王小明");
-    EXPECT_EQ(content.buyer_number, "24536806");
+    EXPECT_EQ(content.buyer, U"王小明");
+    EXPECT_EQ(content.buyer_number, U"24536806");
     ASSERT_EQ(content.items.size(), 3u);
-    EXPECT_EQ(content.items[2].name, "西瓜禮盒");
+    EXPECT_EQ(content.items[2].name, U"西瓜禮盒");
     EXPECT_EQ(content.items[2].amount, 2400);
     EXPECT_EQ(content.total, 2730);
     EXPECT_TRUE(content.show_exempt_stamp);
@@ -39,11 +39,11 @@ TEST(ReceiptContent, CleansEachTextOnceWhereTheRequestIsRead) {
     request.set("買受人統一編號", std::string("2453\x7f"
                                               "6806"));
     request.set("品名", std::vector<std::string>{"茶\x02葉", "咖啡", "西瓜禮盒"});
-    const ReadRequest read = read_request(request);
+    const ReadRequest read(request);
     ASSERT_TRUE(read.content);
-    EXPECT_EQ(read.content->buyer, "王小明\uFFFD\t");
-    EXPECT_EQ(read.content->buyer_number, "24536806");
-    EXPECT_EQ(read.content->items[0].name, "茶葉");
+    EXPECT_EQ(read.content->buyer, U"王小明\uFFFD\t");
+    EXPECT_EQ(read.content->buyer_number, U"24536806");
+    EXPECT_EQ(read.content->items[0].name, U"茶葉");
     EXPECT_EQ(read.as_sent["買受人"].get<std::string>(), hostile);
     EXPECT_EQ(read.output_folder, "C:/Kestrune/免用統一發票收據/");
 }
@@ -54,14 +54,14 @@ TEST(ReceiptContent, ReadingARequestThatCannotBeIssuedKeepsItsFolderAndFault) {
     ReceiptRequest request = sample_request();
     request.set("數量", numbers({"1", "x", "3"}));
     request.set("存檔路徑", std::string("D:/收據/"));
-    const ReadRequest read = read_request(request);
+    const ReadRequest read(request);
     EXPECT_FALSE(read.content);
     EXPECT_NE(read.fault.find("數量"), std::string::npos) << read.fault;
     EXPECT_EQ(read.output_folder, "D:/收據/");
     EXPECT_EQ(read.as_sent["數量"][1], "x");
 
     request.set("存檔路徑", true);
-    EXPECT_EQ(read_request(request).output_folder, "");
+    EXPECT_EQ(ReadRequest(request).output_folder, "");
 }
 
 TEST(ReceiptContent, ComputesHugeAndNegativeAmountsExactly) {

@@ -59,7 +59,7 @@ TEST(FileNamePart, KeepsFortyWholeCharacters) {
     for (int i = 0; i < 100; ++i) {
         buyer += "龍";
     }
-    const std::string part = file_name_part(buyer);
+    const std::string part = file_name_part(decode_utf8(buyer));
     EXPECT_EQ(decode_utf8(part), std::u32string(40, U'龍'));
 }
 
@@ -69,14 +69,14 @@ void write(const fs::path& file, const std::string& text) {
 
 TEST(NextReceiptFiles, NumbersReceiptsOfADayInTurn) {
     ScratchFolder temp;
-    const ReceiptFiles first = next_receipt_files(temp.path(), kDay, "王小明");
+    const ReceiptFiles first = next_receipt_files(temp.path(), kDay, U"王小明");
     EXPECT_EQ(first.base_name, "20250104-001-王小明");
     EXPECT_EQ(first.docx(), temp / "20250104-001-王小明.docx");
     EXPECT_EQ(first.pdf(), temp / "20250104-001-王小明.pdf");
     write(first.docx(), "");
     write(first.pdf(), "");
-    EXPECT_EQ(next_receipt_files(temp.path(), kDay, "王小明").base_name, "20250104-002-王小明");
-    EXPECT_EQ(next_receipt_files(temp.path(), std::chrono::year{2025} / 1 / 5, "").base_name,
+    EXPECT_EQ(next_receipt_files(temp.path(), kDay, U"王小明").base_name, "20250104-002-王小明");
+    EXPECT_EQ(next_receipt_files(temp.path(), std::chrono::year{2025} / 1 / 5, U"").base_name,
               "20250105-001");
 }
 
@@ -87,13 +87,13 @@ TEST(NextReceiptFiles, ContinuesAfterTheHighestNumberAnyFileOfTheDayHolds) {
     write(temp / "20250105-050-王小明.pdf", "another day");
     write(temp / ".20250104-051-王小明.pdf.0123456789abcdef.tmp", "a leftover, not a receipt");
     // 008 is taken by a lone .docx, so 009.
-    EXPECT_EQ(next_receipt_files(temp.path(), kDay, "王小明").base_name, "20250104-009-王小明");
+    EXPECT_EQ(next_receipt_files(temp.path(), kDay, U"王小明").base_name, "20250104-009-王小明");
 }
 
 TEST(NextReceiptFiles, FailsWhenTheFolderCannotBeRead) {
     ScratchFolder temp;
     write(temp / "a-file", "");
-    EXPECT_THROW(next_receipt_files(temp / "a-file", kDay, "甲"), fs::filesystem_error);
+    EXPECT_THROW(next_receipt_files(temp / "a-file", kDay, U"甲"), fs::filesystem_error);
 }
 
 TEST(ReceiptFileName, IsRecognisedByItsDateAndNumber) {

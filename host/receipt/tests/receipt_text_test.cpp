@@ -21,7 +21,7 @@ void PrintTo(const CleanCase& c, std::ostream* out) {
 class CleanText : public ::testing::TestWithParam<CleanCase> {};
 
 TEST_P(CleanText, KeepsOnlyWhatATextOfOursCarries) {
-    EXPECT_EQ(clean_text(GetParam().text), GetParam().clean);
+    EXPECT_EQ(encode_utf8(clean_text(GetParam().text)), GetParam().clean);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -91,8 +91,8 @@ class Leafpress {
 
     // Converts the Word file `input_docx` to a PDF at `output_pdf` (relative paths are taken
     // from the current folder; an existing file there is replaced). Returns only when the PDF is
-    // complete: it is written under a temporary name in the target folder, flushed to the disk,
-    // then renamed (kestrune::PendingFile).
+    // complete: it is written under a temporary name in the target folder (convert_into, below,
+    // fills it), flushed to the disk, then renamed (kestrune::PendingFile).
     // keep_active: keep the office warm for the next call; false lets it go after this call
     // (this converter's own office ends; its connection to the service closes, and the service
     // may go idle). Starts the service, or the own office, when none runs, and a new one when
@@ -103,6 +103,30 @@ class Leafpress {
     // killed). On failure nothing is left behind: no temporary file, and output_pdf as it was.
     void convert(const std::filesystem::path& input_docx, const std::filesystem::path& output_pdf,
                  bool keep_active = true);
+
+    // Converts the Word file `input_docx` to a PDF in the file open at the descriptor
+    // `output_pdf`, for a caller that makes its file atomic itself (the temporary file of a
+    // kestrune::PendingFile, committed with others): the PDF's bytes fill the file from its
+    // start and the file is cut to their length; the descriptor's offset is left alone, the
+    // descriptor stays open and the caller's, and the file is not necessarily flushed (the
+    // caller's commit does that). The same input checks, office, service and keep_active as
+    // convert. `output_pdf` must be a regular file open for reading and writing (O_RDWR;
+    // anything else is refused, see below), which nothing else writes meanwhile.
+    //
+    // Throws ConversionError as convert does, and when `output_pdf` is not a regular file open
+    // for reading and writing, or cannot be written. On failure the file may hold part of a PDF:
+    // the caller discards it (a PendingFile that is not committed removes itself).
+    //
+    // No late writes: once this returns or throws, nothing writes into `output_pdf` any more, so
+    // a file committed after a successful return is never changed by a conversion that failed
+    // or was given up. The service's office never sees `output_pdf`: it writes into a private
+    // anonymous file of this call, whose bytes are copied into `output_pdf` only after the
+    // service answered that the PDF is complete; a service office that goes on after the caller
+    // gave up (a time-out, a service that ended, a request it took late) writes only into that
+    // private file. This converter's own office writes into `output_pdf` directly, and has
+    // answered, or been killed and reaped, before this returns.
+    void convert_into(const std::filesystem::path& input_docx, int output_pdf,
+                      bool keep_active = true);
 
     // The process id of this converter's own running office helper, or -1 when none runs (as
     // while it converts through the service).
