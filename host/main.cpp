@@ -8,8 +8,9 @@
 //   kestrune-receipt --requests -         issues a receipt per line of standard input (JSON lines)
 //   kestrune-receipt --settings           opens 賣方設定, the seller settings dialog, alone
 //   kestrune-receipt --book               opens 收據簿, the receipt book of the output folder
-//   kestrune-receipt --export [--from D] [--to D] --out FILE.csv
-//                                         writes the receipts of those dates as CSV
+//   kestrune-receipt --export [--from D] [--to D] [--out FILE.csv|FILE.xlsx] [--pdfs FILE.zip]
+//                                         writes the receipts of those dates as CSV or as an
+//                                         Excel workbook, and their PDFs in a zip
 //
 // Without arguments, on the first start (no settings file, or no seller name in it) 賣方設定
 // opens before the window; closed without saving, the program ends without a window.
@@ -57,6 +58,8 @@ constexpr const char* kUsage =
     "       kestrune-receipt --book               open the receipt book (收據簿)\n"
     "       kestrune-receipt --export [--from YYYY-MM-DD] [--to YYYY-MM-DD] --out FILE.csv\n"
     "                                             write the receipts as CSV without a window\n"
+    "                                             (--out FILE.xlsx: as an Excel workbook;\n"
+    "                                             --pdfs FILE.zip: their PDFs and the CSV)\n"
     "       kestrune-receipt --settings           set the seller's details (賣方設定)\n"
     "       kestrune-receipt --help               show this text\n"
     "       kestrune-receipt --version            show the version\n";

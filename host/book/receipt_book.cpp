@@ -239,6 +239,8 @@ std::string_view outcome_text(Outcome outcome) {
             return "已列印";
         case Outcome::print_failed:
             return "列印失敗";
+        case Outcome::voided:
+            return "作廢";
     }
     return "";
 }

@@ -45,7 +45,7 @@
 
 namespace kestrune::receipt {
 
-enum class Outcome { in_progress, issued, failed, interrupted, printed, print_failed };
+enum class Outcome { in_progress, issued, failed, interrupted, printed, print_failed, voided };
 
 // The outcome as the book shows it ("已開立", ...; see above).
 std::string_view outcome_text(Outcome outcome);
@@ -66,6 +66,7 @@ struct BookEntry {
     std::string reissue_of;    // the id of the request this one issued again
     std::string reissued_as;   // the id of the last request that issued this one again
     std::size_t sequence = 0;  // the order in which the requests were received, from 0
+    std::string void_reason;   // why the receipt was voided (作廢); empty unless voided
 };
 
 // Every entry of the journal of `folder`, newest first: by date, and within a date the one

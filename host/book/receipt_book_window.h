@@ -8,6 +8,8 @@
 //   重新開立     issues a failed or interrupted request again, after a confirmation: a new receipt
 //                with a new running number and the same content (printed when 開立後列印 is on)
 //   匯出 CSV     writes the rows shown, in the order shown, as CSV (book_csv.h)
+//   匯出 Excel   the same rows as an Excel workbook (book_xlsx.h); neither export writes anything
+//                while the date range runs backwards (its start after its end)
 //   列印設定     開立後列印 and the printer (print_settings_widget.h), saved in the settings file
 //
 // The table follows the journal: when another program (the receipt window's worker) appends to
@@ -55,8 +57,10 @@ class BookDesktop {
     virtual bool open_file(const std::filesystem::path& file) = 0;
     // Opens `folder` in the desktop's file manager. False when the desktop cannot.
     virtual bool open_folder(const std::filesystem::path& folder) = 0;
-    // Asks the operator where to save the CSV, proposing `suggested`; nullopt when cancelled.
-    virtual std::optional<std::filesystem::path> choose_csv_file(
+    // Asks the operator where to save an export of the kind `suggested` names by its extension
+    // (".csv" or ".xlsx"), proposing `suggested`; nullopt when cancelled. The operator confirms
+    // replacing a file that is there.
+    virtual std::optional<std::filesystem::path> choose_export_file(
         QWidget* parent, const std::filesystem::path& suggested) = 0;
     // Asks the operator `question`; true for yes.
     virtual bool confirm(QWidget* parent, const QString& title, const QString& question) = 0;
@@ -67,7 +71,7 @@ class RealBookDesktop final : public BookDesktop {
   public:
     bool open_file(const std::filesystem::path& file) override;
     bool open_folder(const std::filesystem::path& folder) override;
-    std::optional<std::filesystem::path> choose_csv_file(
+    std::optional<std::filesystem::path> choose_export_file(
         QWidget* parent, const std::filesystem::path& suggested) override;
     bool confirm(QWidget* parent, const QString& title, const QString& question) override;
 };
@@ -106,7 +110,8 @@ class ReceiptBookWindow : public QMainWindow {
     void open_folder();
     void reprint();
     void reissue();
-    void export_csv();
+    // 匯出 CSV (`extension` ".csv") or 匯出 Excel (".xlsx").
+    void export_rows(const char* extension);
     void edit_print_settings();
 
     // What a print or an issue tells, and the receipt to select afterwards.
@@ -139,6 +144,7 @@ class ReceiptBookWindow : public QMainWindow {
     QPushButton* reprint_ = nullptr;
     QPushButton* reissue_button_ = nullptr;
     QPushButton* export_ = nullptr;
+    QPushButton* export_xlsx_ = nullptr;
     QPushButton* print_settings_ = nullptr;
     QLabel* summary_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;

@@ -51,9 +51,9 @@ class RecordingDesktop : public BookDesktop {
         folders.push_back(folder);
         return true;
     }
-    std::optional<fs::path> choose_csv_file(QWidget*, const fs::path& suggested) override {
+    std::optional<fs::path> choose_export_file(QWidget*, const fs::path& suggested) override {
         suggestions.push_back(suggested);
-        return csv_file;
+        return export_file;
     }
     bool confirm(QWidget*, const QString&, const QString& question) override {
         questions.push_back(question);
@@ -61,7 +61,7 @@ class RecordingDesktop : public BookDesktop {
     }
 
     std::vector<fs::path> files, folders, suggestions;
-    std::optional<fs::path> csv_file;
+    std::optional<fs::path> export_file;
     std::vector<QString> questions;
     bool answer = false;
 };
@@ -147,7 +147,7 @@ TEST_F(ReceiptBookWindowTest, TypingNarrowsTheRowsAndTheSummaryFollows) {
 
 TEST_F(ReceiptBookWindowTest, ExportWritesTheRowsShown) {
     open();
-    desktop_.csv_file = temp_ / "山河.csv";
+    desktop_.export_file = temp_ / "山河.csv";
     testing::type_into(find<QLineEdit>("search"), "山河");
     QTest::mouseClick(find<QPushButton>("export"), Qt::LeftButton);
     const std::string csv = kestrune::testing::read_file(temp_ / "山河.csv");
@@ -160,7 +160,7 @@ TEST_F(ReceiptBookWindowTest, ExportWritesTheRowsShown) {
     ASSERT_EQ(desktop_.suggestions.size(), 1u);
     EXPECT_EQ(desktop_.suggestions[0].extension(), ".csv");
 
-    desktop_.csv_file.reset();  // cancelled: nothing written
+    desktop_.export_file.reset();  // cancelled: nothing written
     fs::remove(temp_ / "山河.csv");
     QTest::mouseClick(find<QPushButton>("export"), Qt::LeftButton);
     EXPECT_FALSE(fs::exists(temp_ / "山河.csv"));
