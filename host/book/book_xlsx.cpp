@@ -71,8 +71,12 @@ class SheetWriter {
     }
     void date(lxw_row_t row, lxw_col_t column, std::chrono::year_month_day day,
               lxw_format* format) {
-        lxw_datetime value{static_cast<int>(day.year()), static_cast<int>(unsigned(day.month())),
-                           static_cast<int>(unsigned(day.day())), 0, 0, 0};
+        lxw_datetime value{static_cast<int>(day.year()),
+                           static_cast<int>(unsigned(day.month())),
+                           static_cast<int>(unsigned(day.day())),
+                           0,
+                           0,
+                           0};
         check(worksheet_write_datetime(sheet_, row, column, &value, format), row, column);
     }
     // A number when the amount fits one, else its exact digits as text.
@@ -191,9 +195,8 @@ void write_total_row(SheetWriter& sheet, lxw_row_t row, const std::vector<const 
     } else {
         sheet.text(row, kTotal, sum.get_str(), formats.amount_text);
     }
-    sheet.formula(row, kStatus,
-                  "=\"已開立 \"&COUNTIFS(" + criteria.substr(1) + ")&\" 張\"", formats.text,
-                  count);
+    sheet.formula(row, kStatus, "=\"已開立 \"&COUNTIFS(" + criteria.substr(1) + ")&\" 張\"",
+                  formats.text, count);
 }
 
 void write_sheet(lxw_workbook* workbook, const fs::path& file,

@@ -67,9 +67,9 @@ bool RealBookDesktop::open_folder(const fs::path& folder) {
 std::optional<fs::path> RealBookDesktop::choose_export_file(QWidget* parent,
                                                             const fs::path& suggested) {
     const bool xlsx = suggested.extension() == ".xlsx";
-    const QString chosen = QFileDialog::getSaveFileName(
-        parent, xlsx ? "匯出 Excel" : "匯出 CSV", qt_path(suggested),
-        xlsx ? "Excel 活頁簿 (*.xlsx)" : "CSV 檔案 (*.csv)");
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, xlsx ? "匯出 Excel" : "匯出 CSV", qt_path(suggested),
+                                     xlsx ? "Excel 活頁簿 (*.xlsx)" : "CSV 檔案 (*.csv)");
     return chosen.isEmpty() ? std::nullopt : std::optional(fs_path(chosen));
 }
 

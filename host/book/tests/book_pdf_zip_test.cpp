@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -77,7 +78,11 @@ TEST_F(BookPdfZipTest, HoldsEveryPdfUnderANameOfItsOwnAndTheCsvNamingThem) {
     std::vector<std::string> names;
     for (const nlohmann::json& e : listed) {
         names.push_back(e["name"]);
-        EXPECT_TRUE(e["utf8"]) << e["name"];
+        // Names beyond ASCII are flagged as UTF-8 (ASCII reads the same in every encoding).
+        const std::string name = e["name"];
+        const bool ascii = std::all_of(name.begin(), name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        EXPECT_EQ(e["utf8"], !ascii) << name;
     }
     const std::vector<std::string> expected = {
         kZipCsvName,
