@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/testing/test_support.h"
+#include "host/book/tests/book_rows.h"
 #include "host/print/tests/book_journal.h"
 
 namespace kestrune::receipt {
@@ -48,14 +49,6 @@ class BookPdfZipTest : public ::testing::Test {
         return made;
     }
 
-    static std::vector<const BookEntry*> pointers(const std::vector<BookEntry>& entries) {
-        std::vector<const BookEntry*> rows;
-        for (const BookEntry& e : entries) {
-            rows.push_back(&e);
-        }
-        return rows;
-    }
-
     ScratchFolder temp_;
 };
 
@@ -71,7 +64,7 @@ TEST_F(BookPdfZipTest, HoldsEveryPdfUnderANameOfItsOwnAndTheCsvNamingThem) {
         entry("斜線\\外面", Outcome::issued, 4, "20260104-001-斜線\\..\\外面.pdf"),
     };
     const fs::path zip = temp_ / "一月.zip";
-    write_book_pdf_zip(zip, pointers(entries));
+    write_book_pdf_zip(zip, testing::rows_of(entries));
 
     const fs::path unpacked = temp_ / "unpacked";
     const nlohmann::json listed = testing::zip_entries(zip, unpacked);
@@ -124,7 +117,7 @@ TEST_F(BookPdfZipTest, AMissingPdfIsNamedAndTheOldArchiveKept) {
     const fs::path zip = temp_ / "一月.zip";
     std::ofstream(zip) << "last month's archive";
     try {
-        write_book_pdf_zip(zip, pointers(entries));
+        write_book_pdf_zip(zip, testing::rows_of(entries));
         ADD_FAILURE() << "an archive without a receipt's PDF was written";
     } catch (const std::runtime_error& failure) {
         EXPECT_THAT(failure.what(), HasSubstr(zip.string()));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/testing/test_support.h"
+#include "host/book/tests/book_rows.h"
 #include "host/print/tests/book_journal.h"
 
 namespace kestrune::receipt {
@@ -38,18 +39,10 @@ BookEntry entry(const char* buyer, Outcome outcome, std::optional<mpz_class> tot
     return made;
 }
 
-std::vector<const BookEntry*> pointers(const std::vector<BookEntry>& entries) {
-    std::vector<const BookEntry*> rows;
-    for (const BookEntry& e : entries) {
-        rows.push_back(&e);
-    }
-    return rows;
-}
-
 // The sheet of the workbook written from `entries`.
 Json written_sheet(const std::vector<BookEntry>& entries) {
     ScratchFolder temp;
-    write_book_xlsx(temp / "一月.xlsx", pointers(entries));
+    write_book_xlsx(temp / "一月.xlsx", testing::rows_of(entries));
     return testing::xlsx_sheet(temp / "一月.xlsx");
 }
 
@@ -186,7 +179,7 @@ TEST(BookXlsx, AWorkbookThatCannotBeBuiltOrSavedLeavesTheOldFile) {
     const std::vector<BookEntry> entries = {
         entry(std::string(40000, 'x').c_str(), Outcome::issued, mpz_class(1), 5)};
     try {
-        write_book_xlsx(file, pointers(entries));
+        write_book_xlsx(file, testing::rows_of(entries));
         ADD_FAILURE() << "a 40,000-character cell was written";
     } catch (const std::runtime_error& failure) {
         EXPECT_THAT(failure.what(), HasSubstr(file.string()));
