@@ -109,7 +109,8 @@ class BackupWriter {
     void add_file(const fs::path& file) {
         const std::string name = "files/" + std::to_string(manifest_.size());
         writer_.add(name, read_whole_file(file));
-        manifest_.push_back({{"entry", name}, {"path", fs::absolute(file).string()}});
+        manifest_.push_back(
+            {{"entry", name}, {"path", fs::absolute(file).lexically_normal().string()}});
     }
 
     void finish() {
@@ -242,7 +243,8 @@ void write_shop_backup(const fs::path& archive, const fs::path& settings_file,
     BackupWriter backup(pending.descriptor(), archive);
     std::set<fs::path> added;
     const auto add = [&](const fs::path& file) {
-        if (fs::is_regular_file(file, error) && added.insert(fs::absolute(file)).second) {
+        if (fs::is_regular_file(file, error) &&
+            added.insert(fs::absolute(file).lexically_normal()).second) {
             backup.add_file(file);
         }
     };
