@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -81,6 +82,7 @@ class ArchiveWriter {
         archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_perm(entry, 0600);
         archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+        archive_entry_set_mtime(entry, std::time(nullptr), 0);  // when it was backed up
         const bool written = archive_write_header(handle_, entry) == ARCHIVE_OK &&
                              archive_write_data(handle_, bytes.data(), bytes.size()) ==
                                  static_cast<la_ssize_t>(bytes.size());
