@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr const char* kManifestName = "kestrune-backup.json";
 constexpr const char* kFormat = "kestrune-receipt backup";
 constexpr int kVersion = 1;
-// A manifest lists paths; anything near this size is not ours.
+// A larger manifest is refused unread: ours lists paths, a few megabytes for years of receipts.
 constexpr la_int64_t kLargestManifest = 64 << 20;
 constexpr std::size_t kBlock = 64 << 10;
 
