@@ -119,7 +119,7 @@ class NoDesktop : public BookDesktop {
   public:
     bool open_file(const fs::path&) override { return false; }
     bool open_folder(const fs::path&) override { return false; }
-    std::optional<fs::path> choose_csv_file(QWidget*, const fs::path&) override {
+    std::optional<fs::path> choose_export_file(QWidget*, const fs::path&) override {
         return std::nullopt;
     }
     bool confirm(QWidget*, const QString&, const QString&) override { return false; }

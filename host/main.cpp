@@ -8,8 +8,12 @@
 //   kestrune-receipt --requests -         issues a receipt per line of standard input (JSON lines)
 //   kestrune-receipt --settings           opens 賣方設定, the seller settings dialog, alone
 //   kestrune-receipt --book               opens 收據簿, the receipt book of the output folder
-//   kestrune-receipt --export [--from D] [--to D] --out FILE.csv
-//                                         writes the receipts of those dates as CSV
+//   kestrune-receipt --export [--from D] [--to D] [--out FILE.csv|FILE.xlsx] [--pdfs FILE.zip]
+//                                         writes the receipts of those dates as CSV or as an
+//                                         Excel workbook, and their PDFs in a zip
+//   kestrune-receipt --backup FILE.tar.zst   writes the settings, stamps, template and receipt
+//                                         folders into one archive (host/backup/shop_backup.h)
+//   kestrune-receipt --restore FILE.tar.zst  puts them back where they were, into an empty place
 //   kestrune-receipt --void NUMBER --reason TEXT
 //                                         voids (作廢) the receipt NUMBER, keeping it on record
 //   kestrune-receipt --reissue NUMBER-OR-ID
@@ -37,6 +41,7 @@
 
 #include "Panekit/language.h"
 #include "common/help_version.h"
+#include "host/backup/shop_backup.h"
 #include "host/book/book_commands.h"
 #include "host/desktop/desktop_session.h"
 #include "host/desktop/one_window.h"
@@ -63,6 +68,10 @@ constexpr const char* kUsage =
     "       kestrune-receipt --book               open the receipt book (收據簿)\n"
     "       kestrune-receipt --export [--from YYYY-MM-DD] [--to YYYY-MM-DD] --out FILE.csv\n"
     "                                             write the receipts as CSV without a window\n"
+    "                                             (--out FILE.xlsx: as an Excel workbook;\n"
+    "                                             --pdfs FILE.zip: their PDFs and the CSV)\n"
+    "       kestrune-receipt --backup FILE.tar.zst  back up settings, stamps, template, receipts\n"
+    "       kestrune-receipt --restore FILE.tar.zst restore a backup into an empty place\n"
     "       kestrune-receipt --void NUMBER --reason TEXT\n"
     "                                             void (作廢) the receipt NUMBER (20261217-003)\n"
     "       kestrune-receipt --reissue NUMBER-OR-ID\n"
@@ -139,6 +148,32 @@ int open_window(int& argc, char** argv, const fs::path& program, const Warn& war
     return 0;
 }
 
+// --backup FILE: 0 written, 1 not (the reason on standard error; no file left behind).
+int run_backup(std::string_view archive, const fs::path& settings_file,
+               const ReceiptSettings& settings, const fs::path& shipped_resources) {
+    try {
+        write_shop_backup(fs::path(std::string(archive)), settings_file, settings,
+                          shipped_resources);
+    } catch (const std::exception& failure) {
+        std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+// --restore FILE: 0 restored (each file's path on standard output), 1 not.
+int run_restore(std::string_view archive) {
+    try {
+        for (const fs::path& file : restore_shop_backup(fs::path(std::string(archive)))) {
+            std::cout << file.string() << '\n';
+        }
+    } catch (const std::exception& failure) {
+        std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +188,8 @@ int main(int argc, char** argv) {
     const bool settings_mode = arguments.size() == 1 && arguments[0] == "--settings";
     const bool void_mode = !arguments.empty() && arguments[0] == "--void";
     const bool reissue_mode = arguments.size() == 2 && arguments[0] == "--reissue";
+    const bool backup_mode = arguments.size() == 2 && arguments[0] == "--backup";
+    const bool restore_mode = arguments.size() == 2 && arguments[0] == "--restore";
     if (arguments.size() == 1) {
         if (const auto answered =
                 kestrune::answer_help_or_version(arguments[0], "kestrune-receipt", kUsage)) {
@@ -160,7 +197,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!arguments.empty() && !request_mode && !lines_mode && !book_mode && !export_mode &&
-        !settings_mode && !void_mode && !reissue_mode) {
+        !settings_mode && !void_mode && !reissue_mode && !backup_mode && !restore_mode) {
         std::cerr << kUsage;
         return 2;
     }
@@ -172,8 +209,16 @@ int main(int argc, char** argv) {
         std::cerr << "kestrune-receipt: cannot find its own file: " << error.what() << std::endl;
         return 1;
     }
+    if (restore_mode) {  // before anything is written, so the place stays empty
+        return run_restore(arguments[1]);
+    }
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
+    if (backup_mode) {
+        return run_backup(arguments[1], settings_file,
+                          load_settings(settings_file, resource_folder(program), warn),
+                          resource_folder(program));
+    }
     if (export_mode || book_mode || void_mode || reissue_mode) {
         const ReceiptSettings settings =
             load_settings(settings_file, resource_folder(program), warn);

@@ -23,9 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(kestrune_runtime_packages
   # linked libraries
-  libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6network6 libgmp10 libgmpxx4ldbl
-  libicu72 libzip4 libdeflate0 libpugixml1v5 libssl3 libspdlog1.10 libfmt9 libsimdjson14 libcups2
-  libseccomp2 libqpdf29
+  libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6network6 libgmp10
+  libgmpxx4ldbl libicu72 libzip4 libdeflate0 libpugixml1v5 libssl3 libspdlog1.10 libfmt9
+  libsimdjson14 libcups2 libseccomp2 libqpdf29 libxlsxwriter4 libarchive13
   # the office behind the PDF converter (either the one without GUI or the full one)
   "libreoffice-writer-nogui | libreoffice-writer"
   # the faces for "標楷體", "Microsoft JhengHei" and "Calibri"; opening the receipt folder

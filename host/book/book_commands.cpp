@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "Panekit/appearance.h"
 #include "Panekit/language.h"
 #include "host/book/book_csv.h"
+#include "host/book/book_pdf_zip.h"
+#include "host/book/book_xlsx.h"
 #include "host/book/receipt_book.h"
 #include "host/book/receipt_book_window.h"
 #include "host/book/receipt_void.h"
@@ -26,18 +29,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Reads the options of --export; prints what is wrong and returns nullopt when they are not right.
+// True for a name ending in ".xlsx", in any case.
+bool is_xlsx_file(const fs::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".xlsx";
+}
+
+// What --export was asked to write.
 struct ExportOptions {
     DateRange range;
-    fs::path out;
+    fs::path out;   // the CSV, or the workbook when it ends in ".xlsx"; empty when not asked
+    fs::path pdfs;  // the zip of PDFs; empty when not asked
 };
 
+// Reads the options of --export; prints what is wrong and returns nullopt when they are not right.
 std::optional<ExportOptions> read_export_options(const std::vector<std::string_view>& arguments) {
     ExportOptions options;
-    bool has_out = false;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         const std::string_view option = arguments[i];
-        if (option != "--from" && option != "--to" && option != "--out") {
+        if (option != "--from" && option != "--to" && option != "--out" && option != "--pdfs") {
             std::cerr << "kestrune-receipt: --export does not take \"" << option << "\"\n";
             return std::nullopt;
         }
@@ -46,9 +58,8 @@ std::optional<ExportOptions> read_export_options(const std::vector<std::string_v
             return std::nullopt;
         }
         const std::string_view value = arguments[i + 1];
-        if (option == "--out") {
-            options.out = fs::path(std::string(value));
-            has_out = !value.empty();
+        if (option == "--out" || option == "--pdfs") {
+            (option == "--out" ? options.out : options.pdfs) = fs::path(std::string(value));
             continue;
         }
         const std::optional<std::chrono::year_month_day> date = read_iso_date(value);
@@ -59,11 +70,29 @@ std::optional<ExportOptions> read_export_options(const std::vector<std::string_v
         }
         (option == "--from" ? options.range.from : options.range.to) = date;
     }
-    if (!has_out) {
-        std::cerr << "kestrune-receipt: --export needs --out FILE.csv\n";
+    if (options.out.empty() && options.pdfs.empty()) {
+        std::cerr << "kestrune-receipt: --export needs --out FILE.csv, --out FILE.xlsx or --pdfs "
+                     "FILE.zip\n";
+        return std::nullopt;
+    }
+    if (options.range.from && options.range.to && *options.range.from > *options.range.to) {
+        std::cerr << "kestrune-receipt: --from " << iso_date(*options.range.from)
+                  << " is later than --to " << iso_date(*options.range.to)
+                  << ": no receipt can be in that range\n";
         return std::nullopt;
     }
     return options;
+}
+
+// Writes `file` with `write`; says so when it replaced a file that was there.
+void write_export(const fs::path& file, const std::vector<const BookEntry*>& rows,
+                  void (*write)(const fs::path&, const std::vector<const BookEntry*>&)) {
+    std::error_code error;
+    const bool existed = fs::exists(file, error);
+    write(file, rows);
+    if (existed) {
+        std::cerr << "kestrune-receipt: replaced the existing " << file.string() << std::endl;
+    }
 }
 
 }  // namespace
@@ -119,7 +148,13 @@ int run_export(const std::vector<std::string_view>& arguments, const ReceiptSett
                 rows.push_back(&entry);
             }
         }
-        write_book_csv(options->out, rows);
+        if (!options->out.empty()) {
+            write_export(options->out, rows,
+                         is_xlsx_file(options->out) ? write_book_xlsx : write_book_csv);
+        }
+        if (!options->pdfs.empty()) {
+            write_export(options->pdfs, rows, write_book_pdf_zip);
+        }
     } catch (const std::exception& failure) {
         std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
         return 1;

@@ -27,6 +27,7 @@
 #include <system_error>
 
 #include "host/book/book_csv.h"
+#include "host/book/book_xlsx.h"
 #include "host/book/receipt_book_model.h"
 #include "host/book/receipt_void.h"
 #include "host/print/print_settings_widget.h"
@@ -66,10 +67,12 @@ bool RealBookDesktop::open_folder(const fs::path& folder) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(qt_path(folder)));
 }
 
-std::optional<fs::path> RealBookDesktop::choose_csv_file(QWidget* parent,
-                                                         const fs::path& suggested) {
+std::optional<fs::path> RealBookDesktop::choose_export_file(QWidget* parent,
+                                                            const fs::path& suggested) {
+    const bool xlsx = suggested.extension() == ".xlsx";
     const QString chosen =
-        QFileDialog::getSaveFileName(parent, "匯出 CSV", qt_path(suggested), "CSV 檔案 (*.csv)");
+        QFileDialog::getSaveFileName(parent, xlsx ? "匯出 Excel" : "匯出 CSV", qt_path(suggested),
+                                     xlsx ? "Excel 活頁簿 (*.xlsx)" : "CSV 檔案 (*.csv)");
     return chosen.isEmpty() ? std::nullopt : std::optional(fs_path(chosen));
 }
 
@@ -175,6 +178,7 @@ void ReceiptBookWindow::build_widgets() {
     buttons->addStretch(1);
     button(print_settings_, "print_settings", "列印設定");
     button(export_, "export", "匯出 CSV");
+    button(export_xlsx_, "export_xlsx", "匯出 Excel");
     layout->addLayout(buttons);
 
     summary_ = new QLabel;
@@ -219,7 +223,8 @@ void ReceiptBookWindow::connect_signals() {
     connect(reissue_button_, &QPushButton::clicked, this, &ReceiptBookWindow::reissue);
     connect(void_button_, &QPushButton::clicked, this, [this] { void_selected(false); });
     connect(void_reissue_button_, &QPushButton::clicked, this, [this] { void_selected(true); });
-    connect(export_, &QPushButton::clicked, this, &ReceiptBookWindow::export_csv);
+    connect(export_, &QPushButton::clicked, this, [this] { export_rows(".csv"); });
+    connect(export_xlsx_, &QPushButton::clicked, this, [this] { export_rows(".xlsx"); });
     connect(print_settings_, &QPushButton::clicked, this, &ReceiptBookWindow::edit_print_settings);
     connect(watcher_, &QFileSystemWatcher::fileChanged, reload_timer_, qOverload<>(&QTimer::start));
     connect(watcher_, &QFileSystemWatcher::directoryChanged, reload_timer_,
@@ -460,22 +465,30 @@ void ReceiptBookWindow::void_selected(bool and_reissue) {
              });
 }
 
-void ReceiptBookWindow::export_csv() {
+void ReceiptBookWindow::export_rows(const char* extension) {
     QString name = "收據簿";
     if (date_filter_->isChecked()) {
+        if (from_->date() > to_->date()) {
+            show_status("起始日期晚於結束日期，沒有匯出：請改正日期範圍");
+            return;
+        }
         name +=
             " " + from_->date().toString(Qt::ISODate) + " 至 " + to_->date().toString(Qt::ISODate);
     }
     const fs::path suggested =
         fs_path(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) /
-        (name + ".csv").toStdString();
-    const std::optional<fs::path> file = desktop_.choose_csv_file(this, suggested);
+        (name + extension).toStdString();
+    const std::optional<fs::path> file = desktop_.choose_export_file(this, suggested);
     if (!file) {
         return;
     }
     const std::vector<const BookEntry*> rows = filter_->shown_entries();
     try {
-        write_book_csv(*file, rows);
+        if (std::string_view(extension) == ".xlsx") {
+            write_book_xlsx(*file, rows);
+        } else {
+            write_book_csv(*file, rows);
+        }
         show_status(QString("已匯出 %1 筆到 %2").arg(rows.size()).arg(qt_path(*file)));
     } catch (const std::exception& failure) {
         show_status(QString("匯出失敗：") + failure.what());

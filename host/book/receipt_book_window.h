@@ -7,13 +7,15 @@
 //   重印         prints the receipt again, the way 開立後列印 prints (receipt_printer.h); a
 //                voided receipt prints its copy marked 作廢, never the unmarked one
 //   作廢         voids the receipt (receipt_void.h) after asking why; refused for one already
-//   voided 重新開立     issues a failed, interrupted or voided request again, after a confirmation:
-//   a new
-//                receipt with a new running number and the same content (printed when 開立後列印
-//                is on), linked to the original in the journal; once one stands, the original
-//                shows its number and is not issued again (receipt_book.h can_reissue)
+//                voided
+//   重新開立     issues a failed, interrupted or voided request again, after a confirmation: a
+//                new receipt with a new running number and the same content (printed when
+//                開立後列印 is on), linked to the original in the journal; once one stands, the
+//                original shows its number and is not issued again (receipt_book.h can_reissue)
 //   作廢並重開   both in one step: asks why, voids the receipt, then issues its content again
 //   匯出 CSV     writes the rows shown, in the order shown, as CSV (book_csv.h)
+//   匯出 Excel   the same rows as an Excel workbook (book_xlsx.h); neither export writes anything
+//                while the date range runs backwards (its start after its end)
 //   列印設定     開立後列印 and the printer (print_settings_widget.h), saved in the settings file
 //
 // The table follows the journal: when another program (the receipt window's worker) appends to
@@ -61,8 +63,10 @@ class BookDesktop {
     virtual bool open_file(const std::filesystem::path& file) = 0;
     // Opens `folder` in the desktop's file manager. False when the desktop cannot.
     virtual bool open_folder(const std::filesystem::path& folder) = 0;
-    // Asks the operator where to save the CSV, proposing `suggested`; nullopt when cancelled.
-    virtual std::optional<std::filesystem::path> choose_csv_file(
+    // Asks the operator where to save an export of the kind `suggested` names by its extension
+    // (".csv" or ".xlsx"), proposing `suggested`; nullopt when cancelled. The operator confirms
+    // replacing a file that is there.
+    virtual std::optional<std::filesystem::path> choose_export_file(
         QWidget* parent, const std::filesystem::path& suggested) = 0;
     // Asks the operator `question`; true for yes.
     virtual bool confirm(QWidget* parent, const QString& title, const QString& question) = 0;
@@ -76,7 +80,7 @@ class RealBookDesktop final : public BookDesktop {
   public:
     bool open_file(const std::filesystem::path& file) override;
     bool open_folder(const std::filesystem::path& folder) override;
-    std::optional<std::filesystem::path> choose_csv_file(
+    std::optional<std::filesystem::path> choose_export_file(
         QWidget* parent, const std::filesystem::path& suggested) override;
     bool confirm(QWidget* parent, const QString& title, const QString& question) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title,
@@ -119,7 +123,8 @@ class ReceiptBookWindow : public QMainWindow {
     void reissue();
     // 作廢, or with `and_reissue` 作廢並重開, of the selected receipt.
     void void_selected(bool and_reissue);
-    void export_csv();
+    // 匯出 CSV (`extension` ".csv") or 匯出 Excel (".xlsx").
+    void export_rows(const char* extension);
     void edit_print_settings();
 
     // What a print or an issue tells, and the receipt to select afterwards.
@@ -157,6 +162,7 @@ class ReceiptBookWindow : public QMainWindow {
     QPushButton* void_button_ = nullptr;
     QPushButton* void_reissue_button_ = nullptr;
     QPushButton* export_ = nullptr;
+    QPushButton* export_xlsx_ = nullptr;
     QPushButton* print_settings_ = nullptr;
     QLabel* summary_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;

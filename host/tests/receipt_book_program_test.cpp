@@ -1,7 +1,8 @@
-// The book and printing through the program itself: --export without a window, --book opening
-// on a folder with receipts, and real receipts printed on issue by a real print server
-// (print/tests/private_cups.h), from a request or from the window's session, also when the printer
-// is stopped; and a real receipt issued again.
+// The book and printing through the program itself: --export without a window (CSV, an Excel
+// workbook, a zip of the PDFs), --book opening on a folder with receipts, and real receipts
+// printed on issue by a real print server (print/tests/private_cups.h), from a request or from
+// the window's session, also when the printer is stopped; a real receipt issued again; and the
+// shop backed up while a receipt is issued, then restored into an emptied home.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,10 +10,12 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <thread>
 
 #include "host/book/receipt_book.h"
 #include "host/desktop/window_receipts.h"
 #include "host/print/tests/book_journal.h"
+#include "host/print/tests/book_test_support.h"
 #include "host/print/tests/private_cups.h"
 #include "host/receipt/journal.h"
 #include "host/receipt/receipt_issuer.h"
@@ -29,6 +32,7 @@ using kestrune::testing::ProgramResult;
 using kestrune::testing::ScratchFolder;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::PrivateCups;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -95,6 +99,65 @@ TEST(ReceiptBookProgram, ExportsAMonthAsCsvWithoutAWindow) {
     EXPECT_EQ(testing::csv_rows(csv).size(), 7u);
 }
 
+TEST(ReceiptBookProgram, ExportsAMonthAsAWorkbookAndAZipOfItsPdfs) {
+    const BookUser user;
+    testing::journal_receipt(user.receipts(), "山河文具行", 5, 2730, 1);
+    testing::journal_receipt(user.receipts(), "海角書局", 6, 1200000, 1);
+    testing::journal_receipt(user.receipts(), "海角書局", 7, 45, 1, "failed");
+    testing::journal_receipt_lines(user.receipts(), "明年的", "2026-02-01", 9, 1);
+    const fs::path xlsx = user.home() / "一月.xlsx";
+    const fs::path zip = user.home() / "一月.zip";
+    const std::vector<std::string> january = {"--export",    "--from",     "2026-01-01",
+                                              "--to",        "2026-01-31", "--out",
+                                              xlsx.string(), "--pdfs",     zip.string()};
+    const ProgramResult run = user.run(january);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_THAT(run.err, Not(HasSubstr("replaced")));
+
+    const nlohmann::json cells = testing::xlsx_sheet(xlsx)["cells"];
+    EXPECT_EQ(cells["A2"]["type"], "d");
+    EXPECT_EQ(cells["A2"]["value"], "2026-01-07T00:00:00");
+    EXPECT_EQ(cells["F2"]["value"], "開立失敗");
+    EXPECT_EQ(cells["D3"]["type"], "s");
+    EXPECT_EQ(cells["D3"]["value"], "24536806");
+    EXPECT_EQ(cells["E3"]["value"], 1200000);
+    EXPECT_EQ(cells["E3"]["format"], "#,##0");
+    EXPECT_EQ(cells["E5"]["type"], "f");
+    EXPECT_EQ(cells["E5"]["cached"], 1200000 + 2730);
+    EXPECT_FALSE(cells.contains("A6"));  // February is left out
+
+    const fs::path unpacked = user.home() / "unpacked";
+    std::vector<std::string> names;
+    for (const nlohmann::json& entry : testing::zip_entries(zip, unpacked)) {
+        names.push_back(entry["name"]);
+    }
+    EXPECT_THAT(names, ElementsAre("收據簿.csv", "20260106-001-海角書局.pdf",
+                                   "20260105-001-山河文具行.pdf"));
+    EXPECT_EQ(kestrune::testing::read_file(unpacked / names[2]),
+              kestrune::testing::read_file(user.receipts() / names[2]));
+    const Rows csv = testing::csv_rows(unpacked / "收據簿.csv");
+    ASSERT_EQ(csv.size(), 5u);
+    EXPECT_THAT(csv[3], ElementsAre("2026-01-05", "20260105-001", "山河文具行", "24536806", "2730",
+                                    "已開立", names[2]));
+    EXPECT_THAT(csv[4], ElementsAre("合計", "", "", "", "1202730", "已開立 2 張", ""));
+
+    // Again: the files are replaced, and the program says so.
+    const ProgramResult again = user.run(january);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_THAT(again.err, HasSubstr("replaced the existing " + xlsx.string()));
+    EXPECT_THAT(again.err, HasSubstr("replaced the existing " + zip.string()));
+
+    // A receipt's PDF gone: no archive, the missing file named.
+    fs::remove(user.receipts() / names[1]);
+    fs::remove(zip);
+    const ProgramResult missing =
+        user.run({"--export", "--to", "2026-01-31", "--pdfs", zip.string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.err, HasSubstr((user.receipts() / names[1]).string()));
+    EXPECT_FALSE(fs::exists(zip));
+}
+
 TEST(ReceiptBookProgram, RefusesExportArgumentsItCannotUseAndWritesNothing) {
     const BookUser user;
     struct Refusal {
@@ -102,6 +165,8 @@ TEST(ReceiptBookProgram, RefusesExportArgumentsItCannotUseAndWritesNothing) {
         const char* says;
     };
     const fs::path csv = user.home() / "out.csv";
+    const fs::path xlsx = user.home() / "out.xlsx";
+    const fs::path zip = user.home() / "out.zip";
     const std::vector<Refusal> refusals = {
         {{"--export"}, "needs --out"},
         {{"--export", "--from", "2026-02-30", "--out", csv.string()},
@@ -110,6 +175,11 @@ TEST(ReceiptBookProgram, RefusesExportArgumentsItCannotUseAndWritesNothing) {
         {{"--export", "--out"}, "--out needs a value"},
         {{"--export", "--since", "2026-01-01", "--out", csv.string()}, "does not take \"--since\""},
         {{"--book", "extra"}, "usage"},
+        {{"--export", "--from", "2026-02-01", "--to", "2026-01-31", "--out", csv.string()},
+         "--from 2026-02-01 is later than --to 2026-01-31"},
+        {{"--export", "--from", "2026-01-02", "--to", "2026-01-01", "--out", xlsx.string(),
+          "--pdfs", zip.string()},
+         "is later than"},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.says);
@@ -119,11 +189,121 @@ TEST(ReceiptBookProgram, RefusesExportArgumentsItCannotUseAndWritesNothing) {
         EXPECT_THAT(run.err, HasSubstr("usage:"));
     }
     EXPECT_FALSE(fs::exists(csv));
+    EXPECT_FALSE(fs::exists(xlsx));
+    EXPECT_FALSE(fs::exists(zip));
     // A file that cannot be written: status 1, nothing left behind.
     const ProgramResult unwritable =
         user.run({"--export", "--out", (user.home() / "沒有/out.csv").string()});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_THAT(unwritable.err, HasSubstr("out.csv"));
+}
+
+// A backup taken while a second program is in the middle of a receipt waits for that receipt,
+// and holds it whole; restored into the emptied home it is the same book, stamps and settings.
+TEST(ShopBackup, TakenWhileAReceiptIsIssuedRestoresAWorkingBookIntoAnEmptyHome) {
+    const BookUser user("[seller]\nname=好日子雜貨店\n[stamps]\nexempt_stamp=我的章.png\n");
+    const fs::path config = user.home() / "config/kestrune";
+    fs::copy_file(fs::path(KESTRUNE_SOURCE_DIR) / "host/resources/免用統一發票章.png",
+                  config / "我的章.png");
+    ASSERT_EQ(user.run({"--request", user.request().string()}).status, 0);
+
+    // The second program stops with its receipt's files written but not yet named.
+    BackgroundProgram issuer(
+        user.command({"--request", user.request().string()}, {"KESTRUNE_PAUSE_AT=pdf"}));
+    ASSERT_TRUE(issuer.wait_until_stopped()) << issuer.wait().err;
+    const fs::path archive = user.home() / "備份.tar.zst";
+    BackgroundProgram backup(user.command({"--backup", archive.string()}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(fs::exists(archive)) << "the backup did not wait for the receipt";
+    issuer.signal(SIGCONT);
+    ASSERT_EQ(issuer.wait().status, 0);
+    const ProgramResult backed_up = backup.wait();
+    ASSERT_EQ(backed_up.status, 0) << backed_up.err;
+
+    // What the shop had, then a new disk: nothing of it left.
+    ScratchFolder kept;
+    fs::copy(user.home() / "config", kept / "config", fs::copy_options::recursive);
+    fs::copy(user.home() / "c", kept / "c", fs::copy_options::recursive);
+    fs::remove_all(user.home() / "config");
+    fs::remove_all(user.home() / "c");
+    const ProgramResult restored = user.run({"--restore", archive.string()});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_THAT(restored.out, HasSubstr("我的章.png"));
+    for (const char* folder : {"config/kestrune", "c/Kestrune/免用統一發票收據"}) {
+        const std::vector<std::string> names = kestrune::testing::folder_listing(kept / folder);
+        EXPECT_EQ(kestrune::testing::folder_listing(user.home() / folder), names) << folder;
+        for (const std::string& name : names) {
+            EXPECT_EQ(kestrune::testing::read_file(user.home() / folder / name),
+                      kestrune::testing::read_file(kept / folder / name))
+                << name;
+        }
+    }
+    // The book opens the restored receipts: both whole, none left half-issued.
+    const std::vector<BookEntry> book = read_receipt_book(
+        user.receipts(), [](const std::string& warning) { ADD_FAILURE() << warning; });
+    ASSERT_EQ(book.size(), 2u);
+    for (const BookEntry& entry : book) {
+        EXPECT_EQ(entry.outcome, Outcome::issued);
+        EXPECT_TRUE(fs::is_regular_file(entry.pdf)) << entry.pdf;
+    }
+    const fs::path csv = user.home() / "還原後.csv";
+    ASSERT_EQ(user.run({"--export", "--out", csv.string()}).status, 0);
+    EXPECT_EQ(testing::csv_rows(csv).back()[5], "已開立 2 張");
+
+    // Never over what is there: neither a second restore nor a backup onto an archive.
+    const std::string journal = kestrune::testing::read_file(user.receipts() / Journal::kFileName);
+    const ProgramResult again = user.run({"--restore", archive.string()});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_THAT(again.err, HasSubstr("is there already"));
+    EXPECT_EQ(kestrune::testing::read_file(user.receipts() / Journal::kFileName), journal);
+    const ProgramResult over = user.run({"--backup", archive.string()});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_THAT(over.err, HasSubstr("is there already"));
+}
+
+// An archive that is not our backup, or whose manifest would write outside the places it names,
+// restores nothing.
+TEST(ShopBackup, RefusesArchivesItDidNotWrite) {
+    const BookUser user;
+    const std::string make_tar =
+        "import io, sys, tarfile\n"
+        "with tarfile.open(sys.argv[1], 'w') as t:\n"
+        "    for name, text in zip(sys.argv[2::2], sys.argv[3::2]):\n"
+        "        data = text.encode()\n"
+        "        info = tarfile.TarInfo(name)\n"
+        "        info.size = len(data)\n"
+        "        t.addfile(info, io.BytesIO(data))\n";
+    const fs::path outside = user.home() / "外面.txt";
+    const std::string manifest_of =
+        R"({"format": "kestrune-receipt backup", "version": 1, "files": [{"entry": "files/0", )";
+    struct Case {
+        std::vector<std::string> entries;  // name, content, ...
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"files/0", "x"}, "not a backup of kestrune-receipt"},
+        {{"files/0", "x", "kestrune-backup.json", manifest_of + R"("path": "外面.txt"}]})"},
+         "in a way it never writes"},
+        {{"files/0", "x", "kestrune-backup.json",
+          manifest_of + R"("path": ")" + (user.home() / "a/../外面.txt").string() + R"("}]})"},
+         "in a way it never writes"},
+        {{"kestrune-backup.json", manifest_of + R"("path": ")" + outside.string() + R"("}]})"},
+         "names files it does not hold"},
+        {{"kestrune-backup.json", "{"}, "manifest cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const fs::path archive = user.home() / "別人的.tar";
+        std::vector<std::string> argv = {"/usr/bin/python3", "-c", make_tar, archive.string()};
+        argv.insert(argv.end(), c.entries.begin(), c.entries.end());
+        kestrune::testing::output_of(argv);
+        const ProgramResult run = user.run({"--restore", archive.string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr(c.says));
+        EXPECT_FALSE(fs::exists(outside));
+        EXPECT_FALSE(fs::exists(user.home() / "config"));
+        fs::remove(archive);
+    }
 }
 
 TEST(ReceiptBookProgram, OpensTheBookOnAFolderWithReceipts) {

@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(DebianPackage, Dependency,
                                            "libgmpxx4ldbl", "libicu72", "libzip4", "libpugixml1v5",
                                            "libssl3", "libdeflate0", "libspdlog1.10",
                                            "libsimdjson14", "libcups2", "libseccomp2", "libqpdf29",
+                                           "libxlsxwriter4", "libarchive13",
                                            "libreoffice-writer-nogui", "fonts-noto-cjk",
                                            "fonts-arphic-ukai", "fonts-crosextra-carlito"),
                          [](const auto& info) {

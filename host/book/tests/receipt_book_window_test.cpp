@@ -1,7 +1,8 @@
 // 收據簿 driven with QTest under the offscreen platform: typing narrows the table, the date range
-// narrows it, export writes the rows shown, the desktop is asked to open the PDF and the folder,
-// 重印 reaches a real print server (print/tests/private_cups.h), 重新開立 asks first and hands the
-// journalled request over, and the book follows the journal as others append to it.
+// narrows it, export writes the rows shown (CSV and Excel; nothing for a range that runs
+// backwards), the desktop is asked to open the PDF and the folder, 重印 reaches a real print server
+// (print/tests/private_cups.h), 重新開立 asks first and hands the journalled request over, and the
+// book follows the journal as others append to it.
 #include "host/book/receipt_book_window.h"
 
 #include <gmock/gmock.h>
@@ -25,6 +26,7 @@
 #include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
 #include "host/book/receipt_book_model.h"
+#include "host/print/tests/book_journal.h"
 #include "host/print/tests/book_test_support.h"
 #include "host/print/tests/private_cups.h"
 #include "host/receipt/failure.h"
@@ -51,9 +53,9 @@ class RecordingDesktop : public BookDesktop {
         folders.push_back(folder);
         return true;
     }
-    std::optional<fs::path> choose_csv_file(QWidget*, const fs::path& suggested) override {
+    std::optional<fs::path> choose_export_file(QWidget*, const fs::path& suggested) override {
         suggestions.push_back(suggested);
-        return csv_file;
+        return export_file;
     }
     bool confirm(QWidget*, const QString&, const QString& question) override {
         questions.push_back(question);
@@ -65,7 +67,7 @@ class RecordingDesktop : public BookDesktop {
     }
 
     std::vector<fs::path> files, folders, suggestions;
-    std::optional<fs::path> csv_file;
+    std::optional<fs::path> export_file;
     std::vector<QString> questions;
     bool answer = false;
     std::optional<QString> text;  // the answer to ask_text; nullopt: cancelled
@@ -176,7 +178,7 @@ TEST_F(ReceiptBookWindowTest, TypingNarrowsTheRowsAndTheSummaryFollows) {
 
 TEST_F(ReceiptBookWindowTest, ExportWritesTheRowsShown) {
     open();
-    desktop_.csv_file = temp_ / "山河.csv";
+    desktop_.export_file = temp_ / "山河.csv";
     testing::type_into(find<QLineEdit>("search"), "山河");
     QTest::mouseClick(find<QPushButton>("export"), Qt::LeftButton);
     const std::string csv = kestrune::testing::read_file(temp_ / "山河.csv");
@@ -189,10 +191,39 @@ TEST_F(ReceiptBookWindowTest, ExportWritesTheRowsShown) {
     ASSERT_EQ(desktop_.suggestions.size(), 1u);
     EXPECT_EQ(desktop_.suggestions[0].extension(), ".csv");
 
-    desktop_.csv_file.reset();  // cancelled: nothing written
+    desktop_.export_file.reset();  // cancelled: nothing written
     fs::remove(temp_ / "山河.csv");
     QTest::mouseClick(find<QPushButton>("export"), Qt::LeftButton);
     EXPECT_FALSE(fs::exists(temp_ / "山河.csv"));
+}
+
+TEST_F(ReceiptBookWindowTest, ExcelExportWritesTheRowsShownAndRefusesABackwardRange) {
+    open();
+    QTest::mouseClick(find<QCheckBox>("date_filter"), Qt::LeftButton);
+    find<QDateEdit>("from")->setDate(QDate(2026, 1, 5));
+    find<QDateEdit>("to")->setDate(QDate(2026, 1, 6));
+    ASSERT_EQ(rows(), 2);
+    desktop_.export_file = temp_ / "一月.xlsx";
+    QTest::mouseClick(find<QPushButton>("export_xlsx"), Qt::LeftButton);
+    ASSERT_EQ(desktop_.suggestions.size(), 1u);
+    EXPECT_EQ(desktop_.suggestions[0].filename(), "收據簿 2026-01-05 至 2026-01-06.xlsx");
+    EXPECT_THAT(status().toStdString(), HasSubstr("已匯出 2 筆"));
+    const nlohmann::json cells = testing::xlsx_sheet(temp_ / "一月.xlsx")["cells"];
+    EXPECT_EQ(cells["C2"]["value"], "海角書局");
+    EXPECT_EQ(cells["A2"]["type"], "d");
+    EXPECT_EQ(cells["D3"]["value"], "24536806");
+    EXPECT_EQ(cells["E4"]["cached"], 1500);
+
+    // A range that ends before it starts: nothing asked, nothing written, the reason told.
+    find<QDateEdit>("from")->setDate(QDate(2026, 1, 7));
+    find<QDateEdit>("to")->setDate(QDate(2026, 1, 5));
+    fs::remove(temp_ / "一月.xlsx");
+    for (const char* button : {"export_xlsx", "export"}) {
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+        EXPECT_THAT(status().toStdString(), HasSubstr("起始日期晚於結束日期")) << button;
+    }
+    EXPECT_EQ(desktop_.suggestions.size(), 1u);
+    EXPECT_FALSE(fs::exists(temp_ / "一月.xlsx"));
 }
 
 TEST_F(ReceiptBookWindowTest, OpensThePdfAndTheFolderThroughTheDesktop) {

@@ -1,5 +1,5 @@
-// Journals as issuers leave them, and CSV read back by a real CSV reader, for the receipt book's
-// tests.
+// Journals as issuers leave them, and the book's exports read back by real readers (Python's csv
+// module, openpyxl, zipfile), for the receipt book's tests.
 #pragma once
 
 #include <gmpxx.h>
@@ -83,6 +83,51 @@ inline std::vector<std::vector<std::string>> csv_rows(const std::filesystem::pat
     return nlohmann::json::parse(
                kestrune::testing::output_of({"/usr/bin/python3", "-c", script, file.string()}))
         .get<std::vector<std::vector<std::string>>>();
+}
+
+// The first sheet of the workbook `file` as Debian's openpyxl reads it:
+//   {"sheet": "收據簿", "freeze": "A2", "rows": 9,
+//    "cells": {"A2": {"type": "d", "value": "2026-01-05T00:00:00", "format": "yyyy-mm-dd",
+//                     "strike": false, "cached": ...}, ...}}
+// "type" is openpyxl's data type ("s" text, "n" number, "d" date, "f" formula); "value" the
+// cell's value (a formula's text for a formula); "cached" the value stored with it, as a reader
+// that does not compute formulas shows it.
+inline nlohmann::json xlsx_sheet(const std::filesystem::path& file) {
+    const std::string script =
+        "import json, sys, openpyxl\n"
+        "formulas = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "values = openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets[0]\n"
+        "def plain(v):\n"
+        "    return v.isoformat() if hasattr(v, 'isoformat') else v\n"
+        "cells = {}\n"
+        "for row in formulas.iter_rows():\n"
+        "    for c in row:\n"
+        "        if c.value is None:\n"
+        "            continue\n"
+        "        cached = plain(values[c.coordinate].value)\n"
+        "        cells[c.coordinate] = {'type': c.data_type, 'value': plain(c.value),\n"
+        "                               'cached': cached,\n"
+        "                               'format': c.number_format, 'strike': bool(c.font.strike)}\n"
+        "print(json.dumps({'sheet': formulas.title, 'freeze': formulas.freeze_panes,\n"
+        "                  'rows': formulas.max_row, 'cells': cells}, ensure_ascii=False))\n";
+    return nlohmann::json::parse(
+        kestrune::testing::output_of({"/usr/bin/python3", "-c", script, file.string()}));
+}
+
+// The entries of the zip `file` as Python's zipfile reads them, in the archive's order, each
+// {"name": "收據簿.csv", "utf8": true} ("utf8": its name is flagged as UTF-8); the archive is
+// checked (every entry's CRC) and unpacked into the folder `into`.
+inline nlohmann::json zip_entries(const std::filesystem::path& file,
+                                  const std::filesystem::path& into) {
+    const std::string script =
+        "import json, sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+        "    assert z.testzip() is None, 'a damaged entry'\n"
+        "    z.extractall(sys.argv[2])\n"
+        "    print(json.dumps([{'name': i.filename, 'utf8': bool(i.flag_bits & 0x800)}\n"
+        "                      for i in z.infolist()], ensure_ascii=False))\n";
+    return nlohmann::json::parse(kestrune::testing::output_of(
+        {"/usr/bin/python3", "-c", script, file.string(), into.string()}));
 }
 
 }  // namespace kestrune::receipt::testing
