@@ -29,11 +29,6 @@ bool fits_a_number(const mpz_class& amount) {
     return abs(amount) <= kLargestExactAmount;
 }
 
-// A receipt that stands and counts in the total: issued, printed or its print failed.
-bool counts_in_total(Outcome outcome) {
-    return has_receipt(outcome) && outcome != Outcome::voided;
-}
-
 // The cell formats of one kind of row.
 struct RowFormats {
     lxw_format* date;

@@ -132,7 +132,14 @@ void ReceiptBookWindow::build_widgets() {
         edit->setDisplayFormat("yyyy-MM-dd");
         edit->setEnabled(false);
     }
-    filters->addWidget(new QLabel("搜尋"));
+    // What a screen reader says for each: the caption beside it, or what the date means.
+    auto* search_caption = new QLabel("搜尋");
+    search_caption->setBuddy(search_);
+    search_->setAccessibleDescription(search_->placeholderText());
+    date_filter_->setAccessibleName("只看日期範圍");
+    from_->setAccessibleName("起始日期");
+    to_->setAccessibleName("結束日期");
+    filters->addWidget(search_caption);
     filters->addWidget(search_, 1);
     filters->addSpacing(16);
     filters->addWidget(date_filter_);
@@ -145,6 +152,7 @@ void ReceiptBookWindow::build_widgets() {
     filter_ = new ReceiptBookFilter(model_, this);
     table_ = new QTableView;
     table_->setObjectName("table");
+    table_->setAccessibleName("收據");
     table_->setModel(filter_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);

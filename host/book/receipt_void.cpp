@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr const char* kCopySuffix = "-作廢";
 
 std::string trimmed(std::string_view text) {
-    return QString::fromStdString(clean_text(text)).trimmed().toStdString();
+    return QString::fromStdU32String(clean_text(text)).trimmed().toStdString();
 }
 
 // The bytes of the receipt's PDF `pdf`. Throws VoidRefused when it is gone, std::system_error

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <set>
 
 #include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
@@ -153,6 +155,43 @@ class ReceiptBookWindowTest : public ::testing::Test {
     ReceiptPrinter printer_{{false, PrivateCups::kPrinter}, [](const std::string&) {}};
     std::unique_ptr<ReceiptBookWindow> book_;
 };
+
+// What a screen reader hears: every field, button and the table have a name of their own.
+TEST_F(ReceiptBookWindowTest, EveryControlHasANameOfItsOwn) {
+    open();
+    const auto spoken = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    std::set<QString> names;
+    std::vector<QWidget*> controls = {table()};
+    for (auto* field : book_->findChildren<QLineEdit*>()) {
+        if (field->parent()->inherits("QAbstractSpinBox")) {
+            continue;  // a date field's own text part: the date field is named
+        }
+        controls.push_back(field);
+    }
+    for (auto* button : book_->findChildren<QAbstractButton*>()) {
+        controls.push_back(button);
+    }
+    for (auto* date : book_->findChildren<QDateEdit*>()) {
+        controls.push_back(date);
+    }
+    for (QWidget* control : controls) {
+        if (!control->isVisibleTo(book_.get())) {
+            continue;
+        }
+        const QString name = spoken(control);
+        SCOPED_TRACE(control->objectName().toStdString() + " " + name.toStdString());
+        EXPECT_FALSE(name.trimmed().isEmpty());
+        EXPECT_TRUE(names.insert(name).second) << "two controls with this name";
+    }
+    const std::pair<const char*, const char*> expected[] = {
+        {"search", "搜尋"}, {"from", "起始日期"}, {"to", "結束日期"}, {"table", "收據"}};
+    for (const auto& [object, name] : expected) {
+        EXPECT_EQ(spoken(find(object)).toStdString(), name) << object;
+    }
+}
 
 TEST_F(ReceiptBookWindowTest, TypingNarrowsTheRowsAndTheSummaryFollows) {
     open();
