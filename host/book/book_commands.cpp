@@ -14,6 +14,7 @@
 #include "host/platform/pause_points.h"
 #include "host/platform/stop_signals.h"
 #include "host/print/receipt_printer.h"
+#include "host/receipt/book_folders.h"
 #include "host/receipt/receipt_issuer.h"
 
 namespace kestrune::receipt {
@@ -78,13 +79,13 @@ int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
     std::unique_ptr<ReceiptIssuer> issuer;
     const auto reissue = [&](const channels::ReceiptRequest& request, const std::string& id) {
         if (!issuer) {
-            issuer = std::make_unique<ReceiptIssuer>(settings, warn);
+            issuer = std::make_unique<ReceiptIssuer>(settings, warn, settings_file);
         }
         const IssuedReceipt issued = issuer->issue(request, id);
         printer.after_issue(issued);
         return issued;
     };
-    ReceiptBookWindow book(receipt_book_folder(settings), desktop, printer, reissue, settings_file,
+    ReceiptBookWindow book(book_folders(settings), desktop, printer, reissue, settings_file,
                            warn);
     // A stop signal closes the book; a receipt being issued again is finished first.
     const StopSignals stop([&application](int) {
@@ -105,7 +106,7 @@ int run_export(const std::vector<std::string_view>& arguments, const ReceiptSett
     }
     try {
         const std::vector<BookEntry> entries =
-            read_receipt_book(receipt_book_folder(settings), warn);
+            read_receipt_book(book_folders(settings), warn);
         std::vector<const BookEntry*> rows;
         for (const BookEntry& entry : entries) {
             if (options->range.contains(entry.date)) {

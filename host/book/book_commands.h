@@ -1,12 +1,13 @@
 // The receipt book's two ways in from the command line:
 //
 //   kestrune-receipt --book
-//       opens 收據簿 (receipt_book_window.h) on the output folder (receipt_book_folder); the
+//       opens 收據簿 (receipt_book_window.h) on the seller's receipt folders (book_folders); the
 //       receipts it issues again go through a ReceiptIssuer with the program's settings, and
 //       are printed when 開立後列印 is on.
 //   kestrune-receipt --export [--from YYYY-MM-DD] [--to YYYY-MM-DD] --out FILE.csv
 //       writes the receipts of the date range (both ends included; an end left out is open),
-//       newest first, as the book's CSV (book_csv.h), without a window.
+//       newest first, as the book's CSV (book_csv.h), without a window; the receipts of every
+//       folder of the book (book_folders).
 #pragma once
 
 #include <filesystem>

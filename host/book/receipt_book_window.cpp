@@ -75,11 +75,12 @@ bool RealBookDesktop::confirm(QWidget* parent, const QString& title, const QStri
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-ReceiptBookWindow::ReceiptBookWindow(fs::path folder, BookDesktop& desktop, ReceiptPrinter& printer,
+ReceiptBookWindow::ReceiptBookWindow(std::vector<fs::path> folders, BookDesktop& desktop,
+                                     ReceiptPrinter& printer,
                                      Reissue reissue, fs::path settings_file, Warn warn,
                                      QWidget* parent)
     : QMainWindow(parent),
-      folder_(std::move(folder)),
+      folders_(std::move(folders)),
       desktop_(desktop),
       printer_(printer),
       reissue_(std::move(reissue)),
@@ -227,7 +228,7 @@ void ReceiptBookWindow::reload() {
         warn_(message);
     };
     try {
-        model_->set_entries(read_receipt_book(folder_, count_damage));
+        model_->set_entries(read_receipt_book(folders_, count_damage));
     } catch (const std::exception& failure) {
         model_->set_entries({});
         show_status(QString("無法讀取收據簿：") + failure.what());
@@ -235,18 +236,23 @@ void ReceiptBookWindow::reload() {
     if (damaged > 0) {
         show_status(QString("日誌中有 %1 行損壞，已略過（詳見記錄）").arg(damaged));
     }
-    // Watch the journal once it exists; until then the folder, for its creation.
-    const QString journal = qt_path(Journal(folder_).file());
-    const QString folder = qt_path(folder_);
-    if (!watcher_->files().contains(journal) && QFileInfo::exists(journal)) {
-        watcher_->addPath(journal);
-        watcher_->removePath(folder);
-    } else if (watcher_->files().isEmpty() && !watcher_->directories().contains(folder) &&
-               QFileInfo::exists(folder)) {
-        watcher_->addPath(folder);
-    }
+    watch_journals();
     select(keep);
     update_actions();
+}
+
+void ReceiptBookWindow::watch_journals() {
+    for (const fs::path& watched : folders_) {
+        const QString journal = qt_path(Journal(watched).file());
+        const QString folder = qt_path(watched);
+        if (!watcher_->files().contains(journal) && QFileInfo::exists(journal)) {
+            watcher_->addPath(journal);
+            watcher_->removePath(folder);
+        } else if (!watcher_->files().contains(journal) &&
+                   !watcher_->directories().contains(folder) && QFileInfo::exists(folder)) {
+            watcher_->addPath(folder);
+        }
+    }
 }
 
 void ReceiptBookWindow::apply_dates() {
@@ -319,8 +325,8 @@ void ReceiptBookWindow::open_pdf() {
 }
 
 void ReceiptBookWindow::open_folder() {
-    if (!desktop_.open_folder(folder_)) {
-        show_status("無法開啟資料夾：" + qt_path(folder_));
+    if (!desktop_.open_folder(folders_.front())) {
+        show_status("無法開啟資料夾：" + qt_path(folders_.front()));
     }
 }
 
@@ -358,12 +364,13 @@ void ReceiptBookWindow::reissue() {
         question += "\n\n注意：這筆申請已經重新開立過一次。";
     }
     const std::string id = entry->id;
+    const fs::path folder = entry->folder;
     if (!desktop_.confirm(this, "重新開立", question)) {
         return;
     }
     std::optional<channels::ReceiptRequest> request;
     try {
-        request = journalled_request(folder_, id, warn_);
+        request = journalled_request(folder, id, warn_);
     } catch (const std::exception& failure) {
         show_status(QString("無法讀取原申請：") + failure.what());
         return;
