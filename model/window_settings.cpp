@@ -35,9 +35,8 @@ std::filesystem::path chosen_output_folder(const std::filesystem::path& file,
     const QSettings settings(qt_path(file), QSettings::IniFormat);
     const QVariant value = settings.value(kOutputFolderKey);
     // An unquoted value with commas reads as a list: join it again.
-    const QString text = (value.typeId() == QMetaType::QStringList
-                              ? value.toStringList().join(", ")
-                              : value.toString())
+    const QString text = (value.typeId() == QMetaType::QStringList ? value.toStringList().join(", ")
+                                                                   : value.toString())
                              .trimmed();
     if (text.isEmpty()) {
         return fallback;

@@ -85,8 +85,7 @@ int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
         printer.after_issue(issued);
         return issued;
     };
-    ReceiptBookWindow book(book_folders(settings), desktop, printer, reissue, settings_file,
-                           warn);
+    ReceiptBookWindow book(book_folders(settings), desktop, printer, reissue, settings_file, warn);
     // A stop signal closes the book; a receipt being issued again is finished first.
     const StopSignals stop([&application](int) {
         QMetaObject::invokeMethod(
@@ -105,8 +104,7 @@ int run_export(const std::vector<std::string_view>& arguments, const ReceiptSett
         return 2;
     }
     try {
-        const std::vector<BookEntry> entries =
-            read_receipt_book(book_folders(settings), warn);
+        const std::vector<BookEntry> entries = read_receipt_book(book_folders(settings), warn);
         std::vector<const BookEntry*> rows;
         for (const BookEntry& entry : entries) {
             if (options->range.contains(entry.date)) {

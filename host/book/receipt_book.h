@@ -63,11 +63,11 @@ struct BookEntry {
     std::string buyer_number;        // 統一編號
     std::optional<mpz_class> total;  // none when the items cannot be read
     Outcome outcome = Outcome::in_progress;
-    std::string pdf;           // the receipt's PDF; empty unless has_receipt(outcome)
-    std::string reason;        // why it failed, or why its last print failed
-    std::string reissue_of;    // the id of the request this one issued again
-    std::string reissued_as;   // the id of the last request that issued this one again
-    std::size_t sequence = 0;  // the order in which the requests were received, from 0
+    std::string pdf;               // the receipt's PDF; empty unless has_receipt(outcome)
+    std::string reason;            // why it failed, or why its last print failed
+    std::string reissue_of;        // the id of the request this one issued again
+    std::string reissued_as;       // the id of the last request that issued this one again
+    std::size_t sequence = 0;      // the order in which the requests were received, from 0
     std::filesystem::path folder;  // the folder whose journal holds the request
 };
 

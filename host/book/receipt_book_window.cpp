@@ -76,9 +76,8 @@ bool RealBookDesktop::confirm(QWidget* parent, const QString& title, const QStri
 }
 
 ReceiptBookWindow::ReceiptBookWindow(std::vector<fs::path> folders, BookDesktop& desktop,
-                                     ReceiptPrinter& printer,
-                                     Reissue reissue, fs::path settings_file, Warn warn,
-                                     QWidget* parent)
+                                     ReceiptPrinter& printer, Reissue reissue,
+                                     fs::path settings_file, Warn warn, QWidget* parent)
     : QMainWindow(parent),
       folders_(std::move(folders)),
       desktop_(desktop),

@@ -25,10 +25,10 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
-#include <vector>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/book/receipt_book.h"
 #include "host/print/receipt_printer.h"
@@ -85,9 +85,8 @@ class ReceiptBookWindow : public QMainWindow {
     // outlive the window; `settings_file` is where 列印設定 saves; `warn` receives the journals'
     // damaged lines. REQUIRES: `folders` is not empty.
     ReceiptBookWindow(std::vector<std::filesystem::path> folders, BookDesktop& desktop,
-                      ReceiptPrinter& printer,
-                      Reissue reissue, std::filesystem::path settings_file, Warn warn,
-                      QWidget* parent = nullptr);
+                      ReceiptPrinter& printer, Reissue reissue, std::filesystem::path settings_file,
+                      Warn warn, QWidget* parent = nullptr);
     ~ReceiptBookWindow() override;
 
     // Reads the journal again, keeping the selected receipt selected.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -108,15 +109,15 @@ class MoveLog {
   private:
     void append(const Json& line) const {
         const std::string text = dump(line) + "\n";
-        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                              0644);
+        const int fd =
+            ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             throw std::system_error(errno, std::generic_category(),
                                     "cannot write the move log " + file_.string());
         }
-        const bool written = ::write(fd, text.data(), text.size()) ==
-                                 static_cast<ssize_t>(text.size()) &&
-                             ::fsync(fd) == 0;
+        const bool written =
+            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+            ::fsync(fd) == 0;
         const int error = errno;
         ::close(fd);
         if (!written) {
@@ -207,7 +208,7 @@ class Mover {
     std::vector<fs::path> files_named(const std::vector<const Json*>& entries) const {
         std::vector<fs::path> files;
         for (const Json* entry : entries) {
-            for (const auto& [key, value] : entry->items()) {
+            for (const Json& value : *entry) {
                 if (const std::optional<fs::path> file = in_old_folder(value);
                     file && std::find(files.begin(), files.end(), *file) == files.end()) {
                     files.push_back(*file);
@@ -259,9 +260,9 @@ class Mover {
     // `entry` with the files it names in the old folder named in the new one.
     Json moved(const Json& entry) const {
         Json line = entry;
-        for (auto& [key, value] : line.items()) {
-            if (const std::optional<fs::path> file = in_old_folder(value)) {
-                value = (to_ / file->filename()).string();
+        for (auto field = line.begin(); field != line.end(); ++field) {
+            if (const std::optional<fs::path> file = in_old_folder(field.value())) {
+                field.value() = (to_ / file->filename()).string();
             }
         }
         return line;

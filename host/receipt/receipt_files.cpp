@@ -138,7 +138,8 @@ std::string file_name_part(std::string_view buyer) {
 }
 
 ReceiptFiles next_receipt_files(const fs::path& folder, std::chrono::year_month_day date,
-                                std::string_view buyer, const std::vector<fs::path>& other_folders) {
+                                std::string_view buyer,
+                                const std::vector<fs::path>& other_folders) {
     const std::string prefix = date_prefix(date);
     unsigned long long highest = highest_in_files(folder, prefix);
     for (const fs::path& other : other_folders) {
@@ -147,8 +148,8 @@ ReceiptFiles next_receipt_files(const fs::path& folder, std::chrono::year_month_
             continue;
         }
         try {
-            highest = std::max({highest, highest_in_files(other, prefix),
-                                highest_in_journal(other, prefix)});
+            highest = std::max(
+                {highest, highest_in_files(other, prefix), highest_in_journal(other, prefix)});
         } catch (const fs::filesystem_error& failure) {
             throw std::system_error(failure.code(), "cannot read the receipt folder " +
                                                         other.string() + " to number a receipt");

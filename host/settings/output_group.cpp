@@ -133,8 +133,9 @@ void OutputGroup::offer_move(const fs::path& from, const fs::path& to) {
         }
         chooser.tell(this, told);
     } catch (const std::exception& failure) {
-        chooser.tell(this, QString("搬移沒有完成：") + failure.what() +
-                               "\n已搬的收據在新資料夾，其餘仍在舊資料夾；下次啟動程式時會接著搬完。");
+        chooser.tell(this,
+                     QString("搬移沒有完成：") + failure.what() +
+                         "\n已搬的收據在新資料夾，其餘仍在舊資料夾；下次啟動程式時會接著搬完。");
     }
 }
 

@@ -49,12 +49,14 @@ TEST_F(ReceiptIssueTest, NumbersGoOnAcrossTheSellersFolders) {
     const fs::path old_folder = temp_ / "舊收據";
     const fs::path ini = temp_ / "config/receipt-window.ini";
     kestrune::testing::write_file(old_folder / "20250104-001-山河文具行.pdf", "pdf");
-    Journal(old_folder).append({{"id", "20250104T090000-1-1"},
-                                {"event", "received"},
-                                {"pdf", (old_folder / "20250104-002-海角書局.pdf").string()}});
+    Journal(old_folder)
+        .append({{"id", "20250104T090000-1-1"},
+                 {"event", "received"},
+                 {"pdf", (old_folder / "20250104-002-海角書局.pdf").string()}});
     ReceiptSettings settings = testing::settings_for(out_);
     settings.known_folders = {old_folder};
-    ReceiptIssuer issuer(settings, [this](const std::string& m) { warnings_.push_back(m); }, ini);
+    ReceiptIssuer issuer(
+        settings, [this](const std::string& m) { warnings_.push_back(m); }, ini);
 
     const IssuedReceipt issued = issuer.issue(sample_request());
     EXPECT_EQ(issued.number, "20250104-003");

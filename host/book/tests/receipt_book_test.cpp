@@ -218,13 +218,13 @@ TEST(ReceiptBook, TheFoldersOfOneSellerAreOneBook) {
                    line("20260105T100000-8-2", "failed", {{"reason", "the office stopped"}}) +
                    "\n" + received("20260106T090000-8-3", "丙", 6, 3, 1) + "\n" +
                    issued("20260106T090000-8-3", 6, 1, "丙") + "\n");
-    write_file(Journal(new_folder).file(),
-               received("20260105T110000-9-0", "丁", 5, 4, 2) + "\n" +
-                   issued("20260105T110000-9-0", 5, 2, "丁") + "\n" + again.dump() + "\n" +
-                   issued("20260105T120000-9-1", 5, 3, "甲") + "\n");
+    write_file(Journal(new_folder).file(), received("20260105T110000-9-0", "丁", 5, 4, 2) + "\n" +
+                                               issued("20260105T110000-9-0", 5, 2, "丁") + "\n" +
+                                               again.dump() + "\n" +
+                                               issued("20260105T120000-9-1", 5, 3, "甲") + "\n");
 
-    const std::vector<BookEntry> book =
-        read_receipt_book({new_folder, old_folder}, [](const std::string& w) { ADD_FAILURE() << w; });
+    const std::vector<BookEntry> book = read_receipt_book(
+        {new_folder, old_folder}, [](const std::string& w) { ADD_FAILURE() << w; });
     std::vector<std::string> ids;
     for (const BookEntry& entry : book) {
         ids.push_back(entry.id);

@@ -261,12 +261,12 @@ TEST_F(ReceiptBookWindowTest, ShowsEveryFolderOfTheBookAndUsesEachEntrysOwnFolde
     const std::string failed = testing::journal_receipt(old_folder, "舊的失敗", 4, 80, 2, "failed");
     folders_.push_back(old_folder);
     std::vector<std::string> originals;
-    open([&](const channels::ReceiptRequest& request,
-             const std::string& original) -> IssuedReceipt {
-        originals.push_back(original);
-        EXPECT_EQ(std::get<std::string>(request.at("買受人")), "舊的失敗");
-        throw ReceiptFailure("not issued in this test");
-    });
+    open(
+        [&](const channels::ReceiptRequest& request, const std::string& original) -> IssuedReceipt {
+            originals.push_back(original);
+            EXPECT_EQ(std::get<std::string>(request.at("買受人")), "舊的失敗");
+            throw ReceiptFailure("not issued in this test");
+        });
     EXPECT_EQ(rows(), 5);
     EXPECT_EQ(cell(4, ReceiptBookModel::kBuyer), "老客戶");
 

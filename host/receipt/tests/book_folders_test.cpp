@@ -65,21 +65,29 @@ TEST_F(BookFoldersTest, TheCurrentFolderComesFirstThenTheKnownOnesThatExist) {
 TEST_F(BookFoldersTest, TheNextNumberOfADayFollowsEveryFolderOfTheBook) {
     struct Case {
         const char* what;
-        std::vector<std::string> old_files;     // files in the old folder
-        std::vector<std::string> old_journal;   // receipt files only its journal names
-        std::vector<std::string> new_files;     // files in the new folder
+        std::vector<std::string> old_files;    // files in the old folder
+        std::vector<std::string> old_journal;  // receipt files only its journal names
+        std::vector<std::string> new_files;    // files in the new folder
         const char* expected;
     };
     const Case cases[] = {
         {"nothing anywhere", {}, {}, {}, "20261217-001"},
         {"the old folder has -001 and -002",
-         {"20261217-001-山河文具行.pdf", "20261217-002-海角書局.docx"}, {}, {}, "20261217-003"},
-        {"a receipt being issued in the old folder is only in its journal", {},
-         {"20261217-004-海角書局.pdf"}, {"20261217-001.pdf"}, "20261217-005"},
-        {"the new folder is ahead", {"20261217-002.pdf"}, {}, {"20261217-007.pdf"},
-         "20261217-008"},
-        {"other days do not count", {"20261216-009.pdf", "20261218-003.pdf"},
-         {"20261216-010.pdf"}, {}, "20261217-001"},
+         {"20261217-001-山河文具行.pdf", "20261217-002-海角書局.docx"},
+         {},
+         {},
+         "20261217-003"},
+        {"a receipt being issued in the old folder is only in its journal",
+         {},
+         {"20261217-004-海角書局.pdf"},
+         {"20261217-001.pdf"},
+         "20261217-005"},
+        {"the new folder is ahead", {"20261217-002.pdf"}, {}, {"20261217-007.pdf"}, "20261217-008"},
+        {"other days do not count",
+         {"20261216-009.pdf", "20261218-003.pdf"},
+         {"20261216-010.pdf"},
+         {},
+         "20261217-001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,8 +99,9 @@ TEST_F(BookFoldersTest, TheNextNumberOfADayFollowsEveryFolderOfTheBook) {
             write_file(old_ / name, "receipt");
         }
         for (const std::string& name : c.old_journal) {
-            Journal(old_).append(
-                {{"id", "20261217T093000-1-1"}, {"event", "received"}, {"pdf", (old_ / name).string()}});
+            Journal(old_).append({{"id", "20261217T093000-1-1"},
+                                  {"event", "received"},
+                                  {"pdf", (old_ / name).string()}});
         }
         for (const std::string& name : c.new_files) {
             write_file(new_ / name, "receipt");

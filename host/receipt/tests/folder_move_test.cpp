@@ -83,9 +83,9 @@ class FolderMoveTest : public ::testing::Test {
                 const fs::path in_new = new_ / (base + extension);
                 EXPECT_NE(fs::exists(in_old), fs::exists(in_new)) << base << extension;
                 const fs::path there = fs::exists(in_old) ? in_old : in_new;
-                EXPECT_EQ(read_file(there),
-                          std::string(extension == std::string(".pdf") ? "pdf of " : "docx of ") +
-                              base);
+                EXPECT_EQ(
+                    read_file(there),
+                    std::string(extension == std::string(".pdf") ? "pdf of " : "docx of ") + base);
             }
         }
     }
@@ -140,8 +140,8 @@ TEST_F(FolderMoveTest, EveryReceiptAndItsJournalLinesMove) {
 TEST_F(FolderMoveTest, AReceiptWhoseNameIsTakenStaysWhereItIs) {
     write_file(new_ / "20261217-002-海角書局.pdf", "another receipt");
     std::vector<std::string> warnings;
-    const FolderMove moved = move_receipt_folder(
-        old_, new_, [&](const std::string& w) { warnings.push_back(w); });
+    const FolderMove moved =
+        move_receipt_folder(old_, new_, [&](const std::string& w) { warnings.push_back(w); });
 
     EXPECT_EQ(moved.moved, 2u);
     EXPECT_EQ(moved.refused, std::vector<fs::path>{new_ / "20261217-002-海角書局.pdf"});

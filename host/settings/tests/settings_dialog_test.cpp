@@ -328,10 +328,10 @@ TEST_F(SettingsDialogTest, ChangingTheFolderKeepsOneBookAndOffersToMoveTheReceip
     const fs::path new_folder = temp / "新收據";
     const fs::path pdf = old_folder / "20261217-001-山河文具行.pdf";
     kestrune::testing::write_file(pdf, "pdf");
-    Journal(old_folder).append({{"id", "20261217T090000-1-1"}, {"event", "received"},
-                                {"pdf", pdf.string()}});
-    Journal(old_folder).append({{"id", "20261217T090000-1-1"}, {"event", "issued"},
-                                {"pdf", pdf.string()}});
+    Journal(old_folder)
+        .append({{"id", "20261217T090000-1-1"}, {"event", "received"}, {"pdf", pdf.string()}});
+    Journal(old_folder)
+        .append({{"id", "20261217T090000-1-1"}, {"event", "issued"}, {"pdf", pdf.string()}});
     SettingsValues values;
     values.seller.name = "老店";
     values.output_folder = old_folder.string();
