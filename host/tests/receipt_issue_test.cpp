@@ -48,6 +48,7 @@ class ReceiptIssueTest : public ::testing::Test {
 TEST_F(ReceiptIssueTest, NumbersGoOnAcrossTheSellersFolders) {
     const fs::path old_folder = temp_ / "舊收據";
     const fs::path ini = temp_ / "config/receipt-window.ini";
+    fs::create_directories(old_folder);
     kestrune::testing::write_file(old_folder / "20250104-001-山河文具行.pdf", "pdf");
     Journal(old_folder)
         .append({{"id", "20250104T090000-1-1"},
@@ -62,7 +63,7 @@ TEST_F(ReceiptIssueTest, NumbersGoOnAcrossTheSellersFolders) {
     EXPECT_EQ(issued.number, "20250104-003");
     EXPECT_EQ(issued.pdf, out_ / "20250104-003-王小明.pdf");
     EXPECT_THAT(testing::pdf_text(issued.pdf), HasSubstr("收據號碼20250104-003"));
-    EXPECT_EQ(load_settings(ini, temp_, [](const std::string&) {}).known_folders,
+    EXPECT_EQ(load_settings(ini, temp_.path(), [](const std::string&) {}).known_folders,
               std::vector<fs::path>{out_});
     EXPECT_TRUE(warnings_.empty());
 }

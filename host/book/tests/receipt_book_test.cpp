@@ -211,6 +211,8 @@ TEST(ReceiptBook, TheFoldersOfOneSellerAreOneBook) {
     const fs::path new_folder = temp / "新";
     Json again = Json::parse(received("20260105T120000-9-1", "甲", 5, 1, 3));
     again["reissue_of"] = "20260105T100000-8-2";
+    fs::create_directories(old_folder);
+    fs::create_directories(new_folder);
     write_file(Journal(old_folder).file(),
                received("20260105T090000-8-1", "甲", 5, 1, 1) + "\n" +
                    issued("20260105T090000-8-1", 5, 1, "甲") + "\n" +

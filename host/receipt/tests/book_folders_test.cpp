@@ -40,6 +40,7 @@ class BookFoldersTest : public ::testing::Test {
 };
 
 TEST_F(BookFoldersTest, AFileWithoutTheListReadsAsBeforeAndTheListGrowsOnceAFolder) {
+    fs::create_directories(ini_.parent_path());
     write_file(ini_, "[seller]\nname=我的店\n[output]\nfolder=/srv/收據\n");
     EXPECT_TRUE(load().known_folders.empty());
 

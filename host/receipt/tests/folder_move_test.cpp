@@ -44,6 +44,7 @@ class FolderMoveTest : public ::testing::Test {
         old_ = root / "舊收據";
         new_ = root / "新收據";
         bases_.clear();
+        fs::create_directories(old_);
         issued("20261217T090000-1-1", "20261217-001-山河文具行", "2026-12-17T09:00:00+0800");
         Journal(old_).append({{"time", "2026-12-17T09:10:00+0800"},
                               {"id", "20261217T091000-1-2"},

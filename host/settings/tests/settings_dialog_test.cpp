@@ -327,6 +327,7 @@ TEST_F(SettingsDialogTest, ChangingTheFolderKeepsOneBookAndOffersToMoveTheReceip
     const fs::path old_folder = temp / "舊收據";
     const fs::path new_folder = temp / "新收據";
     const fs::path pdf = old_folder / "20261217-001-山河文具行.pdf";
+    fs::create_directories(old_folder);
     kestrune::testing::write_file(pdf, "pdf");
     Journal(old_folder)
         .append({{"id", "20261217T090000-1-1"}, {"event", "received"}, {"pdf", pdf.string()}});
