@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "common/pending_file.h"
+#include "host/receipt/book_folders.h"
 
 namespace kestrune::receipt {
 
@@ -275,10 +276,13 @@ bool save_print_settings(const fs::path& file, const PrintSettings& print, const
     }
 }
 
-bool remember_known_folder(const fs::path& file, const fs::path& folder, const Warn& warn) {
-    const auto known = [&folder](QSettings& settings) {
+bool remember_known_folder(const fs::path& file, const fs::path& given, const Warn& warn) {
+    const fs::path folder = folder_key(given);
+    const auto known = [&](QSettings& settings) {
         const std::vector<std::string> folders = stored_known_folders(settings);
-        return std::find(folders.begin(), folders.end(), folder.string()) != folders.end();
+        return std::any_of(folders.begin(), folders.end(), [&](const std::string& stored) {
+            return folder_key(resolve_setting_path(file, stored)) == folder;
+        });
     };
     {
         std::error_code error;

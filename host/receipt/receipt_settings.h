@@ -119,9 +119,10 @@ void write_settings_if_missing(const std::filesystem::path& file, const Warn& wa
 bool save_print_settings(const std::filesystem::path& file, const PrintSettings& print,
                          const Warn& warn);
 
-// Adds `folder` to the known folders of `file` (created when missing) unless it is there already,
-// keeping every other key, and replaces the file in one step as save_settings_values does.
-// Returns false, reporting through `warn`, when the file cannot be written.
+// Adds `folder` to the known folders of `file` (created when missing) unless it is there already
+// (however spelled: folder_key, book_folders.h), keeping every other key, and replaces the file in
+// one step as save_settings_values does. Returns false, reporting through `warn`, when the file
+// cannot be written.
 bool remember_known_folder(const std::filesystem::path& file, const std::filesystem::path& folder,
                            const Warn& warn);
 
