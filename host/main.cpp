@@ -51,6 +51,7 @@
 #include "host/platform/program_log.h"
 #include "host/platform/stop_signals.h"
 #include "host/print/receipt_printer.h"
+#include "host/receipt/folder_move.h"
 #include "host/receipt/receipt_issuer.h"
 #include "host/receipt/receipt_settings.h"
 #include "host/request_runs.h"
@@ -214,6 +215,10 @@ int main(int argc, char** argv) {
     }
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
+    // A move of the receipts to another folder that was cut short is finished before anything
+    // reads or writes a receipt folder (the settings are read again below, with their warnings).
+    finish_folder_moves(
+        load_settings(settings_file, resource_folder(program), [](const std::string&) {}), warn);
     if (backup_mode) {
         return run_backup(arguments[1], settings_file,
                           load_settings(settings_file, resource_folder(program), warn),
@@ -239,7 +244,7 @@ int main(int argc, char** argv) {
     if (request_mode || lines_mode) {
         const ReceiptSettings settings =
             load_settings(settings_file, resource_folder(program), warn);
-        ReceiptIssuer issuer(settings, warn);
+        ReceiptIssuer issuer(settings, warn, settings_file);
         ReceiptPrinter printer(settings.print, warn);
         const StopSignals stop([](int) {});  // the receipt in hand is finished regardless
         if (lines_mode) {

@@ -1,4 +1,5 @@
 #include "host/backup/shop_backup.h"
+#include "host/receipt/book_folders.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -231,10 +232,6 @@ std::map<std::string, fs::path> read_manifest(const fs::path& archive) {
 
 }  // namespace
 
-std::vector<fs::path> shop_receipt_folders(const ReceiptSettings& settings) {
-    return {receipt_book_folder(settings)};
-}
-
 void write_shop_backup(const fs::path& archive, const fs::path& settings_file,
                        const ReceiptSettings& settings, const fs::path& shipped_resources) {
     std::error_code error;
@@ -257,7 +254,7 @@ void write_shop_backup(const fs::path& archive, const fs::path& settings_file,
             add(file);
         }
     }
-    for (const fs::path& folder : shop_receipt_folders(settings)) {
+    for (const fs::path& folder : book_folders(settings)) {
         if (!fs::is_directory(folder, error)) {
             continue;
         }

@@ -35,9 +35,6 @@
 
 namespace kestrune::receipt {
 
-// The receipt folders a backup holds: every folder the shop's receipts are in.
-std::vector<std::filesystem::path> shop_receipt_folders(const ReceiptSettings& settings);
-
 // Writes the backup (see above) of the settings file `settings_file`, read as `settings`, to
 // `archive`, which must not exist yet. Files under `shipped_resources` (the program's own
 // template and stamps) are left out. Throws std::runtime_error naming the file at fault, or

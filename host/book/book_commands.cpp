@@ -21,6 +21,7 @@
 #include "host/platform/pause_points.h"
 #include "host/platform/stop_signals.h"
 #include "host/print/receipt_printer.h"
+#include "host/receipt/book_folders.h"
 #include "host/receipt/receipt_issuer.h"
 
 namespace kestrune::receipt {
@@ -114,14 +115,13 @@ int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
     std::unique_ptr<ReceiptIssuer> issuer;
     const auto reissue = [&](const channels::ReceiptRequest& request, const std::string& id) {
         if (!issuer) {
-            issuer = std::make_unique<ReceiptIssuer>(settings, warn);
+            issuer = std::make_unique<ReceiptIssuer>(settings, warn, settings_file);
         }
         const IssuedReceipt issued = issuer->issue(request, id);
         printer.after_issue(issued);
         return issued;
     };
-    ReceiptBookWindow book(receipt_book_folder(settings), desktop, printer, reissue, settings_file,
-                           warn);
+    ReceiptBookWindow book(book_folders(settings), desktop, printer, reissue, settings_file, warn);
     // A stop signal closes the book; a receipt being issued again is finished first.
     const StopSignals stop([&application](int) {
         QMetaObject::invokeMethod(
@@ -140,8 +140,7 @@ int run_export(const std::vector<std::string_view>& arguments, const ReceiptSett
         return 2;
     }
     try {
-        const std::vector<BookEntry> entries =
-            read_receipt_book(receipt_book_folder(settings), warn);
+        const std::vector<BookEntry> entries = read_receipt_book(book_folders(settings), warn);
         std::vector<const BookEntry*> rows;
         for (const BookEntry& entry : entries) {
             if (options->range.contains(entry.date)) {
@@ -177,8 +176,16 @@ int run_void(const std::vector<std::string_view>& arguments, const ReceiptSettin
     static char* argv[] = {name, platform, offscreen, nullptr};
     const QGuiApplication application(argc, argv);
     try {
-        const VoidedReceipt voided =
-            void_receipt(receipt_book_folder(settings), arguments[0], arguments[2], warn);
+        // The folder of the book that holds the number (the current one when none does: the
+        // void then says the number is unknown).
+        fs::path folder = receipt_book_folder(settings);
+        for (const BookEntry& entry : read_receipt_book(book_folders(settings), warn)) {
+            if (has_receipt(entry.outcome) && entry.number == arguments[0]) {
+                folder = entry.folder;
+                break;
+            }
+        }
+        const VoidedReceipt voided = void_receipt(folder, arguments[0], arguments[2], warn);
         std::cout << voided.pdf.string() << std::endl;
     } catch (const VoidRefused& refused) {
         std::cerr << "kestrune-receipt: not voided: " << refused.what() << std::endl;
@@ -192,18 +199,19 @@ int run_void(const std::vector<std::string_view>& arguments, const ReceiptSettin
 }
 
 int run_reissue(std::string_view reference, const ReceiptSettings& settings, const Warn& warn) {
-    const fs::path folder = receipt_book_folder(settings);
+    const std::vector<fs::path> folders = book_folders(settings);
     std::optional<channels::ReceiptRequest> request;
     std::string id;
     try {
-        const std::vector<BookEntry> book = read_receipt_book(folder, warn);
+        const std::vector<BookEntry> book = read_receipt_book(folders, warn);
         const auto entry = std::find_if(book.begin(), book.end(), [&](const BookEntry& candidate) {
             return candidate.id == reference ||
                    (has_receipt(candidate.outcome) && candidate.number == reference);
         });
         if (entry == book.end()) {
             std::cerr << "kestrune-receipt: no receipt or request \"" << reference
-                      << "\" in the journal of " << folder.string() << std::endl;
+                      << "\" in the journals of " << folders.front().string()
+                      << (folders.size() > 1 ? " and the book's other folders" : "") << std::endl;
             return 2;
         }
         if (const std::string refusal = reissue_refusal(*entry); !refusal.empty()) {
@@ -211,7 +219,7 @@ int run_reissue(std::string_view reference, const ReceiptSettings& settings, con
             return 2;
         }
         id = entry->id;
-        request = journalled_request(folder, id, warn);
+        request = journalled_request(entry->folder, id, warn);
     } catch (const std::exception& failure) {
         std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
         return 1;

@@ -1,17 +1,18 @@
 // The receipt book's ways in from the command line:
 //
 //   kestrune-receipt --book
-//       opens 收據簿 (receipt_book_window.h) on the output folder (receipt_book_folder); the
+//       opens 收據簿 (receipt_book_window.h) on the seller's receipt folders (book_folders); the
 //       receipts it issues again go through a ReceiptIssuer with the program's settings, and
 //       are printed when 開立後列印 is on.
 //   kestrune-receipt --export [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--out FILE] [--pdfs FILE.zip]
 //       writes the receipts of the date range (both ends included; an end left out is open),
 //       newest first, without a window: with --out as the book's CSV (book_csv.h), or as an
 //       Excel workbook (book_xlsx.h) when FILE ends in ".xlsx"; with --pdfs their PDFs and the
-//       CSV in one zip (book_pdf_zip.h). At least one of the two. A file already there is
+//       CSV in one zip (book_pdf_zip.h); the receipts of every folder of the book (book_folders).
+//       At least one of the two. A file already there is
 //       replaced (each is written whole or not at all) and standard error says so.
 //   kestrune-receipt --void NUMBER --reason TEXT
-//       voids the receipt NUMBER ("20261217-003") of the output folder (receipt_void.h) and
+//       voids the receipt NUMBER ("20261217-003") of the book (receipt_void.h) and
 //       prints the path of its copy marked 作廢.
 //   kestrune-receipt --reissue NUMBER-OR-ID
 //       issues again the voided receipt NUMBER, or the failed or interrupted request ID (its id in

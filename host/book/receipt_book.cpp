@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 
@@ -341,7 +342,45 @@ std::vector<BookEntry> read_receipt_book(const fs::path& folder, const Warn& war
     BookReader reader;
     scan_journal(
         Journal(folder), [&](object line) { reader.take(line); }, warn);
-    return reader.take_entries();
+    std::vector<BookEntry> book = reader.take_entries();
+    for (BookEntry& entry : book) {
+        entry.folder = folder;
+    }
+    return book;
+}
+
+std::vector<BookEntry> read_receipt_book(const std::vector<fs::path>& folders, const Warn& warn) {
+    std::vector<BookEntry> book;
+    for (const fs::path& folder : folders) {
+        std::vector<BookEntry> more = read_receipt_book(folder, warn);
+        if (book.empty()) {
+            book = std::move(more);
+            continue;
+        }
+        // Each book is newest first already; a merge keeps each one's own order.
+        std::vector<BookEntry> merged;
+        merged.reserve(book.size() + more.size());
+        std::merge(std::make_move_iterator(book.begin()), std::make_move_iterator(book.end()),
+                   std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()),
+                   std::back_inserter(merged), [](const BookEntry& a, const BookEntry& b) {
+                       return a.date != b.date ? a.date > b.date : a.id > b.id;
+                   });
+        book = std::move(merged);
+    }
+    if (folders.size() > 1) {
+        // A request issued again may have gone to another folder than the one it repeats.
+        std::unordered_map<std::string_view, std::size_t> index;
+        for (std::size_t i = 0; i < book.size(); ++i) {
+            book[i].sequence = book.size() - 1 - i;
+            index.emplace(book[i].id, i);
+        }
+        for (std::size_t i = book.size(); i-- > 0;) {
+            if (const auto original = index.find(book[i].reissue_of); original != index.end()) {
+                book[original->second].reissued_as = book[i].id;
+            }
+        }
+    }
+    return book;
 }
 
 std::optional<channels::ReceiptRequest> journalled_request(const fs::path& folder,

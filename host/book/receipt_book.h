@@ -1,5 +1,7 @@
-// The receipt book: every receipt the journal of an output folder knows (journal.h), one entry
-// per request, read for the book window (receipt_book_window.h) and the CSV export.
+// The receipt book: every receipt the journals of the seller's receipt folders know (journal.h,
+// book_folders.h), one entry per request, read for the book window (receipt_book_window.h) and
+// the CSV export. Each entry carries the folder whose journal holds it, so that what is done with
+// it later (reprint, issue again) reads that folder's files and journal.
 //
 // An entry is made from its request's "received" line: the receipt's date, buyer, 統一編號 and
 // total come from the request. Its outcome is the last of the lines that follow under its id:
@@ -82,6 +84,7 @@ struct BookEntry {
     std::string replacement;  // the id of the receipt standing in this one's place (see above)
     std::string replacement_number;  // its number; empty while it is being issued
     std::size_t sequence = 0;        // the order in which the requests were received, from 0
+    std::filesystem::path folder;    // the folder whose journal holds the request
 };
 
 // True when `entry` may be issued again: failed, interrupted or voided, without a replacement.
@@ -95,6 +98,14 @@ std::string reissue_refusal(const BookEntry& entry);
 // received last first. Damaged lines are reported through `warn` and skipped. Throws
 // std::system_error when the journal exists but cannot be read.
 std::vector<BookEntry> read_receipt_book(const std::filesystem::path& folder, const Warn& warn);
+
+// Every entry of the journals of `folders` as one book, newest first: by date, and within a date
+// by the time each request was received (its id begins with it), whatever folder holds it. The
+// sequence numbers then count the requests of all the folders in that order, and a request issued
+// again into another folder than the one it repeats is linked as within one. Throws as above when
+// a journal exists but cannot be read.
+std::vector<BookEntry> read_receipt_book(const std::vector<std::filesystem::path>& folders,
+                                         const Warn& warn);
 
 // The request `id` as journalled in its "received" line, to issue it again; nullopt when the
 // journal holds no readable request of that id. Throws std::system_error as read_receipt_book.

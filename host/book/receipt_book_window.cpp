@@ -88,11 +88,11 @@ std::optional<QString> RealBookDesktop::ask_text(QWidget* parent, const QString&
     return ok ? std::optional(text) : std::nullopt;
 }
 
-ReceiptBookWindow::ReceiptBookWindow(fs::path folder, BookDesktop& desktop, ReceiptPrinter& printer,
-                                     Reissue reissue, fs::path settings_file, Warn warn,
-                                     QWidget* parent)
+ReceiptBookWindow::ReceiptBookWindow(std::vector<fs::path> folders, BookDesktop& desktop,
+                                     ReceiptPrinter& printer, Reissue reissue,
+                                     fs::path settings_file, Warn warn, QWidget* parent)
     : QMainWindow(parent),
-      folder_(std::move(folder)),
+      folders_(std::move(folders)),
       desktop_(desktop),
       printer_(printer),
       reissue_(std::move(reissue)),
@@ -254,7 +254,7 @@ void ReceiptBookWindow::reload() {
         warn_(message);
     };
     try {
-        model_->set_entries(read_receipt_book(folder_, count_damage));
+        model_->set_entries(read_receipt_book(folders_, count_damage));
     } catch (const std::exception& failure) {
         model_->set_entries({});
         show_status(QString("無法讀取收據簿：") + failure.what());
@@ -262,18 +262,23 @@ void ReceiptBookWindow::reload() {
     if (damaged > 0) {
         show_status(QString("日誌中有 %1 行損壞，已略過（詳見記錄）").arg(damaged));
     }
-    // Watch the journal once it exists; until then the folder, for its creation.
-    const QString journal = qt_path(Journal(folder_).file());
-    const QString folder = qt_path(folder_);
-    if (!watcher_->files().contains(journal) && QFileInfo::exists(journal)) {
-        watcher_->addPath(journal);
-        watcher_->removePath(folder);
-    } else if (watcher_->files().isEmpty() && !watcher_->directories().contains(folder) &&
-               QFileInfo::exists(folder)) {
-        watcher_->addPath(folder);
-    }
+    watch_journals();
     select(keep);
     update_actions();
+}
+
+void ReceiptBookWindow::watch_journals() {
+    for (const fs::path& watched : folders_) {
+        const QString journal = qt_path(Journal(watched).file());
+        const QString folder = qt_path(watched);
+        if (!watcher_->files().contains(journal) && QFileInfo::exists(journal)) {
+            watcher_->addPath(journal);
+            watcher_->removePath(folder);
+        } else if (!watcher_->files().contains(journal) &&
+                   !watcher_->directories().contains(folder) && QFileInfo::exists(folder)) {
+            watcher_->addPath(folder);
+        }
+    }
 }
 
 void ReceiptBookWindow::apply_dates() {
@@ -354,8 +359,8 @@ void ReceiptBookWindow::open_pdf() {
 }
 
 void ReceiptBookWindow::open_folder() {
-    if (!desktop_.open_folder(folder_)) {
-        show_status("無法開啟資料夾：" + qt_path(folder_));
+    if (!desktop_.open_folder(folders_.front())) {
+        show_status("無法開啟資料夾：" + qt_path(folders_.front()));
     }
 }
 
@@ -397,7 +402,7 @@ void ReceiptBookWindow::reissue() {
 
 ReceiptBookWindow::TaskResult ReceiptBookWindow::reissue_now(const std::string& id) {
     try {
-        const std::vector<BookEntry> book = read_receipt_book(folder_, warn_);
+        const std::vector<BookEntry> book = read_receipt_book(folders_, warn_);
         const auto entry = std::find_if(book.begin(), book.end(), [&](const BookEntry& candidate) {
             return candidate.id == id;
         });
@@ -415,7 +420,7 @@ ReceiptBookWindow::TaskResult ReceiptBookWindow::reissue_now(const std::string& 
                     id};
         }
         const std::optional<channels::ReceiptRequest> request =
-            journalled_request(folder_, id, warn_);
+            journalled_request(entry->folder, id, warn_);
         if (!request) {
             return {"日誌中找不到這筆申請的內容，無法重新開立", id};
         }
@@ -441,6 +446,7 @@ void ReceiptBookWindow::void_selected(bool and_reissue) {
     // The entry may be read again while the question is open: keep what is needed.
     const std::string id = entry->id;
     const std::string number = entry->number;
+    const fs::path folder = entry->folder;
     const QString question =
         QString(
             "作廢收據 %1（買受人：%2）。收據與檔案都會保留，另存一份標示「作廢」的 PDF%3。\n\n"
@@ -457,9 +463,9 @@ void ReceiptBookWindow::void_selected(bool and_reissue) {
         return;
     }
     run_task("作廢中…",
-             [this, and_reissue, id, number, why = reason->toStdString()]() -> TaskResult {
+             [this, and_reissue, id, number, folder, why = reason->toStdString()]() -> TaskResult {
                  try {
-                     void_receipt(folder_, number, why, warn_);
+                     void_receipt(folder, number, why, warn_);
                  } catch (const std::exception& failure) {
                      return {QString("無法作廢：") + failure.what(), id};
                  }

@@ -1,9 +1,10 @@
-// 收據簿, the receipt book window: every receipt of the output folder's journal in a table
+// 收據簿, the receipt book window: every receipt of the seller's receipt folders' journals
+// (book_folders.h) in a table
 // (receipt_book_model.h), newest first, with search by buyer, number or 統一編號 as you type and
 // by a date range, and what can be done with a receipt:
 //
 //   開啟 PDF     opens the receipt's PDF in the desktop's default viewer (also a double click)
-//   開啟資料夾   opens the output folder in the desktop's file manager
+//   開啟資料夾   opens the output folder (the first of the book's folders) in the file manager
 //   重印         prints the receipt again, the way 開立後列印 prints (receipt_printer.h); a
 //                voided receipt prints its copy marked 作廢, never the unmarked one
 //   作廢         voids the receipt (receipt_void.h) after asking why; refused for one already
@@ -18,8 +19,8 @@
 //                while the date range runs backwards (its start after its end)
 //   列印設定     開立後列印 and the printer (print_settings_widget.h), saved in the settings file
 //
-// The table follows the journal: when another program (the receipt window's worker) appends to
-// it, the book reads it again, keeping the selected receipt. Printing and issuing run on a
+// The table follows the journals: when another program (the receipt window's worker) appends to
+// one, the book reads them again, keeping the selected receipt. Printing and issuing run on a
 // thread of their own, one at a time, so the window stays responsive; their outcome is told on
 // the status line and shows in the table. The status line also counts the receipts shown and
 // sums the totals of those that stand; voided ones are counted apart, out of the sum.
@@ -35,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/book/receipt_book.h"
 #include "host/print/receipt_printer.h"
@@ -94,11 +96,12 @@ class ReceiptBookWindow : public QMainWindow {
     using Reissue = std::function<IssuedReceipt(const channels::ReceiptRequest& request,
                                                 const std::string& original_id)>;
 
-    // The book of `folder`. `desktop` and `printer` must outlive the window; `settings_file` is
-    // where 列印設定 saves; `warn` receives the journal's damaged lines.
-    ReceiptBookWindow(std::filesystem::path folder, BookDesktop& desktop, ReceiptPrinter& printer,
-                      Reissue reissue, std::filesystem::path settings_file, Warn warn,
-                      QWidget* parent = nullptr);
+    // The book of `folders`, the output folder first (book_folders). `desktop` and `printer` must
+    // outlive the window; `settings_file` is where 列印設定 saves; `warn` receives the journals'
+    // damaged lines. REQUIRES: `folders` is not empty.
+    ReceiptBookWindow(std::vector<std::filesystem::path> folders, BookDesktop& desktop,
+                      ReceiptPrinter& printer, Reissue reissue, std::filesystem::path settings_file,
+                      Warn warn, QWidget* parent = nullptr);
     ~ReceiptBookWindow() override;
 
     // Reads the journal again, keeping the selected receipt selected.
@@ -141,7 +144,10 @@ class ReceiptBookWindow : public QMainWindow {
     void task_done(const TaskResult& result);
     void show_status(const QString& text);
 
-    std::filesystem::path folder_;
+    // Watches each folder's journal once it exists; until then the folder, for its creation.
+    void watch_journals();
+
+    std::vector<std::filesystem::path> folders_;
     BookDesktop& desktop_;
     ReceiptPrinter& printer_;
     Reissue reissue_;

@@ -31,7 +31,7 @@ ReceiptIssuer& WindowReceipts::current_issuer() {
     if (!issuer_ || now != settings_read_) {
         issuer_.reset();  // ends the earlier issuer's office before a new one may start
         issuer_ = std::make_unique<ReceiptIssuer>(
-            load_settings(settings_file_, resource_folder_, warn_), warn_);
+            load_settings(settings_file_, resource_folder_, warn_), warn_, settings_file_);
         printer_ = std::make_unique<ReceiptPrinter>(issuer_->settings().print, warn_);
         settings_read_ = std::move(now);
     }

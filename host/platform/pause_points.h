@@ -9,6 +9,9 @@
 //   "docx"       the .docx is written under its temporary name
 //   "pdf"        the .pdf is written under its temporary name, neither file renamed yet
 //   "committed"  both files have their final names; the "issued" line is not written yet
+//   "move files"   (moving receipts to another folder, folder_move.h) a request's files are in
+//                  the new folder; its journal lines are not yet
+//   "move journal" its journal lines are in the new journal; its step is not yet marked done
 //   "window"     (not a receipt step) the window session is about to open the window
 //   "book"       (not a receipt step) the receipt book has read the journal and is shown
 #pragma once

@@ -49,7 +49,8 @@ class Journal {
     explicit Journal(std::filesystem::path folder) : file_(std::move(folder) / kFileName) {}
 
     // Appends `entry` with "time" (local time, ISO 8601) put first, on a line of its own (a torn
-    // last line is ended first). Creates the folder and the file when missing. Throws
+    // last line is ended first); an entry that has a "time" of its own (a line moved from another
+    // folder's journal) keeps it. Creates the folder and the file when missing. Throws
     // std::system_error when the line cannot be written and synced, and when the journal is a
     // symbolic link (the message says so; nothing is written through it).
     void append(const nlohmann::ordered_json& entry) const;

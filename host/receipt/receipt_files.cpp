@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "common/utf8.h"
+#include "host/receipt/book_folders.h"
+#include "host/receipt/journal.h"
 
 namespace kestrune::receipt {
 
@@ -50,6 +54,38 @@ unsigned long long running_number(std::string_view file_name, std::string_view p
         return 0;
     }
     return number;
+}
+
+// The highest running number of the day `prefix` among the files in `folder`.
+unsigned long long highest_in_files(const fs::path& folder, std::string_view prefix) {
+    unsigned long long highest = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        highest = std::max(highest, running_number(entry.path().filename().string(), prefix));
+    }
+    return highest;
+}
+
+// The highest running number of the day `prefix` among the receipt files the journal of `folder`
+// names. Only lines holding the day's digits can name one, so only those are parsed.
+unsigned long long highest_in_journal(const fs::path& folder, std::string_view prefix) {
+    unsigned long long highest = 0;
+    Journal(folder).read_lines([&](std::string_view line, std::size_t) {
+        if (line.find(prefix) == std::string_view::npos) {
+            return;
+        }
+        const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+        if (!entry.is_object()) {
+            return;  // a torn or damaged line; the readers of the journal report it
+        }
+        for (const char* key : {"docx", "pdf"}) {
+            const auto file = entry.find(key);
+            if (file != entry.end() && file->is_string()) {
+                const fs::path named(file->get<std::string>());
+                highest = std::max(highest, running_number(named.filename().string(), prefix));
+            }
+        }
+    });
+    return highest;
 }
 
 }  // namespace
@@ -102,11 +138,22 @@ std::string file_name_part(std::u32string_view buyer) {
 }
 
 ReceiptFiles next_receipt_files(const fs::path& folder, std::chrono::year_month_day date,
-                                std::u32string_view buyer) {
+                                std::u32string_view buyer,
+                                const std::vector<fs::path>& other_folders) {
     const std::string prefix = date_prefix(date);
-    unsigned long long highest = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        highest = std::max(highest, running_number(entry.path().filename().string(), prefix));
+    unsigned long long highest = highest_in_files(folder, prefix);
+    for (const fs::path& other : other_folders) {
+        std::error_code error;
+        if (folder_key(other) == folder_key(folder) || !fs::is_directory(other, error)) {
+            continue;
+        }
+        try {
+            highest = std::max(
+                {highest, highest_in_files(other, prefix), highest_in_journal(other, prefix)});
+        } catch (const fs::filesystem_error& failure) {
+            throw std::system_error(failure.code(), "cannot read the receipt folder " +
+                                                        other.string() + " to number a receipt");
+        }
     }
     char digits[24];
     std::snprintf(digits, sizeof digits, "%03llu", highest + 1);

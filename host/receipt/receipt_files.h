@@ -2,10 +2,12 @@
 //
 // A receipt is two files with one base name, "<yyyymmdd>-<nnn>-<buyer>" + ".docx" / ".pdf":
 // the receipt's date, its running number on that date (001, 002, ... 999, 1000, ...) and the
-// buyer's name made safe for a file name ("20250104-003-王小明.pdf"). Names are never reused:
-// the next number is one above the highest that any file of that date in the folder holds.
-// Choosing it and committing the files happen while the issuer holds the folder
-// (receipt_folder.h), so two programs never give two receipts one number.
+// buyer's name made safe for a file name ("20250104-003-王小明.pdf"). Numbers are never reused:
+// the next number is one above the highest of that date that any file in the folder holds, and
+// any file in the seller's other receipt folders (book_folders.h) holds or their journals name
+// (a receipt being issued there is named in its journal before its files exist). Choosing it and
+// committing the files happen while the issuer holds the folder (receipt_folder.h), so two
+// programs never give two receipts one number.
 #pragma once
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrune::receipt {
 
@@ -35,11 +38,14 @@ struct ReceiptFiles {
 };
 
 // The files of the next receipt of `date` for `buyer` (cleaned, as file_name_part takes it) in
-// `folder`. Throws
-// std::filesystem::filesystem_error when the folder cannot be read.
-// REQUIRES: the caller holds the folder (ReceiptFolder) until the files are committed.
+// `folder`, numbered after every receipt of that date in `folder` and in `other_folders` (`folder`
+// itself, and folders that do not exist, may be among them). Throws
+// std::filesystem::filesystem_error when `folder` cannot be read, and std::system_error when
+// another folder or its journal exists but cannot be read: a number is never chosen without
+// looking. REQUIRES: the caller holds the folder (ReceiptFolder) until the files are committed.
 ReceiptFiles next_receipt_files(const std::filesystem::path& folder,
-                                std::chrono::year_month_day date, std::u32string_view buyer);
+                                std::chrono::year_month_day date, std::u32string_view buyer,
+                                const std::vector<std::filesystem::path>& other_folders = {});
 
 // True for the name of a receipt file: "<8 digits>-<digits>" + ".docx" or ".pdf", or
 // "<8 digits>-<digits>-<anything>" + ".docx" or ".pdf".

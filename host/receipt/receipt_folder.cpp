@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,16 +72,27 @@ ReceiptFolder::ReceiptFolder(fs::path folder) : folder_(std::move(folder)) {
         fail("cannot create", folder_, error.value());
     }
     const fs::path journal = Journal(folder_).file();
-    lock_fd_ = ::open(journal.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (lock_fd_ < 0) {
-        fail("cannot open the journal of", folder_, errno);
-    }
-    while (::flock(lock_fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            const int lock_error = errno;
-            ::close(lock_fd_);
-            fail("cannot lock", folder_, lock_error);
+    for (;;) {
+        lock_fd_ = ::open(journal.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (lock_fd_ < 0) {
+            fail("cannot open the journal of", folder_, errno);
         }
+        while (::flock(lock_fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                const int lock_error = errno;
+                ::close(lock_fd_);
+                fail("cannot lock", folder_, lock_error);
+            }
+        }
+        // A holder may have replaced the journal (a move keeps only what stayed): the hold is on
+        // the file under the journal's name, so a lock on the old one is let go and taken again.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(lock_fd_, &held) == 0 && ::stat(journal.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            return;
+        }
+        ::close(lock_fd_);
     }
 }
 

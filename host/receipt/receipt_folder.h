@@ -6,7 +6,9 @@
 // Under that hold the running number is chosen from the files in the folder and the receipt's
 // files are committed, so two receipts never share a number; and whatever the folder holds
 // besides complete receipts and the journal is a leftover of an issuer that was killed. The lock
-// goes with the holder's last descriptor, so a killed issuer never blocks the folder.
+// goes with the holder's last descriptor, so a killed issuer never blocks the folder. A holder
+// may replace the journal in one step (folder_move.h); the hold is always on the file under the
+// journal's name.
 //
 // A receipt's files appear under their final names only complete (kestrune::PendingFile), and
 // the journal names them in the "received" line before they are written (journal.h). So after a

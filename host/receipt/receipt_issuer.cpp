@@ -11,6 +11,7 @@
 #include "common/pending_file.h"
 #include "common/utf8.h"
 #include "host/platform/pause_points.h"
+#include "host/receipt/book_folders.h"
 #include "host/receipt/failure.h"
 #include "host/receipt/journal.h"
 #include "host/receipt/receipt_content.h"
@@ -66,8 +67,9 @@ void require_template_file(const fs::path& path) {
 
 }  // namespace
 
-ReceiptIssuer::ReceiptIssuer(ReceiptSettings settings, Warn warn)
+ReceiptIssuer::ReceiptIssuer(ReceiptSettings settings, Warn warn, fs::path settings_file)
     : settings_(std::move(settings)),
+      settings_file_(std::move(settings_file)),
       warn_(std::move(warn)),
       engine_messages_([this](const std::string& line) { warn_(line); }),
       document_(engine_messages_) {}
@@ -97,6 +99,20 @@ void ReceiptIssuer::journal(const fs::path& folder, const nlohmann::ordered_json
     }
 }
 
+void ReceiptIssuer::remember(const fs::path& folder) {
+    const fs::path key = folder_key(folder);
+    for (const fs::path& known : settings_.known_folders) {
+        if (folder_key(known) == key) {
+            return;
+        }
+    }
+    // Kept in memory even when the file cannot be written: the warning says so once.
+    settings_.known_folders.push_back(key);
+    if (!settings_file_.empty()) {
+        remember_known_folder(settings_file_, key, warn_);
+    }
+}
+
 IssuedReceipt ReceiptIssuer::issue(const ReadRequest& read, const std::string& reissue_of) {
     std::optional<std::string> folder_fault;
     fs::path folder;
@@ -113,6 +129,7 @@ IssuedReceipt ReceiptIssuer::issue(const ReadRequest& read, const std::string& r
         if (recovered_.insert(folder).second) {
             held->recover(warn_);
         }
+        remember(folder);
     } catch (const std::exception& failure) {
         // The receipt below fails too, and its journal lines go to the log.
         warn_(failure.what());
@@ -151,7 +168,8 @@ IssuedReceipt ReceiptIssuer::write_receipt(const ReadRequest& read, const fs::pa
     }
     const ReceiptContent& content = *read.content;
     require_template_file(settings_.template_path);
-    const ReceiptFiles files = next_receipt_files(folder, content.date, content.buyer);
+    const ReceiptFiles files =
+        next_receipt_files(folder, content.date, content.buyer, book_folders(settings_));
     received["docx"] = files.docx().string();
     received["pdf"] = files.pdf().string();
     journal(folder, received);

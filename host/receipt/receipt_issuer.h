@@ -11,7 +11,9 @@
 //
 // The output folder is the settings' output folder when one is set, else the request's
 // "存檔路徑" mapped with kestrune::map_drive_path ("C:/../x", which climbs above the drive, is
-// refused); it is created when missing.
+// refused); it is created when missing. The running number is chosen across the seller's receipt
+// folders (book_folders.h), and a folder receipts go to for the first time is added to the known
+// folders of the settings file, when the issuer was given one.
 //
 // One issuer keeps one Docweave Document, and with it one warm converter, for all its receipts:
 // only the first receipt pays for starting the office. Thread rule: one caller at a time (the
@@ -38,7 +40,9 @@ class ReceiptIssuer {
     // `warn` receives what is worth telling but does not stop a receipt (a stamp picture that has
     // gone missing, a journal that cannot be written), and each line the Docweave engine writes
     // (its message sink, such as a picture it could not place), so nothing reaches stdout.
-    ReceiptIssuer(ReceiptSettings settings, Warn warn);
+    // `settings_file`: where the folders receipts go to are remembered (remember_known_folder);
+    // empty: nowhere.
+    ReceiptIssuer(ReceiptSettings settings, Warn warn, std::filesystem::path settings_file = {});
     ReceiptIssuer(const ReceiptIssuer&) = delete;
     ReceiptIssuer& operator=(const ReceiptIssuer&) = delete;
 
@@ -61,8 +65,11 @@ class ReceiptIssuer {
     IssuedReceipt write_receipt(const ReadRequest& read, const std::filesystem::path& folder,
                                 nlohmann::ordered_json& received);
     void journal(const std::filesystem::path& folder, const nlohmann::ordered_json& entry) const;
+    // Adds `folder` to the settings' known folders (and the settings file's) when it is new.
+    void remember(const std::filesystem::path& folder);
 
     ReceiptSettings settings_;
+    std::filesystem::path settings_file_;
     Warn warn_;
     LogStream engine_messages_;  // to warn_; declared before document_, which writes to it
     docweave::Docweave::Document document_;

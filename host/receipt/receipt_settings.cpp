@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <system_error>
 
 #include "common/pending_file.h"
+#include "host/receipt/book_folders.h"
 
 namespace kestrune::receipt {
 
@@ -134,6 +136,23 @@ class SettingsReader {
     const Warn& warn_;
 };
 
+constexpr const char* kKnownFolderPath = "path";
+
+// The known folders as `settings` holds them (the texts, trimmed; empty ones left out).
+std::vector<std::string> stored_known_folders(QSettings& settings) {
+    std::vector<std::string> folders;
+    const int size = settings.beginReadArray(kKnownFolders);
+    for (int i = 0; i < size; ++i) {
+        settings.setArrayIndex(i);
+        if (std::optional<std::string> text = stored_text(settings, kKnownFolderPath);
+            text && !text->empty()) {
+            folders.push_back(std::move(*text));
+        }
+    }
+    settings.endArray();
+    return folders;
+}
+
 void put_print_settings(QSettings& out, const PrintSettings& print) {
     out.setValue(kPrintAfterIssue, print.after_issue ? "true" : "false");
     out.setValue(kPrinter, QString::fromStdString(print.printer));
@@ -214,6 +233,10 @@ ReceiptSettings load_settings(const fs::path& file, const fs::path& resource_fol
         settings.template_path = defaults.template_path;
     }
     settings.output_folder = reader.path(kOutputFolder);
+    QSettings stored(qt_path(file), QSettings::IniFormat);
+    for (const std::string& folder : stored_known_folders(stored)) {
+        settings.known_folders.push_back(resolve_setting_path(file, folder));
+    }
     settings.product_page = reader.address(kProductPage, defaults.product_page);
     settings.print.after_issue = reader.flag(kPrintAfterIssue, defaults.print.after_issue);
     settings.print.printer = reader.text(kPrinter, defaults.print.printer, true);
@@ -249,6 +272,43 @@ bool save_print_settings(const fs::path& file, const PrintSettings& print, const
         return true;
     } catch (const std::exception& failure) {
         warn("cannot write the print settings: " + std::string(failure.what()));
+        return false;
+    }
+}
+
+bool remember_known_folder(const fs::path& file, const fs::path& given, const Warn& warn) {
+    const fs::path folder = folder_key(given);
+    const auto known = [&](QSettings& settings) {
+        const std::vector<std::string> folders = stored_known_folders(settings);
+        return std::any_of(folders.begin(), folders.end(), [&](const std::string& stored) {
+            return folder_key(resolve_setting_path(file, stored)) == folder;
+        });
+    };
+    {
+        std::error_code error;
+        QSettings current(qt_path(file), QSettings::IniFormat);
+        if (fs::is_regular_file(file, error) && known(current)) {
+            return true;
+        }
+    }
+    try {
+        edit_settings_file(file, [&](QSettings& out) {
+            if (known(out)) {
+                return;
+            }
+            std::vector<std::string> folders = stored_known_folders(out);
+            folders.push_back(folder.string());
+            out.remove(kKnownFolders);
+            out.beginWriteArray(kKnownFolders, static_cast<int>(folders.size()));
+            for (std::size_t i = 0; i < folders.size(); ++i) {
+                out.setArrayIndex(static_cast<int>(i));
+                out.setValue(kKnownFolderPath, QString::fromStdString(folders[i]));
+            }
+            out.endArray();
+        });
+        return true;
+    } catch (const std::exception& failure) {
+        warn("cannot remember the receipt folder " + folder.string() + ": " + failure.what());
         return false;
     }
 }

@@ -7,6 +7,12 @@
 //   [template]      path                                    the Word template to fill
 //   [output]        folder                                  where receipts go; empty: the
 //                                                           folder the request names
+//                   known_folders                           every folder receipts were issued
+//                                                           into or that was chosen here: a
+//                                                           QSettings array (known_folders\1\path
+//                                                           = ..., known_folders\size = n); the
+//                                                           book reads them all (book_folders.h).
+//                                                           A file without it has none
 //   [product_page]  address                                 the window's web page button
 //   [print]         after_issue                             開立後列印: print each receipt once
 //                                                           issued (true or false; default false)
@@ -25,6 +31,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/platform/program_log.h"
 
@@ -51,6 +58,7 @@ struct ReceiptSettings {
     std::filesystem::path owner_seal_picture;    // 負責人章
     std::filesystem::path template_path;
     std::filesystem::path output_folder;  // empty: the request's "存檔路徑", mapped
+    std::vector<std::filesystem::path> known_folders;  // in the order first used
     std::string product_page;
     PrintSettings print;
     bool operator==(const ReceiptSettings&) const = default;
@@ -66,6 +74,7 @@ inline constexpr const char* kExemptStamp = "stamps/exempt_stamp";
 inline constexpr const char* kOwnerSeal = "stamps/owner_seal";
 inline constexpr const char* kTemplate = "template/path";
 inline constexpr const char* kOutputFolder = "output/folder";
+inline constexpr const char* kKnownFolders = "output/known_folders";  // an array of "path"
 inline constexpr const char* kProductPage = "product_page/address";
 inline constexpr const char* kPrintAfterIssue = "print/after_issue";
 inline constexpr const char* kPrinter = "print/printer";
@@ -109,6 +118,13 @@ void write_settings_if_missing(const std::filesystem::path& file, const Warn& wa
 // `warn`, when the file cannot be written.
 bool save_print_settings(const std::filesystem::path& file, const PrintSettings& print,
                          const Warn& warn);
+
+// Adds `folder` to the known folders of `file` (created when missing) unless it is there already
+// (however spelled: folder_key, book_folders.h), keeping every other key, and replaces the file in
+// one step as save_settings_values does. Returns false, reporting through `warn`, when the file
+// cannot be written.
+bool remember_known_folder(const std::filesystem::path& file, const std::filesystem::path& folder,
+                           const Warn& warn);
 
 // Whether the seller has yet to be set up: no settings file, or no seller name in it.
 bool needs_seller_setup(const std::filesystem::path& file);

@@ -6,6 +6,10 @@
 #include <QVBoxLayout>
 
 #include "common/drive_path.h"
+#include "host/platform/program_log.h"
+#include "host/receipt/book_folders.h"
+#include "host/receipt/folder_move.h"
+#include "host/receipt/journal.h"
 #include "host/settings/settings_groups.h"
 #include "model/request_model.h"
 
@@ -19,6 +23,19 @@ namespace fs = std::filesystem;
 // trailing separator.
 fs::path default_folder() {
     return map_drive_path(channels::kDefaultOutputFolder).parent_path();
+}
+
+// The folder receipts go to with `value` in the settings file `file`.
+fs::path folder_of(const fs::path& file, const std::string& value) {
+    const fs::path folder = resolve_setting_path(file, value);
+    return folder_key(folder.empty() ? default_folder() : folder);
+}
+
+// Whether `folder` has a journal with something in it.
+bool has_journal(const fs::path& folder) {
+    std::error_code error;
+    const fs::path journal = Journal(folder).file();
+    return fs::is_regular_file(journal, error) && fs::file_size(journal, error) > 0;
 }
 
 }  // namespace
@@ -57,6 +74,7 @@ void OutputGroup::show_values(const SettingsValues& values) {
     const fs::path folder =
         resolve_setting_path(this->context().settings_file, values.output_folder);
     folder_->setText(QString::fromStdString(folder.string()));
+    shown_ = folder_of(this->context().settings_file, values.output_folder);
     check();
 }
 
@@ -81,6 +99,45 @@ bool OutputGroup::check() {
 
 void OutputGroup::take_values(SettingsValues& values) {
     values.output_folder = folder_->text().trimmed().toStdString();
+}
+
+void OutputGroup::saved(const SettingsValues& values) {
+    const fs::path& file = this->context().settings_file;
+    const fs::path chosen = folder_of(file, values.output_folder);
+    std::error_code error;
+    if (fs::is_directory(shown_, error)) {
+        remember_known_folder(file, shown_, log_warning);
+    }
+    remember_known_folder(file, chosen, log_warning);
+    if (chosen != shown_ && has_journal(shown_)) {
+        offer_move(shown_, chosen);
+    }
+    shown_ = chosen;
+}
+
+void OutputGroup::offer_move(const fs::path& from, const fs::path& to) {
+    SettingsChooser& chooser = *this->context().chooser;
+    if (!chooser.move_receipts(this, from, to)) {
+        return;
+    }
+    try {
+        const FolderMove moved = move_receipt_folder(from, to, log_warning);
+        QString told = QString("已搬移 %1 筆開立紀錄到 %2。")
+                           .arg(moved.moved)
+                           .arg(QString::fromStdString(to.string()));
+        if (!moved.refused.empty()) {
+            told += "\n\n新資料夾已有同名檔案，以下收據沒有搬移，仍留在 " +
+                    QString::fromStdString(from.string()) + "（收據簿照樣讀得到）：";
+            for (const fs::path& refused : moved.refused) {
+                told += "\n" + QString::fromStdString(refused.filename().string());
+            }
+        }
+        chooser.tell(this, told);
+    } catch (const std::exception& failure) {
+        chooser.tell(this,
+                     QString("搬移沒有完成：") + failure.what() +
+                         "\n已搬的收據在新資料夾，其餘仍在舊資料夾；下次啟動程式時會接著搬完。");
+    }
 }
 
 }  // namespace kestrune::receipt

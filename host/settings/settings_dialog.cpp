@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -41,6 +42,19 @@ fs::path FileDialogChooser::word_template(QWidget* parent) {
 fs::path FileDialogChooser::folder(QWidget* parent, const fs::path& start) {
     return chosen_path(QFileDialog::getExistingDirectory(parent, "選擇收據資料夾",
                                                          QString::fromStdString(start.string())));
+}
+
+bool FileDialogChooser::move_receipts(QWidget* parent, const fs::path& from, const fs::path& to) {
+    const QString question =
+        QString(
+            "要把舊資料夾的收據與開立紀錄搬到新的收據資料夾嗎？\n\n舊：%1\n新：%2\n\n"
+            "不搬也不會遺失：收據簿仍會讀取兩個資料夾。")
+            .arg(QString::fromStdString(from.string()), QString::fromStdString(to.string()));
+    return QMessageBox::question(parent, "搬移收據", question) == QMessageBox::Yes;
+}
+
+void FileDialogChooser::tell(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, "搬移收據", text);
 }
 
 SettingsGroup::SettingsGroup(const QString& title, const SettingsContext& context)

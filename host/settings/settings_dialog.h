@@ -27,7 +27,8 @@ class QLabel;
 
 namespace kestrune::receipt {
 
-// Asks the operator for a file or folder (the file dialogs); tests answer instead.
+// Asks the operator for a file or folder (the file dialogs) and the questions of the dialog;
+// tests answer instead.
 class SettingsChooser {
   public:
     virtual ~SettingsChooser() = default;
@@ -37,6 +38,11 @@ class SettingsChooser {
     virtual std::filesystem::path word_template(QWidget* parent) = 0;
     // A folder, starting at `start`; empty when the operator cancels.
     virtual std::filesystem::path folder(QWidget* parent, const std::filesystem::path& start) = 0;
+    // Whether to move the receipts and journal of `from` into `to` (a message box).
+    virtual bool move_receipts(QWidget* parent, const std::filesystem::path& from,
+                               const std::filesystem::path& to) = 0;
+    // Tells the operator `text` (a message box).
+    virtual void tell(QWidget* parent, const QString& text) = 0;
 };
 
 // The desktop's file dialogs.
@@ -45,6 +51,9 @@ class FileDialogChooser final : public SettingsChooser {
     std::filesystem::path picture(QWidget* parent) override;
     std::filesystem::path word_template(QWidget* parent) override;
     std::filesystem::path folder(QWidget* parent, const std::filesystem::path& start) override;
+    bool move_receipts(QWidget* parent, const std::filesystem::path& from,
+                       const std::filesystem::path& to) override;
+    void tell(QWidget* parent, const QString& text) override;
 };
 
 // What the groups work with.

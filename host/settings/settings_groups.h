@@ -106,14 +106,22 @@ class TemplateGroup final : public SettingsGroup {
 // 收據資料夾: empty for the folder each receipt request names ("C:/Kestrune/免用統一發票收據/", as
 // mapped on this system), or a full folder path, typed or picked. A folder that does not exist
 // yet is made with the first receipt; a file, or a folder that cannot be written, is a fault.
+// Once saved, the folder chosen and the one before are known folders of the book
+// (remember_known_folder); when the folder changed and the one before has a journal, the operator
+// is asked whether to move its receipts and journal into the new one (folder_move.h), and told
+// how it went.
 class OutputGroup final : public SettingsGroup {
   public:
     explicit OutputGroup(const SettingsContext& context);
     void show_values(const SettingsValues& values) override;
     bool check() override;
     void take_values(SettingsValues& values) override;
+    void saved(const SettingsValues& values) override;
 
   private:
+    void offer_move(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    std::filesystem::path shown_;  // the folder receipts went to when the dialog opened
     QLineEdit* folder_ = nullptr;
     QLabel* problem_ = nullptr;
 };

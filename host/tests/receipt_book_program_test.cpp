@@ -17,6 +17,7 @@
 #include "host/print/tests/book_journal.h"
 #include "host/print/tests/book_test_support.h"
 #include "host/print/tests/private_cups.h"
+#include "host/receipt/folder_move.h"
 #include "host/receipt/journal.h"
 #include "host/receipt/receipt_issuer.h"
 #include "host/receipt/request_json.h"
@@ -156,6 +157,42 @@ TEST(ReceiptBookProgram, ExportsAMonthAsAWorkbookAndAZipOfItsPdfs) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr((user.receipts() / names[1]).string()));
     EXPECT_FALSE(fs::exists(zip));
+}
+
+// The seller changed the output folder: the export lists both folders' receipts; a move of the
+// old folder's receipts cut short right after it began is finished by the program's next start.
+TEST(ReceiptBookProgram, ExportsEveryFolderOfTheBookAndTheNextStartFinishesAMove) {
+    const BookUser user;
+    const fs::path ini = user.home() / "config/kestrune/receipt-window.ini";
+    const fs::path new_folder = user.home() / "新收據";
+    SettingsValues values;
+    values.seller.name = "老店";
+    values.output_folder = new_folder.string();
+    save_settings_values(ini, values);
+    ASSERT_TRUE(remember_known_folder(ini, user.receipts(), [](const std::string&) {}));
+    testing::journal_receipt_lines(user.receipts(), "舊客", "2026-01-02", 100, 1);
+    testing::journal_receipt_lines(new_folder, "新客", "2026-01-03", 200, 1);
+    const fs::path csv = user.home() / "全部.csv";
+    const auto exported = [&] {
+        const ProgramResult run = user.run({"--export", "--out", csv.string()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return testing::csv_rows(csv);
+    };
+
+    Rows rows = exported();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1][2], "新客");
+    EXPECT_EQ(rows[2][2], "舊客");
+    EXPECT_EQ(rows[2][6], (user.receipts() / "20260102-001-舊客.pdf").string());
+    EXPECT_EQ(rows[3][4], "300");
+
+    std::ofstream(new_folder / kMoveLogName)
+        << nlohmann::json{{"from", user.receipts().string()}}.dump() << "\n";
+    rows = exported();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2][6], (new_folder / "20260102-001-舊客.pdf").string());
+    EXPECT_FALSE(fs::exists(new_folder / kMoveLogName));
+    EXPECT_EQ(fs::file_size(Journal(user.receipts()).file()), 0u);
 }
 
 TEST(ReceiptBookProgram, RefusesExportArgumentsItCannotUseAndWritesNothing) {

@@ -42,6 +42,32 @@ class ReceiptIssueTest : public ::testing::Test {
     std::vector<std::string> warnings_;
 };
 
+// The seller moved to a new folder after two receipts of the day in the old one (one of them only
+// received so far): the new folder's first receipt of that day goes on at -003, prints that
+// number, and the folder it went to is then a known folder of the settings file.
+TEST_F(ReceiptIssueTest, NumbersGoOnAcrossTheSellersFolders) {
+    const fs::path old_folder = temp_ / "舊收據";
+    const fs::path ini = temp_ / "config/receipt-window.ini";
+    fs::create_directories(old_folder);
+    kestrune::testing::write_file(old_folder / "20250104-001-山河文具行.pdf", "pdf");
+    Journal(old_folder)
+        .append({{"id", "20250104T090000-1-1"},
+                 {"event", "received"},
+                 {"pdf", (old_folder / "20250104-002-海角書局.pdf").string()}});
+    ReceiptSettings settings = testing::settings_for(out_);
+    settings.known_folders = {old_folder};
+    ReceiptIssuer issuer(
+        settings, [this](const std::string& m) { warnings_.push_back(m); }, ini);
+
+    const IssuedReceipt issued = issuer.issue(sample_request());
+    EXPECT_EQ(issued.number, "20250104-003");
+    EXPECT_EQ(issued.pdf, out_ / "20250104-003-王小明.pdf");
+    EXPECT_THAT(testing::pdf_text(issued.pdf), HasSubstr("收據號碼20250104-003"));
+    EXPECT_EQ(load_settings(ini, temp_.path(), [](const std::string&) {}).known_folders,
+              std::vector<fs::path>{out_});
+    EXPECT_TRUE(warnings_.empty());
+}
+
 TEST_F(ReceiptIssueTest, IssuesACompleteReceipt) {
     ReceiptIssuer issuer = issuer_for(testing::settings_for(out_));
     const IssuedReceipt issued = issuer.issue(sample_request());

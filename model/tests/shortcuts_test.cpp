@@ -2,7 +2,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "common/drive_path.h"
 #include "window_fixture.h"
@@ -34,6 +36,40 @@ TEST_F(Shortcuts, FolderButtonOpensTheOutputFolderEachClick) {
     EXPECT_EQ(launcher->folders[0], folder);
     EXPECT_EQ(launcher->folders[1], folder);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+// The folder the seller chose in 賣方設定 (the settings file the window shares with the program),
+// read at each click: a change made while the window is open counts at the next click.
+TEST_F(Shortcuts, FolderButtonOpensTheChosenOutputFolder) {
+    const std::filesystem::path config = settings_file.parent_path();
+    struct Case {
+        std::optional<std::string> setting;  // none: the key is absent
+        std::filesystem::path opened;
+    };
+    const std::filesystem::path fallback = map_drive_path("C:\\Kestrune\\免用統一發票收據");
+    const Case cases[] = {
+        {"", fallback},
+        {(config / "新收據").string(), config / "新收據"},
+        {"相對的收據", config / "相對的收據"},
+        {"  " + (config / "收據, 二樓").string() + "  ", config / "收據, 二樓"},
+        {std::nullopt, fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.value_or("(absent)"));
+        {
+            QSettings file(QString::fromStdString(settings_file.string()), QSettings::IniFormat);
+            if (c.setting) {
+                file.setValue("output/folder", QString::fromStdString(*c.setting));
+            } else {
+                file.remove("output/folder");
+            }
+        }
+        launcher->folders.clear();
+        click("資料夾");
+        ASSERT_EQ(launcher->folders.size(), 1u);
+        EXPECT_EQ(launcher->folders[0], c.opened);
+        EXPECT_TRUE(std::filesystem::is_directory(c.opened));
+    }
 }
 
 TEST_F(Shortcuts, WebButtonOpensTheSecurePage) {

@@ -330,6 +330,52 @@ TEST(ReceiptBook, TotalsAreExactAndUnknownWhenTheItemsCannotBeRead) {
     EXPECT_FALSE(book[0].total.has_value());
 }
 
+// A seller who changed the output folder: the old folder's journal and the new one's are one book.
+TEST(ReceiptBook, TheFoldersOfOneSellerAreOneBook) {
+    ScratchFolder temp;
+    const fs::path old_folder = temp / "舊";
+    const fs::path new_folder = temp / "新";
+    Json again = Json::parse(received("20260105T120000-9-1", "甲", 5, 1, 3));
+    again["reissue_of"] = "20260105T100000-8-2";
+    fs::create_directories(old_folder);
+    fs::create_directories(new_folder);
+    write_file(Journal(old_folder).file(),
+               received("20260105T090000-8-1", "甲", 5, 1, 1) + "\n" +
+                   issued("20260105T090000-8-1", 5, 1, "甲") + "\n" +
+                   received("20260105T100000-8-2", "乙", 5, 2, 2) + "\n" +
+                   line("20260105T100000-8-2", "failed", {{"reason", "the office stopped"}}) +
+                   "\n" + received("20260106T090000-8-3", "丙", 6, 3, 1) + "\n" +
+                   issued("20260106T090000-8-3", 6, 1, "丙") + "\n");
+    write_file(Journal(new_folder).file(), received("20260105T110000-9-0", "丁", 5, 4, 2) + "\n" +
+                                               issued("20260105T110000-9-0", 5, 2, "丁") + "\n" +
+                                               again.dump() + "\n" +
+                                               issued("20260105T120000-9-1", 5, 3, "甲") + "\n");
+
+    const std::vector<BookEntry> book = read_receipt_book(
+        {new_folder, old_folder}, [](const std::string& w) { ADD_FAILURE() << w; });
+    std::vector<std::string> ids;
+    for (const BookEntry& entry : book) {
+        ids.push_back(entry.id);
+    }
+    // Newest first across the folders: by date, then by the time each was received.
+    EXPECT_EQ(ids, (std::vector<std::string>{"20260106T090000-8-3", "20260105T120000-9-1",
+                                             "20260105T110000-9-0", "20260105T100000-8-2",
+                                             "20260105T090000-8-1"}));
+    const std::vector<fs::path> folders = {old_folder, new_folder, new_folder, old_folder,
+                                           old_folder};
+    for (std::size_t i = 0; i < book.size(); ++i) {
+        EXPECT_EQ(book[i].folder, folders[i]) << book[i].id;
+        EXPECT_EQ(book[i].sequence, book.size() - 1 - i) << book[i].id;
+    }
+    // The failed request in the old folder was issued again into the new one.
+    EXPECT_EQ(book[3].reissued_as, "20260105T120000-9-1");
+    EXPECT_EQ(book[1].reissue_of, "20260105T100000-8-2");
+    // One folder as before: its entries carry it.
+    for (const BookEntry& entry : read_receipt_book(old_folder, [](const std::string&) {})) {
+        EXPECT_EQ(entry.folder, old_folder);
+    }
+}
+
 TEST(ReceiptBook, AMissingJournalIsAnEmptyBook) {
     ScratchFolder temp;
     EXPECT_TRUE(read_receipt_book(temp / "沒有這個資料夾", [](const std::string&) {}).empty());

@@ -79,6 +79,7 @@ class ReceiptBookWindowTest : public ::testing::Test {
   protected:
     ReceiptBookWindowTest() {
         kestrune::testing::qt_application();
+        folders_.push_back(folder());
         ids_.push_back(testing::journal_receipt(folder(), "山河文具行", 5, 300, 1));
         ids_.push_back(testing::journal_receipt(folder(), "海角書局", 6, 1200, 1));
         ids_.push_back(testing::journal_receipt(folder(), "山河文具行", 7, 45, 1, "failed"));
@@ -115,7 +116,7 @@ class ReceiptBookWindowTest : public ::testing::Test {
                 throw ReceiptFailure("not in this test");
             };
         }
-        book_ = std::make_unique<ReceiptBookWindow>(folder(), desktop_, printer_, reissue,
+        book_ = std::make_unique<ReceiptBookWindow>(folders_, desktop_, printer_, reissue,
                                                     temp_ / "config/receipt-window.ini",
                                                     [](const std::string&) {});
         book_->show();
@@ -150,6 +151,7 @@ class ReceiptBookWindowTest : public ::testing::Test {
     QString status() { return book_->statusBar()->currentMessage(); }
 
     ScratchFolder temp_;
+    std::vector<fs::path> folders_;  // the book's folders; folder() first
     std::vector<std::string> ids_;
     RecordingDesktop desktop_;
     ReceiptPrinter printer_{{false, PrivateCups::kPrinter}, [](const std::string&) {}};
@@ -448,6 +450,37 @@ TEST_F(ReceiptBookWindowTest, VoidAndReissueIssuesTheContentOnceUnderANewNumber)
     // The new receipt counts; the voided one does not.
     QTRY_COMPARE(find<QLabel>("summary")->text(),
                  QString("顯示 4 筆，收據 2 張，合計 1,500 元（作廢 1 張不計）"));
+}
+
+// The output folder was changed: the book shows the old folder's receipts too, follows its journal,
+// and issues its failed request again from its own journal; 開啟資料夾 opens the current folder.
+TEST_F(ReceiptBookWindowTest, ShowsEveryFolderOfTheBookAndUsesEachEntrysOwnFolder) {
+    const fs::path old_folder = temp_ / "舊收據";
+    testing::journal_receipt(old_folder, "老客戶", 3, 700, 1);
+    const std::string failed = testing::journal_receipt(old_folder, "舊的失敗", 4, 80, 2, "failed");
+    folders_.push_back(old_folder);
+    std::vector<std::string> originals;
+    open(
+        [&](const channels::ReceiptRequest& request, const std::string& original) -> IssuedReceipt {
+            originals.push_back(original);
+            EXPECT_EQ(std::get<std::string>(request.at("買受人")), "舊的失敗");
+            throw ReceiptFailure("not issued in this test");
+        });
+    EXPECT_EQ(rows(), 5);
+    EXPECT_EQ(cell(4, ReceiptBookModel::kBuyer), "老客戶");
+
+    QTest::mouseClick(find<QPushButton>("open_folder"), Qt::LeftButton);
+    EXPECT_EQ(desktop_.folders, std::vector<fs::path>{folder()});
+
+    select_row_of("舊的失敗", "開立失敗");
+    desktop_.answer = true;
+    QTest::mouseClick(find<QPushButton>("reissue"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    EXPECT_EQ(originals, std::vector<std::string>{failed});
+
+    testing::journal_receipt(old_folder, "晚到的舊帳", 9, 10, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(), 6, 10000);
+    EXPECT_EQ(cell(0, ReceiptBookModel::kBuyer), "晚到的舊帳");
 }
 
 TEST_F(ReceiptBookWindowTest, FollowsTheJournalAsOthersAppendToIt) {

@@ -24,6 +24,7 @@
 #include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
 #include "common/tests/uniform_number_cases.h"
+#include "host/receipt/journal.h"
 #include "host/receipt/receipt_fills.h"
 #include "host/receipt/tests/template_fixture.h"
 #include "host/settings/tests/answering_chooser.h"
@@ -369,6 +370,58 @@ TEST_F(SettingsDialogTest, EveryFieldAndButtonHasANameOfItsOwn) {
         SCOPED_TRACE(control.object);
         EXPECT_EQ(spoken(find(control.object)).toStdString(), control.name);
     }
+}
+
+// Another folder chosen: both folders are remembered for the book, and the operator is asked
+// whether the old folder's receipts move; moved, they are in the new folder and its journal.
+TEST_F(SettingsDialogTest, ChangingTheFolderKeepsOneBookAndOffersToMoveTheReceipts) {
+    const fs::path old_folder = temp / "舊收據";
+    const fs::path new_folder = temp / "新收據";
+    const fs::path pdf = old_folder / "20261217-001-山河文具行.pdf";
+    fs::create_directories(old_folder);
+    kestrune::testing::write_file(pdf, "pdf");
+    Journal(old_folder)
+        .append({{"id", "20261217T090000-1-1"}, {"event", "received"}, {"pdf", pdf.string()}});
+    Journal(old_folder)
+        .append({{"id", "20261217T090000-1-1"}, {"event", "issued"}, {"pdf", pdf.string()}});
+    SettingsValues values;
+    values.seller.name = "老店";
+    values.output_folder = old_folder.string();
+    save_settings_values(ini, values);
+
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "left");
+        const fs::path chosen = move ? new_folder : temp / "另一個";
+        chooser->move_answer = move;
+        chooser->move_questions.clear();
+        chooser->told.clear();
+        open();
+        type("輸出資料夾", QString::fromStdString(chosen.string()));
+        ASSERT_TRUE(dialog->save());
+        ASSERT_EQ(chooser->move_questions.size(), 1u);
+        EXPECT_EQ(chooser->move_questions[0], std::pair(old_folder, chosen));
+        EXPECT_EQ(fs::exists(chosen / pdf.filename()), move);
+        EXPECT_EQ(fs::exists(pdf), !move);
+        ASSERT_EQ(chooser->told.size(), move ? 1u : 0u);
+        if (move) {
+            EXPECT_THAT(chooser->told[0].toStdString(), HasSubstr("已搬移 1 筆"));
+            EXPECT_THAT(kestrune::testing::read_file(Journal(new_folder).file()),
+                        HasSubstr((new_folder / pdf.filename()).string()));
+        }
+        // Back to the old folder for the next round, which then has nothing to move.
+        values.output_folder = old_folder.string();
+        save_settings_values(ini, values);
+    }
+    const ReceiptSettings settings = load_settings(ini, kResources, [](const std::string&) {});
+    EXPECT_EQ(settings.known_folders,
+              (std::vector<fs::path>{old_folder, temp / "另一個", new_folder}));
+
+    // A folder without receipts is not offered for a move.
+    chooser->move_questions.clear();
+    open();
+    type("輸出資料夾", QString::fromStdString((temp / "第三個").string()));
+    ASSERT_TRUE(dialog->save());
+    EXPECT_TRUE(chooser->move_questions.empty());
 }
 
 }  // namespace
