@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         };
         int shown = 0;
         const Timing window = median_seconds([&] {
-            ReceiptBookWindow book(scratch / "receipts", desktop, printer, no_reissue,
+            ReceiptBookWindow book({scratch / "receipts"}, desktop, printer, no_reissue,
                                    scratch / "settings.ini", warn);
             book.show();
             book.grab();  // one whole paint
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
             "  window  %.3f s (CPU %.3f s) to the book on screen with %d rows (target < 1 s)\n",
             window.wall, window.cpu, shown);
 
-        ReceiptBookWindow book(scratch / "receipts", desktop, printer, no_reissue,
+        ReceiptBookWindow book({scratch / "receipts"}, desktop, printer, no_reissue,
                                scratch / "settings.ini", warn);
         book.show();
         QApplication::processEvents();

@@ -194,15 +194,17 @@ TEST_F(Widgets, EveryTextIsReadableInEveryState) {
 // Drawn, not only declared: a disabled push button's caption stands out from its face.
 TEST_F(Widgets, ADisabledButtonIsReadableAsDrawn) {
     set_dark_blue_appearance();
-    QPushButton button("重新列印", &master);
+    QPushButton button("重新列印");  // made after the look is set, as every window's widgets are
     button.setFont(font("Microsoft JhengHei", 11, false));
     button.adjustSize();
     button.setEnabled(false);
     const QImage image = button.grab().toImage();
-    const QColor face = image.pixelColor(image.width() / 2, 3);
+    // Inside the frame: the face, and the caption's glyphs on it.
+    const QRect inside = image.rect().adjusted(5, 5, -5, -5);
+    const QColor face = image.pixelColor(inside.left(), inside.center().y());
     double best = 1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
             best = std::max(best, contrast(image.pixelColor(x, y), face));
         }
     }

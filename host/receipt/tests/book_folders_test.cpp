@@ -108,7 +108,7 @@ TEST_F(BookFoldersTest, TheNextNumberOfADayFollowsEveryFolderOfTheBook) {
             write_file(new_ / name, "receipt");
         }
         const ReceiptFiles next =
-            next_receipt_files(new_, kDay, "王小明", {new_, old_, scratch_ / "不存在"});
+            next_receipt_files(new_, kDay, U"王小明", {new_, old_, scratch_ / "不存在"});
         EXPECT_EQ(next.number, c.expected);
         EXPECT_EQ(next.folder, new_);
     }
@@ -119,7 +119,7 @@ TEST_F(BookFoldersTest, AnOtherFolderThatCannotBeReadStopsTheNumbering) {
     fs::create_directories(new_);
     fs::create_directories(Journal(old_).file());  // a folder where the journal should be
     try {
-        next_receipt_files(new_, kDay, "王小明", {old_});
+        next_receipt_files(new_, kDay, U"王小明", {old_});
         FAIL() << "numbered without reading the old folder's journal";
     } catch (const std::system_error& failure) {
         EXPECT_NE(std::string(failure.what()).find(old_.string()), std::string::npos)
