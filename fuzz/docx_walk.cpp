@@ -96,8 +96,8 @@ void check_untouched_parts_kept(const fs::path& opened, const fs::path& saved,
 }
 
 // What a fill must never lose, counted in a tree: the elements below (outside tracked deletions
-// and moves away, which accepting drops, and outside paragraph properties), XML comments and
-// processing instructions.
+// and moves away, which accepting drops, outside paragraph properties, and not inside a text
+// element), XML comments and processing instructions.
 constexpr std::string_view kKept[] = {"bookmarkStart",
                                       "bookmarkEnd",
                                       "commentRangeStart",
@@ -140,6 +140,11 @@ std::map<std::string, std::size_t> kept_counts(const docweave::wordml::xml::Name
                 if (xml::is(names, node, xml::kW, local)) {
                     ++counts[std::string(local)];
                 }
+            }
+            // A text element holds text only: markup inside one is no content Word would show,
+            // and a filled text is written anew.
+            if (xml::is(names, node, xml::kW, "t") || xml::is(names, node, xml::kW, "instrText")) {
+                continue;
             }
             self(self, node);
         }
