@@ -215,18 +215,20 @@ int main(int argc, char** argv) {
     }
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
+    // Read once here. The window's parts read them again with their warnings, so for the window
+    // they are read quietly.
+    const bool window_mode = !backup_mode && !export_mode && !book_mode && !void_mode &&
+                             !reissue_mode && !request_mode && !lines_mode;
+    const ReceiptSettings settings =
+        load_settings(settings_file, resource_folder(program),
+                      window_mode ? Warn([](const std::string&) {}) : warn);
     // A move of the receipts to another folder that was cut short is finished before anything
-    // reads or writes a receipt folder (the settings are read again below, with their warnings).
-    finish_folder_moves(
-        load_settings(settings_file, resource_folder(program), [](const std::string&) {}), warn);
+    // reads or writes a receipt folder.
+    finish_folder_moves(settings, warn);
     if (backup_mode) {
-        return run_backup(arguments[1], settings_file,
-                          load_settings(settings_file, resource_folder(program), warn),
-                          resource_folder(program));
+        return run_backup(arguments[1], settings_file, settings, resource_folder(program));
     }
     if (export_mode || book_mode || void_mode || reissue_mode) {
-        const ReceiptSettings settings =
-            load_settings(settings_file, resource_folder(program), warn);
         if (export_mode) {
             return run_export({arguments.begin() + 1, arguments.end()}, settings, warn, kUsage);
         }
@@ -242,8 +244,6 @@ int main(int argc, char** argv) {
                    : 1;
     }
     if (request_mode || lines_mode) {
-        const ReceiptSettings settings =
-            load_settings(settings_file, resource_folder(program), warn);
         ReceiptIssuer issuer(settings, warn, settings_file);
         ReceiptPrinter printer(settings.print, warn);
         const StopSignals stop([](int) {});  // the receipt in hand is finished regardless
