@@ -30,6 +30,7 @@
 #include "host/book/book_xlsx.h"
 #include "host/book/receipt_book_model.h"
 #include "host/book/receipt_void.h"
+#include "host/book/reissue_editor.h"
 #include "host/print/print_settings_widget.h"
 #include "host/receipt/journal.h"
 
@@ -386,6 +387,10 @@ void ReceiptBookWindow::reissue() {
     if (entry == nullptr || !can_reissue(*entry) || busy()) {
         return;
     }
+    if (entry->outcome == Outcome::voided) {
+        open_reissue_editor(*entry, std::nullopt);  // it was voided for its content: correct it
+        return;
+    }
     QString question =
         QString("以相同內容重新開立這張收據？它會取得新的流水號。\n\n買受人：%1\n日期：%2")
             .arg(QString::fromStdString(entry->buyer),
@@ -397,10 +402,11 @@ void ReceiptBookWindow::reissue() {
     if (!desktop_.confirm(this, "重新開立", question)) {
         return;
     }
-    run_task("重新開立中…", [this, id] { return reissue_now(id); });
+    run_task("重新開立中…", [this, id] { return reissue_now(id, std::nullopt); });
 }
 
-ReceiptBookWindow::TaskResult ReceiptBookWindow::reissue_now(const std::string& id) {
+ReceiptBookWindow::TaskResult ReceiptBookWindow::reissue_now(
+    const std::string& id, const std::optional<channels::ReceiptRequest>& content) {
     try {
         const std::vector<BookEntry> book = read_receipt_book(folders_, warn_);
         const auto entry = std::find_if(book.begin(), book.end(), [&](const BookEntry& candidate) {
@@ -419,8 +425,10 @@ ReceiptBookWindow::TaskResult ReceiptBookWindow::reissue_now(const std::string& 
                                                : QString("這筆正在重新開立中，不會開立第二次"),
                     id};
         }
-        const std::optional<channels::ReceiptRequest> request =
-            journalled_request(entry->folder, id, warn_);
+        std::optional<channels::ReceiptRequest> request = content;
+        if (!request) {
+            request = journalled_request(entry->folder, id, warn_);
+        }
         if (!request) {
             return {"日誌中找不到這筆申請的內容，無法重新開立", id};
         }
@@ -432,27 +440,25 @@ ReceiptBookWindow::TaskResult ReceiptBookWindow::reissue_now(const std::string& 
 }
 
 void ReceiptBookWindow::void_selected(bool and_reissue) {
-    const BookEntry* entry = selected();
-    if (entry == nullptr || busy()) {
+    const BookEntry* selected_entry = selected();
+    if (selected_entry == nullptr || busy()) {
         return;
     }
-    if (entry->outcome == Outcome::voided) {
+    if (selected_entry->outcome == Outcome::voided) {
         show_status("這張收據已經作廢，不能再作廢一次");
         return;
     }
-    if (!counts_in_total(entry->outcome)) {
+    if (!counts_in_total(selected_entry->outcome)) {
         return;
     }
-    // The entry may be read again while the question is open: keep what is needed.
-    const std::string id = entry->id;
-    const std::string number = entry->number;
-    const fs::path folder = entry->folder;
+    // The book may be read again while the question is open: keep the entry itself.
+    const BookEntry entry = *selected_entry;
     const QString question =
         QString(
             "作廢收據 %1（買受人：%2）。收據與檔案都會保留，另存一份標示「作廢」的 PDF%3。\n\n"
             "作廢原因：")
-            .arg(QString::fromStdString(number), QString::fromStdString(entry->buyer),
-                 and_reissue ? "，並以相同內容重新開立一張新收據" : "");
+            .arg(QString::fromStdString(entry.number), QString::fromStdString(entry.buyer),
+                 and_reissue ? "，接著可以改正內容，以新的流水號重新開立" : "");
     const std::optional<QString> reason =
         desktop_.ask_text(this, and_reissue ? "作廢並重開" : "作廢", question);
     if (!reason) {
@@ -462,21 +468,63 @@ void ReceiptBookWindow::void_selected(bool and_reissue) {
         show_status("未作廢：請填寫作廢原因");
         return;
     }
-    run_task("作廢中…",
-             [this, and_reissue, id, number, folder, why = reason->toStdString()]() -> TaskResult {
-                 try {
-                     void_receipt(folder, number, why, warn_);
-                 } catch (const std::exception& failure) {
-                     return {QString("無法作廢：") + failure.what(), id};
-                 }
-                 const QString voided = "已作廢 " + QString::fromStdString(number);
-                 if (!and_reissue) {
-                     return {voided, id};
-                 }
-                 TaskResult again = reissue_now(id);
-                 again.status = voided + "；" + again.status;
-                 return again;
-             });
+    if (and_reissue) {
+        open_reissue_editor(entry, reason->toStdString());
+        return;
+    }
+    run_task("作廢中…", [this, entry, why = reason->toStdString()] {
+        return void_and_reissue(entry, why, std::nullopt);
+    });
+}
+
+void ReceiptBookWindow::open_reissue_editor(const BookEntry& entry,
+                                            const std::optional<std::string>& void_reason) {
+    std::optional<channels::ReceiptRequest> original;
+    try {
+        original = journalled_request(entry.folder, entry.id, warn_);
+    } catch (const std::exception& failure) {
+        show_status(QString("無法讀取日誌，沒有重新開立：") + failure.what());
+        return;
+    }
+    if (!original) {
+        show_status("日誌中找不到這筆申請的內容，無法重新開立");
+        return;
+    }
+    auto* editor = new ReissueEditor(*original, QString::fromStdString(entry.number), this);
+    connect(editor, &QDialog::finished, editor, &QObject::deleteLater);
+    connect(editor, &QDialog::accepted, this, [this, editor, entry, void_reason] {
+        if (busy()) {
+            show_status("另一項工作還在進行，沒有開立：請稍候再按一次");
+            return;
+        }
+        run_task(void_reason ? "作廢中…" : "重新開立中…",
+                 [this, entry, void_reason, corrected = editor->request()] {
+                     return void_and_reissue(entry, void_reason, corrected);
+                 });
+    });
+    editor->open();
+}
+
+ReceiptBookWindow::TaskResult ReceiptBookWindow::void_and_reissue(
+    const BookEntry& entry, const std::optional<std::string>& void_reason,
+    const std::optional<channels::ReceiptRequest>& content) {
+    QString voided;
+    if (void_reason) {
+        try {
+            void_receipt(entry.folder, entry.number, *void_reason, warn_);
+        } catch (const std::exception& failure) {
+            return {QString("無法作廢：") + failure.what(), entry.id};
+        }
+        voided = "已作廢 " + QString::fromStdString(entry.number);
+    }
+    if (!content) {
+        return {voided, entry.id};
+    }
+    TaskResult again = reissue_now(entry.id, content);
+    if (!voided.isEmpty()) {
+        again.status = voided + "；" + again.status;
+    }
+    return again;
 }
 
 void ReceiptBookWindow::export_rows(const char* extension) {

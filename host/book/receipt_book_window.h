@@ -9,11 +9,19 @@
 //                voided receipt prints its copy marked 作廢, never the unmarked one
 //   作廢         voids the receipt (receipt_void.h) after asking why; refused for one already
 //                voided
-//   重新開立     issues a failed, interrupted or voided request again, after a confirmation: a
-//                new receipt with a new running number and the same content (printed when
-//                開立後列印 is on), linked to the original in the journal; once one stands, the
-//                original shows its number and is not issued again (receipt_book.h can_reissue)
-//   作廢並重開   both in one step: asks why, voids the receipt, then issues its content again
+//   重新開立     issues a failed, interrupted or voided request again under a new running number,
+//                linked to the original in the journal (printed when 開立後列印 is on); once one
+//                stands, the original shows its number and is not issued again (receipt_book.h
+//                can_reissue). A failed or interrupted request is issued with the same content
+//                after a confirmation; a voided receipt was voided for its content, so it opens
+//                the editor (reissue_editor.h) on its content, and 開立 there issues the corrected
+//                one
+//   作廢並重開   asks why, then opens the editor on the receipt's content; only 開立 there voids
+//                the receipt and issues the corrected content in its place, one after the other
+//                on the book's thread. 取消 leaves everything as it was: nothing voided, nothing
+//                issued. Should the void succeed and the issue fail, the receipt stays voided
+//                and the corrected request is in the journal as failed, linked to it: 重新開立
+//                of that request issues it as corrected
 //   匯出 CSV     writes the rows shown, in the order shown, as CSV (book_csv.h)
 //   匯出 Excel   the same rows as an Excel workbook (book_xlsx.h); neither export writes anything
 //                while the date range runs backwards (its start after its end)
@@ -135,9 +143,19 @@ class ReceiptBookWindow : public QMainWindow {
         QString status;
         std::string select;
     };
-    // On the book's thread: issues the request `id` again, unless the journal as it stands now
+    // On the book's thread: issues the request `id` again, with `content` when given (the
+    // corrected content), else with its journalled content, unless the journal as it stands now
     // says it has a replacement (another book or program may have issued it meanwhile).
-    TaskResult reissue_now(const std::string& id);
+    TaskResult reissue_now(const std::string& id,
+                           const std::optional<channels::ReceiptRequest>& content);
+    // On the GUI thread: opens the editor on the journalled content of `entry`; when the editor
+    // is accepted, runs void_and_reissue with the corrected content.
+    void open_reissue_editor(const BookEntry& entry, const std::optional<std::string>& void_reason);
+    // On the book's thread: voids `entry` when `void_reason` is given, then, unless the void was
+    // refused or failed, issues `content` in its place when given.
+    TaskResult void_and_reissue(const BookEntry& entry,
+                                const std::optional<std::string>& void_reason,
+                                const std::optional<channels::ReceiptRequest>& content);
     // Runs `work` on the book's thread; then, on the GUI thread, reads the journal again, selects
     // the receipt and shows the status.
     void run_task(const QString& doing, std::function<TaskResult()> work);
