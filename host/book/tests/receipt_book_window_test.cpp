@@ -1,8 +1,9 @@
 // 收據簿 driven with QTest under the offscreen platform: typing narrows the table, the date range
 // narrows it, export writes the rows shown (CSV and Excel; nothing for a range that runs
 // backwards), the desktop is asked to open the PDF and the folder, 重印 reaches a real print server
-// (print/tests/private_cups.h), 重新開立 asks first and hands the journalled request over, and the
-// book follows the journal as others append to it.
+// (print/tests/private_cups.h), 重新開立 asks first and hands the journalled request over,
+// 作廢並重開 and 重新開立 of a voided receipt open the editor on its content and issue what was
+// corrected, and the book follows the journal as others append to it.
 #include "host/book/receipt_book_window.h"
 
 #include <gmock/gmock.h>
@@ -22,12 +23,14 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 #include <set>
 
 #include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
 #include "host/book/receipt_book_model.h"
+#include "host/book/reissue_editor.h"
 #include "host/print/tests/book_journal.h"
 #include "host/print/tests/book_test_support.h"
 #include "host/print/tests/private_cups.h"
@@ -149,6 +152,40 @@ class ReceiptBookWindowTest : public ::testing::Test {
         throw std::runtime_error("no row of " + buyer.toStdString());
     }
     QString status() { return book_->statusBar()->currentMessage(); }
+
+    // The reissue editor the book shows, waiting up to `wait` for it; null when none shows.
+    ReissueEditor* shown_editor(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        do {
+            for (ReissueEditor* editor : book_->findChildren<ReissueEditor*>()) {
+                if (editor->isVisible()) {
+                    return editor;
+                }
+            }
+            QTest::qWait(20);
+        } while (std::chrono::steady_clock::now() < until);
+        return nullptr;
+    }
+    static QLineEdit* in(ReissueEditor* editor, const char* name) {
+        QLineEdit* field = editor->findChild<QLineEdit*>(QString::fromUtf8(name));
+        if (field == nullptr) {
+            throw std::runtime_error(std::string("no field ") + name);
+        }
+        return field;
+    }
+    static QString label_in(ReissueEditor* editor, const char* name) {
+        QLabel* label = editor->findChild<QLabel*>(QString::fromUtf8(name));
+        if (label == nullptr) {
+            throw std::runtime_error(std::string("no label ") + name);
+        }
+        return label->text();
+    }
+    // Replaces what `field` holds with `text`, typed key by key.
+    static void retype(QLineEdit* field, const QString& text) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->clear();
+        testing::type_into(field, text);
+    }
 
     ScratchFolder temp_;
     std::vector<fs::path> folders_;  // the book's folders; folder() first
@@ -425,31 +462,250 @@ TEST_F(ReceiptBookWindowTest, VoidAsksWhyMarksTheReceiptLeavesItOutOfTheTotalAnd
     EXPECT_EQ(cell(voided[0].row(), ReceiptBookModel::kOutcome), "作廢：單價打錯");
 }
 
-TEST_F(ReceiptBookWindowTest, VoidAndReissueIssuesTheContentOnceUnderANewNumber) {
+// 作廢並重開: the editor opens on the receipt's content with nothing voided yet; the operator
+// corrects the buyer and a price and adds a line, the amounts follow as typed, and 開立 voids the
+// receipt and issues the corrected content under a new number, linked to the voided one.
+TEST_F(ReceiptBookWindowTest, VoidAndReissueIssuesTheCorrectedContentUnderANewNumber) {
     std::vector<std::pair<channels::ReceiptRequest, std::string>> reissued;
-    open(journalling_reissue(reissued, "20260106-002-海角書局.pdf"));
+    open(journalling_reissue(reissued, "20260106-002-海角商行.pdf"));
     select_row_of("海角書局", "已開立");
     desktop_.text = "買受人寫錯";
     QTest::mouseClick(find<QPushButton>("void_reissue"), Qt::LeftButton);
+    ReissueEditor* editor = shown_editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(book_->busy());
+    EXPECT_FALSE(fs::exists(folder() / "20260106-001-海角書局-作廢.pdf"));  // not before 開立
+
+    const std::pair<const char*, const char*> shown[] = {
+        {"buyer", "海角書局"}, {"buyer_number", "24536806"},
+        {"品名1", "文具"},     {"數量1", "1"},
+        {"單價1", "1200"},     {"品名2", ""},
+        {"數量7", ""}};
+    for (const auto& [name, text] : shown) {
+        EXPECT_EQ(in(editor, name)->text().toStdString(), text) << name;
+    }
+    EXPECT_EQ(editor->findChild<QDateEdit*>("date")->date(), QDate(2026, 1, 6));
+    EXPECT_TRUE(editor->findChild<QCheckBox*>("show_date")->isChecked());
+    EXPECT_EQ(label_in(editor, "金額1"), "1,200 元");
+    EXPECT_EQ(label_in(editor, "total"), "總額 1,200 元");
+
+    retype(in(editor, "buyer"), "海角商行");
+    retype(in(editor, "單價1"), "1100");
+    EXPECT_EQ(label_in(editor, "金額1"), "1,100 元");
+    retype(in(editor, "品名2"), "提袋");
+    retype(in(editor, "數量2"), "2");
+    retype(in(editor, "單價2"), "5");
+    EXPECT_EQ(label_in(editor, "金額2"), "10 元");
+    EXPECT_EQ(label_in(editor, "total"), "總額 1,110 元");
+
+    QTest::mouseClick(editor->findChild<QPushButton*>("issue"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
     QTRY_COMPARE(rows(), 4);
     ASSERT_EQ(reissued.size(), 1u);
     EXPECT_EQ(reissued[0].second, ids_[1]);
-    EXPECT_EQ(std::get<std::string>(reissued[0].first.at("買受人")), "海角書局");
     EXPECT_THAT(status().toStdString(), HasSubstr("已作廢 20260106-001"));
     EXPECT_THAT(status().toStdString(), HasSubstr("已重新開立"));
     EXPECT_TRUE(fs::exists(folder() / "20260106-001-海角書局-作廢.pdf"));
+    // The journal holds the corrected content under the new request.
+    const std::optional<channels::ReceiptRequest> journalled =
+        journalled_request(folder(), "again-1", [](const std::string&) {});
+    ASSERT_TRUE(journalled.has_value());
+    EXPECT_EQ(*journalled, reissued[0].first);
+    EXPECT_EQ(journalled->get<std::string>("買受人"), "海角商行");
+    EXPECT_EQ(journalled->get<std::vector<std::string>>("品名"),
+              (std::vector<std::string>{"文具", "提袋"}));
+    EXPECT_EQ(journalled->get<std::vector<channels::WholeNumber>>("單件價格"),
+              testing::numbers({"1100", "5"}));
 
     select_row_of("海角書局", "作廢");
     const QModelIndexList voided = table()->selectionModel()->selectedRows();
     ASSERT_EQ(voided.size(), 1);
     EXPECT_EQ(cell(voided[0].row(), ReceiptBookModel::kOutcome),
               "作廢：買受人寫錯（已重開為 20260106-002）");
+    // Issued again once: neither 重新開立 nor 作廢 is offered for it any more.
     EXPECT_FALSE(find<QPushButton>("reissue")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("void")->isEnabled());
+    QTest::mouseClick(find<QPushButton>("reissue"), Qt::LeftButton);
+    EXPECT_EQ(shown_editor(std::chrono::milliseconds(200)), nullptr);
+    select_row_of("海角商行", "已開立");
+    EXPECT_EQ(cell(table()->selectionModel()->selectedRows()[0].row(), ReceiptBookModel::kNumber),
+              "20260106-002");
     // The new receipt counts; the voided one does not.
     QTRY_COMPARE(find<QLabel>("summary")->text(),
-                 QString("顯示 4 筆，收據 2 張，合計 1,500 元（作廢 1 張不計）"));
+                 QString("顯示 4 筆，收據 2 張，合計 1,410 元（作廢 1 張不計）"));
+}
+
+// 取消 in the editor: nothing happened. The receipt stands, unvoided, the journal and the folder
+// are as they were, and nothing was issued.
+TEST_F(ReceiptBookWindowTest, CancelInTheEditorLeavesTheReceiptAsItWas) {
+    std::vector<std::pair<channels::ReceiptRequest, std::string>> reissued;
+    open(journalling_reissue(reissued, "20260106-002-海角書局.pdf"));
+    const std::string journal = kestrune::testing::read_file(Journal(folder()).file());
+    const std::vector<std::string> files = kestrune::testing::folder_listing(folder());
+    select_row_of("海角書局", "已開立");
+    desktop_.text = "買受人寫錯";
+    QTest::mouseClick(find<QPushButton>("void_reissue"), Qt::LeftButton);
+    ReissueEditor* editor = shown_editor();
+    ASSERT_NE(editor, nullptr);
+    retype(in(editor, "buyer"), "別人");
+    QTest::mouseClick(editor->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    EXPECT_EQ(shown_editor(std::chrono::milliseconds(200)), nullptr);
+    EXPECT_FALSE(book_->busy());
+    EXPECT_TRUE(reissued.empty());
+    EXPECT_EQ(kestrune::testing::read_file(Journal(folder()).file()), journal);
+    EXPECT_EQ(kestrune::testing::folder_listing(folder()), files);
+    select_row_of("海角書局", "已開立");
+    EXPECT_TRUE(find<QPushButton>("void")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("void_reissue")->isEnabled());
+}
+
+// Content that cannot be issued keeps the editor open with the reason beside the field at fault,
+// and nothing is voided or issued; once put right, 開立 goes through.
+TEST_F(ReceiptBookWindowTest, InvalidContentKeepsTheEditorOpenWithTheReasonAndIssuesNothing) {
+    std::vector<std::pair<channels::ReceiptRequest, std::string>> reissued;
+    open(journalling_reissue(reissued, "20260106-002-海角書局.pdf"));
+    const std::string journal = kestrune::testing::read_file(Journal(folder()).file());
+    select_row_of("海角書局", "已開立");
+    desktop_.text = "數量打錯";
+    QTest::mouseClick(find<QPushButton>("void_reissue"), Qt::LeftButton);
+    ReissueEditor* editor = shown_editor();
+    ASSERT_NE(editor, nullptr);
+
+    struct Fault {
+        const char* field;
+        const char* typed;
+        const char* problem_label;
+        const char* reason;
+    };
+    const Fault faults[] = {
+        {"buyer_number", "24536807", "buyer_number_problem", "統一編號的檢查碼不符"},
+        {"數量1", "一", "items_problem", "第 1 列的數量不是整數"},
+        {"單價3", "", "items_problem", "第 3 列沒有單價"},  // 品名3 and 數量3 typed below
+        {"品名1", "", "items_problem", "沒有任何一列會印在收據上"},
+    };
+    retype(in(editor, "品名3"), "提袋");
+    retype(in(editor, "數量3"), "1");
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.field);
+        if (std::string_view(fault.field) == "品名1") {
+            for (const char* cleared : {"品名1", "數量1", "單價1", "品名3", "數量3"}) {
+                in(editor, cleared)->clear();
+            }
+        } else {
+            retype(in(editor, fault.field), fault.typed);
+        }
+        QTest::mouseClick(editor->findChild<QPushButton*>("issue"), Qt::LeftButton);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_THAT(label_in(editor, fault.problem_label).toStdString(), HasSubstr(fault.reason));
+        EXPECT_FALSE(book_->busy());
+        EXPECT_TRUE(reissued.empty());
+        if (std::string_view(fault.field) == "buyer_number") {
+            EXPECT_EQ(editor->focusWidget(), in(editor, "buyer_number"));
+            retype(in(editor, "buyer_number"), "04595257");
+        }
+        if (std::string_view(fault.field) == "數量1") {
+            EXPECT_EQ(editor->focusWidget(), in(editor, "數量1"));
+            EXPECT_EQ(label_in(editor, "total"), "金額輸入錯誤");
+            retype(in(editor, "數量1"), "2");
+        }
+        if (std::string_view(fault.field) == "單價3") {
+            EXPECT_EQ(editor->focusWidget(), in(editor, "單價3"));
+        }
+    }
+    EXPECT_EQ(kestrune::testing::read_file(Journal(folder()).file()), journal);
+    EXPECT_FALSE(fs::exists(folder() / "20260106-001-海角書局-作廢.pdf"));
+
+    retype(in(editor, "品名1"), "文具");
+    retype(in(editor, "數量1"), "2");
+    retype(in(editor, "單價1"), "600");
+    QTest::mouseClick(editor->findChild<QPushButton*>("issue"), Qt::LeftButton);
+    EXPECT_EQ(label_in(editor, "buyer_number_problem"), "");
+    EXPECT_EQ(label_in(editor, "items_problem"), "");
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    ASSERT_EQ(reissued.size(), 1u);
+    EXPECT_EQ(reissued[0].first.get<std::string>("買受人統一編號"), "04595257");
+    EXPECT_EQ(reissued[0].first.get<std::vector<channels::WholeNumber>>("數量"),
+              testing::numbers({"2"}));
+}
+
+// 重新開立 of a receipt already voided opens the editor on its content, not a plain
+// confirmation; the journal is looked at again when 開立 is pressed, so a receipt another program
+// issued again meanwhile is not issued a second time.
+TEST_F(ReceiptBookWindowTest, ReissueOfAVoidedReceiptOpensTheEditorAndIsRefusedOnceIssuedAgain) {
+    std::vector<std::pair<channels::ReceiptRequest, std::string>> reissued;
+    open(journalling_reissue(reissued, "20260106-003-海角書局.pdf"));
+    select_row_of("海角書局", "已開立");
+    desktop_.text = "單價打錯";
+    QTest::mouseClick(find<QPushButton>("void"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    select_row_of("海角書局", "作廢");
+    ASSERT_TRUE(find<QPushButton>("reissue")->isEnabled());
+    const std::size_t asked = desktop_.questions.size();
+
+    QTest::mouseClick(find<QPushButton>("reissue"), Qt::LeftButton);
+    ReissueEditor* editor = shown_editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(desktop_.questions.size(), asked);  // the editor is the question
+    EXPECT_EQ(in(editor, "單價1")->text(), "1200");
+    retype(in(editor, "單價1"), "1000");
+
+    // Meanwhile another program issues it again.
+    std::vector<std::pair<channels::ReceiptRequest, std::string>> elsewhere;
+    journalling_reissue(elsewhere, "20260106-002-海角書局.pdf")(
+        *journalled_request(folder(), ids_[1], [](const std::string&) {}), ids_[1]);
+    QTest::mouseClick(editor->findChild<QPushButton*>("issue"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    EXPECT_TRUE(reissued.empty());
+    EXPECT_THAT(status().toStdString(), HasSubstr("已重新開立為 20260106-002"));
+    select_row_of("海角書局", "作廢");
+    EXPECT_FALSE(find<QPushButton>("reissue")->isEnabled());
+}
+
+// What a screen reader hears in the editor: every field, option, cell and button named as its
+// label reads, no two alike.
+TEST_F(ReceiptBookWindowTest, EveryControlOfTheEditorHasTheNameOfItsLabel) {
+    open();
+    select_row_of("海角書局", "已開立");
+    desktop_.text = "打錯";
+    QTest::mouseClick(find<QPushButton>("void_reissue"), Qt::LeftButton);
+    ReissueEditor* editor = shown_editor();
+    ASSERT_NE(editor, nullptr);
+    const auto spoken = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    std::set<QString> names;
+    std::vector<QWidget*> controls;
+    for (auto* field : editor->findChildren<QLineEdit*>()) {
+        if (!field->parent()->inherits("QAbstractSpinBox")) {
+            controls.push_back(field);
+        }
+    }
+    for (auto* button : editor->findChildren<QAbstractButton*>()) {
+        controls.push_back(button);
+    }
+    controls.push_back(editor->findChild<QDateEdit*>("date"));
+    for (QWidget* control : controls) {
+        const QString name = spoken(control);
+        SCOPED_TRACE(control->objectName().toStdString() + " " + name.toStdString());
+        EXPECT_FALSE(name.trimmed().isEmpty());
+        EXPECT_TRUE(names.insert(name).second) << "two controls with this name";
+    }
+    const std::pair<const char*, const char*> expected[] = {{"buyer", "買受人"},
+                                                            {"buyer_number", "統一編號"},
+                                                            {"date", "日期"},
+                                                            {"品名1", "第 1 列品名"},
+                                                            {"數量3", "第 3 列數量"},
+                                                            {"單價7", "第 7 列單價"},
+                                                            {"issue", "開立"},
+                                                            {"cancel", "取消"},
+                                                            {"show_owner_seal", "顯示負責人章"}};
+    for (const auto& [object, name] : expected) {
+        QWidget* widget = editor->findChild<QWidget*>(QString::fromUtf8(object));
+        ASSERT_NE(widget, nullptr) << object;
+        EXPECT_EQ(spoken(widget).toStdString(), name) << object;
+    }
+    QTest::mouseClick(editor->findChild<QPushButton*>("cancel"), Qt::LeftButton);
 }
 
 // The output folder was changed: the book shows the old folder's receipts too, follows its journal,
