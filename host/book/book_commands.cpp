@@ -117,7 +117,9 @@ int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
         if (!issuer) {
             issuer = std::make_unique<ReceiptIssuer>(settings, warn, settings_file);
         }
-        const IssuedReceipt issued = issuer->issue(request, id);
+        const std::vector<fs::path> folders = book_folders(settings);
+        const IssuedReceipt issued =
+            issuer->issue(request, id, [&] { refuse_unless_reissuable(folders, id, warn); });
         printer.after_issue(issued);
         return issued;
     };
@@ -229,13 +231,19 @@ int run_reissue(std::string_view reference, const ReceiptSettings& settings, con
                   << " to issue again" << std::endl;
         return 1;
     }
+    pause_point("reissue");
     ReceiptIssuer issuer(settings, warn);
     ReceiptPrinter printer(settings.print, warn);
     const StopSignals stop([](int) {});  // the receipt in hand is finished regardless
     try {
-        const IssuedReceipt issued = issuer.issue(*request, id);
+        // Looked at again once the folder is held: another program may have issued it meanwhile.
+        const IssuedReceipt issued =
+            issuer.issue(*request, id, [&] { refuse_unless_reissuable(folders, id, warn); });
         printer.after_issue(issued);
         std::cout << issued.docx.string() << '\n' << issued.pdf.string() << std::endl;
+    } catch (const ReissueRefused& refused) {
+        std::cerr << "kestrune-receipt: not issued again: " << refused.what() << std::endl;
+        return 2;
     } catch (const ReceiptFailure& failure) {
         std::cerr << "kestrune-receipt: the receipt was not issued: " << failure.what()
                   << std::endl;

@@ -18,7 +18,9 @@
 //       issues again the voided receipt NUMBER, or the failed or interrupted request ID (its id in
 //       the journal, as the book's tool tip and CSV tell it), from its journalled request, linked
 //       to it ("reissue_of"), as the book's 重新開立 does, and prints the new receipt's two files
-//       as `--request` does. Refused when it already has a replacement (receipt_book.h).
+//       as `--request` does. Refused when it already has a replacement (receipt_book.h), also
+//       when another program issued it again after it was looked up: the journals are read
+//       again once the output folder is held (refuse_unless_reissuable).
 #pragma once
 
 #include <filesystem>

@@ -338,6 +338,19 @@ std::string reissue_refusal(const BookEntry& entry) {
     }
 }
 
+void refuse_unless_reissuable(const std::vector<fs::path>& folders, std::string_view id,
+                              const Warn& warn) {
+    const std::vector<BookEntry> book = read_receipt_book(folders, warn);
+    const auto entry = std::find_if(book.begin(), book.end(),
+                                    [&](const BookEntry& candidate) { return candidate.id == id; });
+    if (entry == book.end()) {
+        throw ReissueRefused("the journals hold no request " + std::string(id));
+    }
+    if (const std::string refusal = reissue_refusal(*entry); !refusal.empty()) {
+        throw ReissueRefused(refusal);
+    }
+}
+
 std::vector<BookEntry> read_receipt_book(const fs::path& folder, const Warn& warn) {
     BookReader reader;
     scan_journal(

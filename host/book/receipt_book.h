@@ -48,6 +48,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,21 @@ bool can_reissue(const BookEntry& entry);
 // Why `entry` cannot be issued again, for the operator ("... was issued again as 20260107-002");
 // empty when can_reissue(entry).
 std::string reissue_refusal(const BookEntry& entry);
+
+// A request that is not issued again (reissue_refusal says why), found when the journals are
+// read once more just before it would be.
+class ReissueRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the book of `folders` again and throws ReissueRefused unless it holds the request `id`
+// and can_reissue it. Run it while holding the folder the reissue goes to (ReceiptIssuer::issue's
+// `while_held`): a second program issuing the same content waits for that folder, so of two
+// reissues of one request only the first is issued. Throws std::system_error as
+// read_receipt_book.
+void refuse_unless_reissuable(const std::vector<std::filesystem::path>& folders,
+                              std::string_view id, const Warn& warn);
 
 // Every entry of the journal of `folder`, newest first: by date, and within a date the one
 // received last first. Damaged lines are reported through `warn` and skipped. Throws

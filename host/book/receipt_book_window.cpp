@@ -54,6 +54,22 @@ chrono::year_month_day ymd_of(const QDate& date) {
            chrono::day{static_cast<unsigned>(date.day())};
 }
 
+const BookEntry* entry_of(const std::vector<BookEntry>& book, const std::string& id) {
+    const auto entry = std::find_if(book.begin(), book.end(),
+                                    [&](const BookEntry& candidate) { return candidate.id == id; });
+    return entry == book.end() ? nullptr : &*entry;
+}
+
+// Why `entry` is not issued again, for the operator. REQUIRES: !can_reissue(entry).
+QString reissue_refusal_text(const BookEntry& entry) {
+    if (!entry.replacement_number.empty()) {
+        return "這筆已重新開立為 " + QString::fromStdString(entry.replacement_number) +
+               "，不會開立第二次";
+    }
+    return entry.replacement.empty() ? QString("這張收據仍然有效，不重新開立")
+                                     : QString("這筆正在重新開立中，不會開立第二次");
+}
+
 // The book reads the journal again this long after it last changed: a receipt appends a few
 // lines in a row.
 constexpr int kReloadDelayMs = 300;
@@ -409,21 +425,12 @@ ReceiptBookWindow::TaskResult ReceiptBookWindow::reissue_now(
     const std::string& id, const std::optional<channels::ReceiptRequest>& content) {
     try {
         const std::vector<BookEntry> book = read_receipt_book(folders_, warn_);
-        const auto entry = std::find_if(book.begin(), book.end(), [&](const BookEntry& candidate) {
-            return candidate.id == id;
-        });
-        if (entry == book.end()) {
+        const BookEntry* entry = entry_of(book, id);
+        if (entry == nullptr) {
             return {"日誌中找不到這筆申請，無法重新開立", id};
         }
         if (!can_reissue(*entry)) {
-            if (!entry->replacement_number.empty()) {
-                return {"這筆已重新開立為 " + QString::fromStdString(entry->replacement_number) +
-                            "，不會開立第二次",
-                        id};
-            }
-            return {entry->replacement.empty() ? QString("這張收據仍然有效，不重新開立")
-                                               : QString("這筆正在重新開立中，不會開立第二次"),
-                    id};
+            return {reissue_refusal_text(*entry), id};
         }
         std::optional<channels::ReceiptRequest> request = content;
         if (!request) {
@@ -434,6 +441,17 @@ ReceiptBookWindow::TaskResult ReceiptBookWindow::reissue_now(
         }
         const IssuedReceipt issued = reissue_(*request, id);
         return {"已重新開立：" + qt_path(issued.pdf.filename()), issued.id};
+    } catch (const ReissueRefused&) {
+        // Another program issued it between the look above and the issuer's hold on the folder.
+        try {
+            const std::vector<BookEntry> book = read_receipt_book(folders_, warn_);
+            if (const BookEntry* entry = entry_of(book, id); entry != nullptr) {
+                return {reissue_refusal_text(*entry), id};
+            }
+        } catch (const std::exception&) {
+            // told below all the same
+        }
+        return {"這筆已由另一個程式重新開立，不會開立第二次", id};
     } catch (const std::exception& failure) {
         return {QString("重新開立失敗：") + failure.what(), id};
     }

@@ -100,7 +100,9 @@ class RealBookDesktop final : public BookDesktop {
 class ReceiptBookWindow : public QMainWindow {
   public:
     // Issues a request again (ReceiptIssuer::issue with the original's id, then 開立後列印);
-    // runs on the book's own thread. Throws ReceiptFailure.
+    // runs on the book's own thread. Throws ReceiptFailure, or ReissueRefused (receipt_book.h
+    // refuse_unless_reissuable, run while the output folder is held) when the request was
+    // issued again by another program after the book last looked.
     using Reissue = std::function<IssuedReceipt(const channels::ReceiptRequest& request,
                                                 const std::string& original_id)>;
 

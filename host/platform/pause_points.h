@@ -14,6 +14,8 @@
 //   "move journal" its journal lines are in the new journal; its step is not yet marked done
 //   "window"     (not a receipt step) the window session is about to open the window
 //   "book"       (not a receipt step) the receipt book has read the journal and is shown
+//   "reissue"    (not a receipt step) `--reissue` found the request issuable and is about to
+//                issue it; the output folder is not held yet
 #pragma once
 
 #include <string_view>

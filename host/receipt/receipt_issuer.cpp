@@ -113,7 +113,8 @@ void ReceiptIssuer::remember(const fs::path& folder) {
     }
 }
 
-IssuedReceipt ReceiptIssuer::issue(const ReadRequest& read, const std::string& reissue_of) {
+IssuedReceipt ReceiptIssuer::issue(const ReadRequest& read, const std::string& reissue_of,
+                                   const std::function<void()>& while_held) {
     std::optional<std::string> folder_fault;
     fs::path folder;
     try {
@@ -133,6 +134,9 @@ IssuedReceipt ReceiptIssuer::issue(const ReadRequest& read, const std::string& r
     } catch (const std::exception& failure) {
         // The receipt below fails too, and its journal lines go to the log.
         warn_(failure.what());
+    }
+    if (while_held) {
+        while_held();
     }
 
     const std::string id = new_request_id();

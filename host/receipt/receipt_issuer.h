@@ -21,6 +21,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -51,8 +52,12 @@ class ReceiptIssuer {
     // request is malformed (RequestError's text, naming the key), the template cannot be opened,
     // a figure does not fit its cell, or the files cannot be written or converted. `reissue_of`,
     // when not empty, is the id of the journalled request this one issues again (its "received"
-    // line says so).
-    IssuedReceipt issue(const ReadRequest& read, const std::string& reissue_of = {});
+    // line says so). `while_held`, when given, runs once the output folder is held and before
+    // anything of the request is journalled: a reissue checks there that no other program issued
+    // the same content meanwhile. What it throws passes to the caller unchanged, with nothing
+    // written.
+    IssuedReceipt issue(const ReadRequest& read, const std::string& reissue_of = {},
+                        const std::function<void()>& while_held = {});
 
     const ReceiptSettings& settings() const { return settings_; }
 

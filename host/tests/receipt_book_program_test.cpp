@@ -545,5 +545,42 @@ TEST(ReceiptBookProgram, VoidsARealReceiptOnceAndIssuesItAgainOnce) {
     EXPECT_EQ(entry("20260106-001").reissue_of, failed);
 }
 
+// Two programs reissue one failed request: the first looks it up and stops just before it would
+// issue it; meanwhile the second issues it. The first then holds the folder, reads the journals
+// again, and refuses with nothing written, so the content is issued once.
+TEST(ReceiptBookProgram, AReissueLooksAgainOnceTheFolderIsHeld) {
+    const BookUser user;
+    const std::string failed = testing::journal_receipt_lines(user.receipts(), "山河文具行",
+                                                              "2026-01-06", 45, 1, "failed");
+    BackgroundProgram first(user.command({"--reissue", failed}, {"KESTRUNE_PAUSE_AT=reissue"}));
+    ASSERT_TRUE(first.wait_until_stopped()) << first.wait().err;
+
+    // The second program's reissue, as its journal lines stand once it has issued.
+    const Journal journal(user.receipts());
+    const fs::path pdf = testing::receipt_pdf(user.receipts(), "山河文具行", "2026-01-06", 1);
+    const std::optional<channels::ReceiptRequest> request =
+        journalled_request(user.receipts(), failed, [](const std::string&) {});
+    ASSERT_TRUE(request.has_value());
+    journal.append({{"id", "second"},
+                    {"event", "received"},
+                    {"request", request_to_json(*request)},
+                    {"reissue_of", failed},
+                    {"pdf", pdf.string()}});
+    journal.append({{"id", "second"}, {"event", "issued"}, {"pdf", pdf.string()}});
+    const std::string before = kestrune::testing::read_file(journal.file());
+
+    first.signal(SIGCONT);
+    const ProgramResult refused = first.wait();
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr("already issued again as 20260106-001"));
+    EXPECT_TRUE(refused.out.empty());
+    EXPECT_EQ(kestrune::testing::read_file(journal.file()), before);
+    const std::vector<BookEntry> book =
+        read_receipt_book(user.receipts(), [](const std::string&) {});
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[1].id, failed);
+    EXPECT_EQ(book[1].replacement_number, "20260106-001");
+}
+
 }  // namespace
 }  // namespace kestrune::receipt

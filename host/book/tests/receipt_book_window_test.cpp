@@ -408,6 +408,28 @@ TEST_F(ReceiptBookWindowTest, ReissueRefusesWhatAnotherProgramIssuedAgainMeanwhi
     EXPECT_THAT(status().toStdString(), HasSubstr("已重新開立為 20260107-001"));
 }
 
+// Another program issues it again after the book's look but before this issuer holds the folder:
+// the issuer's second look (refuse_unless_reissuable, as the program's reissue runs it) refuses,
+// and the book tells the number it became instead of a failure.
+TEST_F(ReceiptBookWindowTest, ARefusalFromTheIssuersSecondLookIsToldWithTheNumber) {
+    std::vector<std::pair<channels::ReceiptRequest, std::string>> elsewhere;
+    bool issued = false;
+    open(
+        [&](const channels::ReceiptRequest& request, const std::string& original) -> IssuedReceipt {
+            journalling_reissue(elsewhere, "20260107-001-山河文具行.pdf")(request, original);
+            refuse_unless_reissuable(folders_, original, [](const std::string&) {});
+            issued = true;
+            return {};
+        });
+    select_row_of("山河文具行", "開立失敗");
+    desktop_.answer = true;
+    QTest::mouseClick(find<QPushButton>("reissue"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    EXPECT_FALSE(issued);
+    ASSERT_EQ(elsewhere.size(), 1u);
+    EXPECT_THAT(status().toStdString(), HasSubstr("這筆已重新開立為 20260107-001，不會開立第二次"));
+}
+
 TEST_F(ReceiptBookWindowTest, VoidAsksWhyMarksTheReceiptLeavesItOutOfTheTotalAndReprintsTheMark) {
     const PrivateCups& cups = testing::private_cups();
     cups.clear_printed();
