@@ -5,8 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "Docweave/wordml/word_document.h"
@@ -166,6 +170,28 @@ TEST_F(ReceiptIssueTest, ABadTemplateIsJournalledAndNamedInTheFailure) {
     EXPECT_EQ(journal[0]["event"], "received");
     EXPECT_EQ(journal[1]["event"], "failed");
     EXPECT_THAT(journal[1]["reason"].get<std::string>(), HasSubstr("不存在的範本.docx"));
+    EXPECT_TRUE(testing::receipt_files(out_).empty());
+}
+
+// The check a reissue makes runs while the folder is held (a second holder could not take it),
+// and what it throws reaches the caller as it is, with nothing journalled and no file written.
+TEST_F(ReceiptIssueTest, TheCheckWhileHeldRunsUnderTheFolderAndARefusalWritesNothing) {
+    ReceiptIssuer issuer = issuer_for(testing::settings_for(out_));
+    struct Refused {};
+    bool held_by_issuer = false;
+    EXPECT_THROW(issuer.issue(sample_request(), "the-original",
+                              [&] {
+                                  const int other = ::open(Journal(out_).file().c_str(), O_RDONLY);
+                                  if (other >= 0) {
+                                      held_by_issuer = ::flock(other, LOCK_EX | LOCK_NB) != 0 &&
+                                                       errno == EWOULDBLOCK;
+                                      ::close(other);
+                                  }
+                                  throw Refused{};
+                              }),
+                 Refused);
+    EXPECT_TRUE(held_by_issuer);
+    EXPECT_TRUE(testing::journal_lines(out_).empty());
     EXPECT_TRUE(testing::receipt_files(out_).empty());
 }
 

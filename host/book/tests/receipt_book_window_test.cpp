@@ -153,6 +153,18 @@ class ReceiptBookWindowTest : public ::testing::Test {
     }
     QString status() { return book_->statusBar()->currentMessage(); }
 
+    // What a screen reader says for `widget`.
+    static QString spoken(QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+    // 作廢並重開 of the issued receipt of `buyer`, giving `reason`: the editor it opens, or null.
+    ReissueEditor* void_and_reissue(const QString& buyer, const QString& reason) {
+        select_row_of(buyer, "已開立");
+        desktop_.text = reason;
+        QTest::mouseClick(find<QPushButton>("void_reissue"), Qt::LeftButton);
+        return shown_editor();
+    }
     // The reissue editor the book shows, waiting up to `wait` for it; null when none shows.
     ReissueEditor* shown_editor(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
         const auto until = std::chrono::steady_clock::now() + wait;
@@ -198,10 +210,6 @@ class ReceiptBookWindowTest : public ::testing::Test {
 // What a screen reader hears: every field, button and the table have a name of their own.
 TEST_F(ReceiptBookWindowTest, EveryControlHasANameOfItsOwn) {
     open();
-    const auto spoken = [](QWidget* widget) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        return accessible ? accessible->text(QAccessible::Name) : QString();
-    };
     std::set<QString> names;
     std::vector<QWidget*> controls = {table()};
     for (auto* field : book_->findChildren<QLineEdit*>()) {
@@ -490,10 +498,7 @@ TEST_F(ReceiptBookWindowTest, VoidAsksWhyMarksTheReceiptLeavesItOutOfTheTotalAnd
 TEST_F(ReceiptBookWindowTest, VoidAndReissueIssuesTheCorrectedContentUnderANewNumber) {
     std::vector<std::pair<channels::ReceiptRequest, std::string>> reissued;
     open(journalling_reissue(reissued, "20260106-002-海角商行.pdf"));
-    select_row_of("海角書局", "已開立");
-    desktop_.text = "買受人寫錯";
-    QTest::mouseClick(find<QPushButton>("void_reissue"), Qt::LeftButton);
-    ReissueEditor* editor = shown_editor();
+    ReissueEditor* editor = void_and_reissue("海角書局", "買受人寫錯");
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(book_->busy());
     EXPECT_FALSE(fs::exists(folder() / "20260106-001-海角書局-作廢.pdf"));  // not before 開立
@@ -564,10 +569,7 @@ TEST_F(ReceiptBookWindowTest, CancelInTheEditorLeavesTheReceiptAsItWas) {
     open(journalling_reissue(reissued, "20260106-002-海角書局.pdf"));
     const std::string journal = kestrune::testing::read_file(Journal(folder()).file());
     const std::vector<std::string> files = kestrune::testing::folder_listing(folder());
-    select_row_of("海角書局", "已開立");
-    desktop_.text = "買受人寫錯";
-    QTest::mouseClick(find<QPushButton>("void_reissue"), Qt::LeftButton);
-    ReissueEditor* editor = shown_editor();
+    ReissueEditor* editor = void_and_reissue("海角書局", "買受人寫錯");
     ASSERT_NE(editor, nullptr);
     retype(in(editor, "buyer"), "別人");
     QTest::mouseClick(editor->findChild<QPushButton*>("cancel"), Qt::LeftButton);
@@ -581,16 +583,28 @@ TEST_F(ReceiptBookWindowTest, CancelInTheEditorLeavesTheReceiptAsItWas) {
     EXPECT_TRUE(find<QPushButton>("void_reissue")->isEnabled());
 }
 
+// 開立 voids first, then issues: when the issue fails, the receipt stays voided (its marked copy
+// made) and is offered for 重新開立, and the status says both.
+TEST_F(ReceiptBookWindowTest, AnIssueThatFailsAfterTheVoidLeavesTheReceiptVoidedAndReissuable) {
+    open();  // every issue fails
+    ReissueEditor* editor = void_and_reissue("海角書局", "買受人寫錯");
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->findChild<QPushButton*>("issue"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!book_->busy(), 30000);
+    EXPECT_THAT(status().toStdString(), HasSubstr("已作廢 20260106-001；重新開立失敗"));
+    EXPECT_TRUE(fs::exists(folder() / "20260106-001-海角書局-作廢.pdf"));
+    select_row_of("海角書局", "作廢");
+    EXPECT_TRUE(find<QPushButton>("reissue")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("void_reissue")->isEnabled());
+}
+
 // Content that cannot be issued keeps the editor open with the reason beside the field at fault,
 // and nothing is voided or issued; once put right, 開立 goes through.
 TEST_F(ReceiptBookWindowTest, InvalidContentKeepsTheEditorOpenWithTheReasonAndIssuesNothing) {
     std::vector<std::pair<channels::ReceiptRequest, std::string>> reissued;
     open(journalling_reissue(reissued, "20260106-002-海角書局.pdf"));
     const std::string journal = kestrune::testing::read_file(Journal(folder()).file());
-    select_row_of("海角書局", "已開立");
-    desktop_.text = "數量打錯";
-    QTest::mouseClick(find<QPushButton>("void_reissue"), Qt::LeftButton);
-    ReissueEditor* editor = shown_editor();
+    ReissueEditor* editor = void_and_reissue("海角書局", "數量打錯");
     ASSERT_NE(editor, nullptr);
 
     struct Fault {
@@ -687,15 +701,8 @@ TEST_F(ReceiptBookWindowTest, ReissueOfAVoidedReceiptOpensTheEditorAndIsRefusedO
 // label reads, no two alike.
 TEST_F(ReceiptBookWindowTest, EveryControlOfTheEditorHasTheNameOfItsLabel) {
     open();
-    select_row_of("海角書局", "已開立");
-    desktop_.text = "打錯";
-    QTest::mouseClick(find<QPushButton>("void_reissue"), Qt::LeftButton);
-    ReissueEditor* editor = shown_editor();
+    ReissueEditor* editor = void_and_reissue("海角書局", "打錯");
     ASSERT_NE(editor, nullptr);
-    const auto spoken = [](QWidget* widget) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        return accessible ? accessible->text(QAccessible::Name) : QString();
-    };
     std::set<QString> names;
     std::vector<QWidget*> controls;
     for (auto* field : editor->findChildren<QLineEdit*>()) {
