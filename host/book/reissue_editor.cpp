@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 #include "host/book/receipt_book_model.h"
 #include "host/receipt/receipt_content.h"
@@ -77,8 +78,8 @@ void ReissueEditor::build_widgets(const EditedContent& content, const QString& n
     const std::pair<QWidget*, QLabel*> rows[] = {
         {buyer_, buyer_problem_}, {buyer_number_, buyer_number_problem_}, {date_, date_problem_}};
     const char* captions[] = {"買受人", "統一編號", "日期"};
-    for (int row = 0; row < 3; ++row) {
-        fields->addWidget(caption_for(rows[row].first, captions[row]), row, 0);
+    for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
+        fields->addWidget(caption_for(rows[row].first, QString::fromUtf8(captions[row])), row, 0);
         fields->addWidget(rows[row].first, row, 1);
         fields->addWidget(rows[row].second, row, 2);
     }
