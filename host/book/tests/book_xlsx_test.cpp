@@ -115,6 +115,28 @@ TEST(BookXlsx, ReadsBackTypedCellsAndATotalThatLeavesVoidedAndFailedRowsOut) {
     EXPECT_EQ(cells["F9"]["cached"], "已開立 4 張");
 }
 
+// Text from the journal is never a formula in the workbook, whatever it starts with: each buyer
+// and each void reason is a string cell holding exactly what was typed.
+TEST(BookXlsx, TextThatLooksLikeAFormulaIsAStringCell) {
+    const char* const texts[] = {"=1+2", "+1", "-1", "@A1", "\t=1", "\r=1", "山河文具行"};
+    std::vector<BookEntry> entries;
+    for (const char* text : texts) {
+        entries.push_back(entry(text, Outcome::voided, mpz_class(-60), 5));
+        entries.back().void_reason = text;
+    }
+    const Json sheet = written_sheet(entries);
+    const Json& cells = sheet["cells"];
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const std::string row = std::to_string(i + 2);
+        for (const std::string column : {"C", "G"}) {
+            SCOPED_TRACE(column + row + ": " + texts[i]);
+            EXPECT_EQ(cells[column + row]["type"], "s");
+            EXPECT_EQ(cells[column + row]["value"], texts[i]);
+        }
+        EXPECT_EQ(cells["E" + row]["value"], -60);
+    }
+}
+
 // A spreadsheet keeps 15 digits of a number: larger amounts are written as their exact digits,
 // and when one of them counts, so is the total (a formula would skip it and show a wrong sum).
 TEST(BookXlsx, AmountsPastFifteenDigitsStayExactAndTheTotalWithThem) {
