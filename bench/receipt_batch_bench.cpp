@@ -2,7 +2,8 @@
 // program for all of them.
 //
 // Whole programs (the build's kestrune-receipt beside this benchmark), the user's office service
-// running (started in a runtime folder of the benchmark's own and warmed by one receipt):
+// running (started in a runtime folder of the benchmark's own and warmed by one receipt), a
+// seller saved in a configuration of its own (common/testing/saved_seller.h):
 //   each  `kestrune-receipt --request FILE` twenty times, one after the other;
 //   one   `kestrune-receipt --requests -` with the twenty requests as JSON lines;
 //   own   the same one program with LEAFPRESS_SERVICE=off: its own office, started by its first
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "bench/receipt_bench_support.h"
+#include "common/testing/saved_seller.h"
 #include "host/receipt/request_json.h"
 #include "service_client.h"
 #include "service_folder.h"
@@ -80,6 +82,7 @@ int main() {
         fs::create_directories(scratch);
         ::setenv("XDG_RUNTIME_DIR", (scratch / "run").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+        kestrune::testing::write_saved_seller(scratch / "config");
 
         // The requests, as files and as lines.
         std::vector<fs::path> files;

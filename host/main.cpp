@@ -22,10 +22,13 @@
 // Without arguments, on the first start (no settings file, or no seller name in it) 賣方設定
 // opens before the window; closed without saving, the program ends without a window.
 //
+// Issuing without a window (--request, --requests, --reissue) needs a seller someone saved (the
+// same rule as the first start); until then it is refused (host/receipt/seller_required.h).
+//
 // Exit status: 0 done; 1 the receipt (or the window, or one of several requests) failed; 2 bad
-// arguments or a malformed request (the message names the key at fault); 128 + the signal's
-// number when SIGTERM, SIGINT or SIGHUP came before the receipt began. Several requests: see
-// host/request_runs.h.
+// arguments, a malformed request (the message names the key at fault) or no seller saved yet
+// (nothing is issued); 128 + the signal's number when SIGTERM, SIGINT or SIGHUP came before the
+// receipt began. Several requests: see host/request_runs.h.
 //
 // SIGTERM, SIGINT and SIGHUP (logout, shutdown, Ctrl-C) stop the program without damage: a
 // receipt in hand is finished first. Without a window the program then ends (with several
@@ -54,6 +57,7 @@
 #include "host/receipt/folder_move.h"
 #include "host/receipt/receipt_issuer.h"
 #include "host/receipt/receipt_settings.h"
+#include "host/receipt/seller_required.h"
 #include "host/request_runs.h"
 
 namespace {
@@ -215,6 +219,10 @@ int main(int argc, char** argv) {
     }
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
+    if ((request_mode || lines_mode || reissue_mode) &&
+        refuse_without_saved_seller(settings_file, std::cerr)) {
+        return 2;
+    }
     // Read once here. The window's parts read them again with their warnings, so for the window
     // they are read quietly.
     const bool window_mode = !backup_mode && !export_mode && !book_mode && !void_mode &&

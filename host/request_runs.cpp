@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -142,7 +143,8 @@ class Run {
         : issuer_(issuer),
           printer_(printer),
           total_(total),
-          progress_(::isatty(STDERR_FILENO) == 1) {}
+          progress_(::isatty(STDERR_FILENO) == 1),
+          erase_sequence_(terminal_erases_lines()) {}
     ~Run() {
         if (progress_shown_) {
             std::cerr << std::endl;
@@ -167,10 +169,10 @@ class Run {
         }
         try {
             const IssuedReceipt issued = issue_and_print(issuer_, printer_, *request);
+            ++issued_;  // before the outcome, whose progress line counts it
             outcome(std::move(where), {{"event", "issued"},
                                        {"docx", issued.docx.string()},
                                        {"pdf", issued.pdf.string()}});
-            ++issued_;
         } catch (const ReceiptFailure& failure) {
             say("kestrune-receipt: " + name + ": the receipt was not issued: " + failure.what());
             outcome(std::move(where), {{"event", "failed"}, {"reason", failure.what()}});
@@ -199,34 +201,57 @@ class Run {
 
     // A message on a line of its own, never glued to the progress line.
     void say(const std::string& message) {
-        if (progress_shown_) {
-            std::cerr << "\r\033[K";
-        }
+        clear_progress();
         std::cerr << message << std::endl;
-        progress_shown_ = false;
     }
 
     void show_progress() {
         if (!progress_) {
             return;
         }
-        std::cerr << "\r\033[Kkestrune-receipt: " << done_;
+        std::string line = "kestrune-receipt: " + std::to_string(done_);
         if (total_) {
-            std::cerr << "/" << *total_;
+            line += "/" + std::to_string(*total_);
         }
-        std::cerr << " requests done";
+        line += " requests done";
         if (issued_ != done_) {
-            std::cerr << ", " << done_ - issued_ << " not issued";
+            line += ", " + std::to_string(done_ - issued_) + " not issued";
         }
-        std::cerr << std::flush;
+        clear_progress();
+        std::cerr << line << std::flush;
+        progress_width_ = line.size();  // ASCII: one column a byte
         progress_shown_ = true;
+    }
+
+    // Takes the progress line off the terminal and leaves the cursor at the start of its line.
+    // A terminal that knows no control sequences (TERM=dumb, as in an editor's shell buffer)
+    // gets spaces over the old line instead of the erase sequence.
+    void clear_progress() {
+        if (!progress_shown_) {
+            return;
+        }
+        if (erase_sequence_) {
+            std::cerr << "\r\033[K";
+        } else {
+            std::cerr << '\r' << std::string(progress_width_, ' ') << '\r';
+        }
+        progress_shown_ = false;
+    }
+
+    // Whether the terminal on stderr understands the erase-line sequence: any TERM but none or
+    // "dumb".
+    static bool terminal_erases_lines() {
+        const char* term = std::getenv("TERM");
+        return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
     }
 
     ReceiptIssuer& issuer_;
     ReceiptPrinter& printer_;
     const std::optional<std::size_t> total_;
-    const bool progress_;
+    const bool progress_;  // stderr is a terminal
+    const bool erase_sequence_;
     bool progress_shown_ = false;
+    std::size_t progress_width_ = 0;
     std::size_t done_ = 0;
     std::size_t issued_ = 0;
 };

@@ -3,6 +3,9 @@
 // one warm office serves them all), one after the other, in the order given; each issued receipt is
 // printed when the settings say so (開立後列印, `printer`), which never changes its outcome.
 //
+// The program calls these only once a seller is saved; before that it refuses every way of
+// issuing without a window with exit status 2 (receipt/seller_required.h).
+//
 // A request without items (empty "品名", "數量" and "單件價格") is not a request here, so no
 // receipt of NT$0 is issued by mistake, unless it says "allow_empty": true (request_json.h).
 //
@@ -24,7 +27,9 @@
 // then the outcome); a "refused" request (a file that cannot be read, a line that is not JSON or
 // not a request) is refused before anything is written, as with one request, and has its line on
 // stdout and its message on stderr only. A request that fails does not stop the others. When
-// stderr is a terminal, a progress line there tells how far the run is.
+// stderr is a terminal, a progress line there tells how far the run is ("kestrune-receipt: 3
+// requests done, 1 not issued"), redrawn after each outcome; it is cleared with the erase-line
+// sequence, or with spaces under TERM=dumb (or no TERM), which gets no control sequence at all.
 // Exit status: 0 every request was issued; 1 at least one was not (its line says why); 2 bad
 // arguments; 128 + the signal's number when a stop signal (SIGTERM, SIGINT, SIGHUP) ended the run
 // early: the receipt in hand is finished and has its outcome line, the requests after it are not

@@ -1,5 +1,7 @@
 #include "host/book/book_csv.h"
 
+#include <string_view>
+
 #include "common/pending_file.h"
 
 namespace kestrune::receipt {
@@ -9,12 +11,22 @@ namespace {
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kLineEnd = "\r\n";
 
-void append_field(std::string& out, std::string_view field) {
+// The column of the total: the one column a program reads as a number, written as it is.
+constexpr std::size_t kTotalColumn = 4;
+// What a spreadsheet takes as the start of a formula in a text cell.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
+// `field` quoted when it must be; a text field that a spreadsheet would run as a formula gets a
+// leading single quote first.
+void append_field(std::string& out, std::string_view field, bool text) {
+    const bool defused =
+        text && !field.empty() && kFormulaStarts.find(field.front()) != std::string_view::npos;
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += defused ? "'" : "";
         out += field;
         return;
     }
-    out += '"';
+    out += defused ? "\"'" : "\"";
     for (const char c : field) {
         out += c;
         if (c == '"') {
@@ -25,13 +37,13 @@ void append_field(std::string& out, std::string_view field) {
 }
 
 void append_line(std::string& out, std::initializer_list<std::string_view> fields) {
-    bool first = true;
+    std::size_t column = 0;
     for (const std::string_view field : fields) {
-        if (!first) {
+        if (column > 0) {
             out += ',';
         }
-        first = false;
-        append_field(out, field);
+        append_field(out, field, column != kTotalColumn);
+        ++column;
     }
     out += kLineEnd;
 }

@@ -16,6 +16,11 @@
 // counts_in_total) in the total column, and "已開立 N 張" (N such receipts) in the outcome column,
 // followed by "，作廢 K 張不計" when K voided receipts are listed. Voided receipts, failed,
 // interrupted and unfinished requests are listed but not summed.
+//
+// A spreadsheet runs a cell that starts with "=", "+", "-", "@", a tab or CR as a formula, and
+// the buyer (or any text from a journal) is whatever the operator typed: a field of every column
+// but 總額 that starts so gets a single quote in front ("'=1+2"), which the spreadsheet shows as
+// text. 總額 is left as it is, "-60" included: it is the number a program reading the CSV sums.
 #pragma once
 
 #include <filesystem>

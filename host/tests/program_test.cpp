@@ -1,8 +1,17 @@
 // The program itself, build/bin/kestrune-receipt, without a window: --request FILE.json, several
-// request files, and JSON lines on standard input (--requests -).
+// request files, and JSON lines on standard input (--requests -), its progress line on a
+// pseudo-terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -10,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/saved_seller.h"
 #include "host/receipt/request_json.h"
 #include "host/receipt/tests/receipt_test_support.h"
 #include "host/receipt/tests/sample_request.h"
@@ -21,9 +31,16 @@ namespace fs = std::filesystem;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using kestrune::testing::ProgramResult;
 using kestrune::testing::ScratchFolder;
+
+// A user's home with a seller saved (configuration in config/, drive C: in c/), as the program
+// needs it to issue without a window.
+struct ShopHome : ScratchFolder {
+    ShopHome() { kestrune::testing::write_saved_seller(*this / "config"); }
+};
 
 // Runs the program with `arguments` (and `input` on standard input) in an environment of its own:
 // configuration and drive C: in `home`.
@@ -89,19 +106,94 @@ std::string sample_receipt_paths(const fs::path& folder) {
 }
 
 TEST(Program, IssuesOneReceiptFromAJsonRequestAndPrintsItsPaths) {
-    ScratchFolder home;
+    const ShopHome home;
     const ProgramResult run = issue_sample_request(home);
     ASSERT_EQ(run.status, 0) << run.err;
     const fs::path folder = home / "c/Kestrune/免用統一發票收據";
     EXPECT_EQ(run.out, sample_receipt_paths(folder));
-    EXPECT_THAT(testing::pdf_text(folder / "20250104-001-王小明.pdf"),
-                HasSubstr("新臺幣貳仟柒佰參拾元整"));
-    // The first start writes the settings file for the user to edit.
-    EXPECT_TRUE(fs::exists(home / "config/kestrune/receipt-window.ini"));
+    const std::string text = testing::pdf_text(folder / "20250104-001-王小明.pdf");
+    EXPECT_THAT(text, HasSubstr("新臺幣貳仟柒佰參拾元整"));
+    EXPECT_THAT(text, HasSubstr(kestrune::testing::kSavedSellerName));  // the saved seller's
+}
+
+// The example request and queue the README shows are the files under docs/examples/, and the
+// program issues them as the README says.
+TEST(Program, IssuesTheExampleRequestAndQueueOfTheReadme) {
+    const fs::path source(KESTRUNE_SOURCE_DIR);
+    const std::string readme = kestrune::testing::read_file(source / "README.md");
+    const fs::path request = source / "docs/examples/request.json";
+    const fs::path queue = source / "docs/examples/requests.jsonl";
+    const std::string queue_text = kestrune::testing::read_file(queue);
+    EXPECT_THAT(readme, HasSubstr("```json\n" + kestrune::testing::read_file(request) + "```\n"));
+    EXPECT_THAT(readme, HasSubstr("```jsonl\n" + queue_text + "```\n"));
+    EXPECT_THAT(readme, HasSubstr("kestrune-receipt --request docs/examples/request.json\n"));
+    EXPECT_THAT(readme,
+                HasSubstr("kestrune-receipt --requests - < docs/examples/requests.jsonl\n"));
+
+    const ShopHome home;
+    const fs::path folder = home / "c/Kestrune/免用統一發票收據";
+    const ProgramResult one = run_program(home, {"--request", request.string()});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, (folder / "20260105-001-王小明.docx").string() + "\n" +
+                           (folder / "20260105-001-王小明.pdf").string() + "\n");
+    const ProgramResult lines = run_program(home, {"--requests", "-"}, queue_text);
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    const std::vector<nlohmann::json> outcomes = outcome_lines(lines.out);
+    ASSERT_EQ(outcomes.size(), 2u) << lines.out;
+    EXPECT_EQ(outcomes[0]["pdf"], (folder / "20260105-002-陳大文.pdf").string());
+    EXPECT_EQ(outcomes[1]["pdf"], (folder / "20260105-003-山河文具行.pdf").string());
+    EXPECT_THAT(testing::pdf_text(folder / "20260105-003-山河文具行.pdf"), HasSubstr("原子筆"));
+}
+
+// Until a seller is saved (a fresh home, or the settings file a first start wrote, its seller
+// name empty), every way of issuing without a window is refused before anything is written,
+// and the message says how to set the seller up. Voiding issues nothing and is not held back.
+TEST(Program, IssuesNothingWithoutWindowUntilASellerIsSaved) {
+    const std::string line = request_line("王小明") + "\n";
+    const auto ways = [](const fs::path& request) {
+        return std::vector<std::vector<std::string>>{
+            {"--request", request.string()},
+            {"--request", request.string(), request.string()},
+            {"--requests", "-"},
+            {"--reissue", "20250104-001"}};
+    };
+    const struct {
+        const char* home;
+        std::string settings;  // "": no settings file at all
+    } homes[] = {
+        {"fresh", ""},
+        {"first start", "[seller]\nname=\nuniform_number=12345675\n"},
+        {"name of spaces only", "[seller]\nname=\"   \"\n"},
+    };
+    for (const auto& home_case : homes) {
+        const ScratchFolder home;
+        const fs::path ini = home / "config/kestrune/receipt-window.ini";
+        if (!home_case.settings.empty()) {
+            fs::create_directories(ini.parent_path());
+            kestrune::testing::write_file(ini, home_case.settings);
+        }
+        kestrune::testing::write_file(home / "request.json", line);
+        for (const std::vector<std::string>& arguments : ways(home / "request.json")) {
+            SCOPED_TRACE(std::string(home_case.home) + ": " + arguments[0] + " " + arguments[1]);
+            const ProgramResult run = run_program(home, arguments, line);
+            EXPECT_EQ(run.status, 2) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_THAT(run.err,
+                        AllOf(HasSubstr("no seller is set up yet, so no receipt was issued"),
+                              HasSubstr("kestrune-receipt --settings"), HasSubstr("seller/name"),
+                              HasSubstr(ini.string())));
+            EXPECT_FALSE(fs::exists(home / "c")) << "written: " << run.out;
+        }
+        const ProgramResult voided =
+            run_program(home, {"--void", "20250104-001", "--reason", "打錯"});
+        EXPECT_EQ(voided.status, 2);
+        EXPECT_THAT(voided.err, HasSubstr("no receipt numbered 20250104-001"));
+        EXPECT_THAT(voided.err, Not(HasSubstr("no seller")));
+    }
 }
 
 TEST(Program, RefusesAMalformedRequestNamingTheKey) {
-    ScratchFolder home;
+    const ShopHome home;
     std::ofstream(home / "request.json")
         << R"({"版本": "正式版", "買受人": "王小明", "買受人統一編號": "",
               "品名": ["筆"], "數量": [2.5], "單件價格": [10],
@@ -116,7 +208,7 @@ TEST(Program, RefusesAMalformedRequestNamingTheKey) {
 
 // One bad line among good ones: every line gets its outcome, the bad ones fail alone.
 TEST(Program, IssuesAReceiptPerLineOfStandardInputAndABadLineFailsAlone) {
-    ScratchFolder home;
+    const ShopHome home;
     const std::string input =
         request_line("王小明") + "\n" + "not a request\n" + request_line("陳大文") + "\n" +
         request_line("李四",
@@ -169,7 +261,7 @@ TEST(Program, IssuesAReceiptPerLineOfStandardInputAndABadLineFailsAlone) {
 // A request without items is refused as a malformed one (nothing written, exit status 2) unless
 // it says "allow_empty": true.
 TEST(Program, RefusesARequestWithoutItemsUnlessItAllowsThem) {
-    ScratchFolder home;
+    const ShopHome home;
     const auto empty = [](auto& json) {
         json["品名"] = nlohmann::json::array();
         json["數量"] = nlohmann::json::array();
@@ -186,7 +278,7 @@ TEST(Program, RefusesARequestWithoutItemsUnlessItAllowsThem) {
 
 // Lines without items, allowed or not, and a figure too long to print: each has its outcome.
 TEST(Program, EmptyAndUnprintableRequestsAmongLinesOfStandardInput) {
-    ScratchFolder home;
+    const ShopHome home;
     const auto empty = [](auto& json) {
         json["品名"] = nlohmann::json::array();
         json["數量"] = nlohmann::json::array();
@@ -236,7 +328,7 @@ TEST(Program, EmptyAndUnprintableRequestsAmongLinesOfStandardInput) {
 }
 
 TEST(Program, IssuesAReceiptPerRequestFile) {
-    ScratchFolder home;
+    const ShopHome home;
     std::ofstream(home / "甲.json") << request_line("王小明");
     std::ofstream(home / "乙.json") << request_line("陳大文");
     const std::vector<std::string> files = {
@@ -258,7 +350,7 @@ TEST(Program, IssuesAReceiptPerRequestFile) {
 }
 
 TEST(Program, RefusesUnknownArguments) {
-    ScratchFolder home;
+    const ShopHome home;
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--frobnicate"}, {"--requests"}, {"--requests", "file.jsonl"}}) {
         const ProgramResult run = run_program(home, arguments);
@@ -270,11 +362,10 @@ TEST(Program, RefusesUnknownArguments) {
 // Standard output carries the receipt's paths alone: what the Docweave engine tells (here, a
 // seal file that is no picture) goes to the log, which writes standard error.
 TEST(Program, TheEnginesMessagesGoToTheLogNotStandardOutput) {
-    ScratchFolder home;
-    fs::create_directories(home / "config/kestrune");
+    const ShopHome home;
     std::ofstream(home / "負責人章.png") << "this is not a picture";
-    std::ofstream(home / "config/kestrune/receipt-window.ini")
-        << "[stamps]\nowner_seal=" << (home / "負責人章.png").string() << "\n";
+    kestrune::testing::write_saved_seller(
+        home / "config", "[stamps]\nowner_seal=" + (home / "負責人章.png").string() + "\n");
     const ProgramResult run = issue_sample_request(home);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, sample_receipt_paths(home / "c/Kestrune/免用統一發票收據"));
@@ -284,10 +375,9 @@ TEST(Program, TheEnginesMessagesGoToTheLogNotStandardOutput) {
 // A warning reaches the log file as well as stderr: a program started from the menu has no
 // terminal. (A stamp setting naming no file is warned of when the settings are read.)
 TEST(Program, WarningsReachTheLogFileAndStandardError) {
-    ScratchFolder home;
-    fs::create_directories(home / "config/kestrune");
-    std::ofstream(home / "config/kestrune/receipt-window.ini")
-        << "[stamps]\nexempt_stamp=" << (home / "沒有的章.png").string() << "\n";
+    const ShopHome home;
+    kestrune::testing::write_saved_seller(
+        home / "config", "[stamps]\nexempt_stamp=" + (home / "沒有的章.png").string() + "\n");
     const ProgramResult run = kestrune::testing::run_program(
         {"env", "XDG_CONFIG_HOME=" + (home / "config").string(),
          "KESTRUNE_DRIVE_C=" + (home / "c").string(), "KESTRUNE_LOG_DIR=" + (home / "log").string(),
@@ -303,6 +393,134 @@ TEST(Program, WarningsReachTheLogFileAndStandardError) {
     EXPECT_THAT(log.str(),
                 AllOf(HasSubstr("] [warning] kestrune-receipt: "), HasSubstr("沒有的章.png")))
         << log.str();
+}
+
+// What a run of `--requests -` showed on the terminal on its stderr, and what it wrote on stdout.
+struct TerminalRun {
+    int status = -1;
+    std::string out;
+    std::string terminal;  // the bytes as the terminal received them
+};
+
+// Runs the program in `home` with `--requests -` and `input` on standard input, standard error on
+// a pseudo-terminal (forkpty) whose TERM is `term`, and standard output to a file.
+TerminalRun run_requests_on_terminal(const ScratchFolder& home, const std::string& input,
+                                     const std::string& term) {
+    const std::string in = (home / "terminal-in").string();
+    const std::string out = (home / "terminal-out").string();
+    kestrune::testing::write_file(in, input);
+    // Everything the child needs is made before the fork: after it, only calls that are safe in
+    // a child of a threaded process.
+    std::vector<std::string> argv = {"/usr/bin/env",
+                                     "TERM=" + term,
+                                     "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                     "KESTRUNE_DRIVE_C=" + (home / "c").string(),
+                                     std::string(KESTRUNE_BIN_DIR) + "/kestrune-receipt",
+                                     "--requests",
+                                     "-"};
+    std::vector<char*> words;
+    for (std::string& word : argv) {
+        words.push_back(word.data());
+    }
+    words.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid < 0) {
+        throw std::runtime_error(std::string("forkpty failed: ") + std::strerror(errno));
+    }
+    if (pid == 0) {
+        const int input_file = ::open(in.c_str(), O_RDONLY);
+        const int output_file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (input_file < 0 || output_file < 0 || ::dup2(input_file, STDIN_FILENO) < 0 ||
+            ::dup2(output_file, STDOUT_FILENO) < 0) {
+            ::_exit(127);
+        }
+        ::execv(words[0], words.data());
+        ::_exit(127);
+    }
+    // Read until the program has ended and the terminal has nothing more: a helper it started may
+    // hold the terminal open longer, so its end is not waited for.
+    TerminalRun run;
+    int status = 0;
+    bool ended = false;
+    for (;;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, ended ? 0 : 100) > 0 && (ready.revents & POLLIN) != 0) {
+            char chunk[4096];
+            const ssize_t got = ::read(terminal, chunk, sizeof chunk);
+            if (got > 0) {
+                run.terminal.append(chunk, static_cast<std::size_t>(got));
+                continue;
+            }
+        }
+        if (ended) {
+            break;
+        }
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    }
+    ::close(terminal);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = kestrune::testing::read_file(out);
+    return run;
+}
+
+// The progress lines drawn on the terminal, in order, without control sequences or the spaces
+// that cleared an earlier one.
+std::vector<std::string> progress_lines(const std::string& terminal) {
+    std::vector<std::string> lines;
+    std::string text = terminal;
+    for (std::size_t at; (at = text.find("\033[K")) != std::string::npos;) {
+        text.erase(at, 3);
+    }
+    std::istringstream in(text);
+    for (std::string piece; std::getline(in, piece, '\r');) {
+        for (std::istringstream pieces(piece); std::getline(pieces, piece, '\n');) {
+            piece.erase(piece.find_last_not_of(' ') + 1);
+            if (piece.find(" requests done") != std::string::npos) {
+                lines.push_back(piece);
+            }
+        }
+    }
+    return lines;
+}
+
+// The progress line counts the outcome it follows, whatever came before; under TERM=dumb the
+// terminal gets no control sequence.
+TEST(Program, TheProgressLineOnATerminalCountsEachOutcomeAsItComes) {
+    const std::string good = request_line("王小明") + "\n";
+    const std::string bad = "not a request\n";
+    const struct {
+        const char* runs;
+        std::string input;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {"all good",
+         good + good,
+         {"kestrune-receipt: 1 requests done", "kestrune-receipt: 2 requests done"}},
+        {"good, bad, good",
+         good + bad + good,
+         {"kestrune-receipt: 1 requests done", "kestrune-receipt: 2 requests done, 1 not issued",
+          "kestrune-receipt: 3 requests done, 1 not issued"}},
+        {"all bad",
+         bad + bad,
+         {"kestrune-receipt: 1 requests done, 1 not issued",
+          "kestrune-receipt: 2 requests done, 2 not issued"}},
+    };
+    for (const std::string term : {"xterm-256color", "dumb"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(term + ", " + c.runs);
+            const ShopHome home;
+            const TerminalRun run = run_requests_on_terminal(home, c.input, term);
+            EXPECT_EQ(run.status, c.runs == std::string("all good") ? 0 : 1) << run.terminal;
+            EXPECT_EQ(outcome_lines(run.out).size(), c.drawn.size()) << run.out;
+            EXPECT_EQ(progress_lines(run.terminal), c.drawn) << run.terminal;
+            if (term == "dumb") {
+                EXPECT_EQ(run.terminal.find('\033'), std::string::npos) << run.terminal;
+            } else {
+                EXPECT_THAT(run.terminal, HasSubstr("\r\033[K"));
+            }
+        }
+    }
 }
 
 }  // namespace

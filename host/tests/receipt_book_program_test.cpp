@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/testing/saved_seller.h"
 #include "host/book/receipt_book.h"
 #include "host/desktop/window_receipts.h"
 #include "host/print/tests/book_journal.h"
@@ -37,14 +38,12 @@ using ::testing::Not;
 using testing::PrivateCups;
 using Rows = std::vector<std::vector<std::string>>;
 
-// A user: configuration and drive C: in a scratch folder, settings written as given.
+// A user: configuration and drive C: in a scratch folder, a seller saved and `settings` (further
+// groups) written after it.
 class BookUser {
   public:
     explicit BookUser(const std::string& settings = "") {
-        if (!settings.empty()) {
-            fs::create_directories(home_ / "config/kestrune");
-            std::ofstream(home_ / "config/kestrune/receipt-window.ini") << settings;
-        }
+        kestrune::testing::write_saved_seller(home_ / "config", settings);
         std::ofstream(request()) << request_to_json(testing::sample_request()).dump(2);
     }
 
@@ -238,7 +237,7 @@ TEST(ReceiptBookProgram, RefusesExportArgumentsItCannotUseAndWritesNothing) {
 // A backup taken while a second program is in the middle of a receipt waits for that receipt,
 // and holds it whole; restored into the emptied home it is the same book, stamps and settings.
 TEST(ShopBackup, TakenWhileAReceiptIsIssuedRestoresAWorkingBookIntoAnEmptyHome) {
-    const BookUser user("[seller]\nname=好日子雜貨店\n[stamps]\nexempt_stamp=我的章.png\n");
+    const BookUser user("[stamps]\nexempt_stamp=我的章.png\n");
     const fs::path config = user.home() / "config/kestrune";
     fs::copy_file(fs::path(KESTRUNE_SOURCE_DIR) / "host/resources/免用統一發票章.png",
                   config / "我的章.png");
@@ -338,7 +337,8 @@ TEST(ShopBackup, RefusesArchivesItDidNotWrite) {
         EXPECT_EQ(run.status, 1);
         EXPECT_THAT(run.err, HasSubstr(c.says));
         EXPECT_FALSE(fs::exists(outside));
-        EXPECT_FALSE(fs::exists(user.home() / "config"));
+        EXPECT_EQ(kestrune::testing::folder_listing(user.home() / "config/kestrune"),
+                  std::vector<std::string>{"receipt-window.ini"});  // the user's own, alone
         fs::remove(archive);
     }
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/pending_file.h"
+#include "common/testing/saved_seller.h"
 #include "host/receipt/journal.h"
 #include "host/receipt/receipt_files.h"
 #include "host/receipt/request_json.h"
@@ -41,6 +42,7 @@ using ::testing::IsEmpty;
 class User {
   public:
     User() {
+        kestrune::testing::write_saved_seller(home_ / "config");
         fs::create_directories(home_ / "tmp");
         std::ofstream(request()) << request_to_json(testing::sample_request()).dump(2);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/saved_seller.h"
 #include "install/tests/command.h"
 
 namespace kestrune::install_testing {
@@ -167,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InstalledProgram, IssuesAReceiptWithTheInstalledTemplateAndOfficeHelper) {
     const ScratchFolder home;
+    kestrune::testing::write_saved_seller(home / "config");
     std::ofstream(home / "request.json")
         << R"({"版本": "正式版", "買受人": "王小明", "買受人統一編號": "",
               "品名": ["筆"], "數量": [2], "單件價格": [10],

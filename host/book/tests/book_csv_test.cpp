@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/testing/test_support.h"
+#include "host/book/tests/book_rows.h"
 #include "host/print/tests/book_journal.h"
 
 namespace kestrune::receipt {
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 namespace chrono = std::chrono;
 using kestrune::testing::ScratchFolder;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using Rows = std::vector<std::vector<std::string>>;
 
 BookEntry entry(const char* buyer, Outcome outcome, std::optional<long> total, int day = 5) {
@@ -109,6 +111,45 @@ TEST(BookCsv, HugeTotalsAddUpExactlyFromTheJournal) {
     EXPECT_EQ(csv.back()[4], sum.get_str());
     EXPECT_EQ(sum.get_str(), "99999999999999999998");
     EXPECT_EQ(csv.back()[5], "已開立 5 張");
+}
+
+// A buyer a spreadsheet would run as a formula is read back as text behind a single quote, in
+// the file as in what a CSV reader returns; the amount beside it, a negative one too, stays the
+// number it is.
+TEST(BookCsv, TextThatAFormulaWouldStartIsQuotedAndAmountsAreNot) {
+    const struct {
+        const char* buyer;
+        const char* field;  // as the CSV reader returns it
+        const char* raw;    // the line's bytes from the buyer on
+    } cases[] = {
+        {"=1+2", "'=1+2", ",'=1+2,24536806,-60,"},
+        {"+1", "'+1", ",'+1,24536806,-60,"},
+        {"-1", "'-1", ",'-1,24536806,-60,"},
+        {"@A1", "'@A1", ",'@A1,24536806,-60,"},
+        {"\t=1", "'\t=1", ",'\t=1,24536806,-60,"},
+        {"\r=1", "'\r=1", ",\"'\r=1\",24536806,-60,"},
+        {"=HYPERLINK(\"x\",\"y\")", "'=HYPERLINK(\"x\",\"y\")",
+         ",\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\",24536806,-60,"},
+        {"山河文具行", "山河文具行", ",山河文具行,24536806,-60,"},
+        {"a=1", "a=1", ",a=1,24536806,-60,"},
+    };
+    std::vector<BookEntry> entries;
+    for (const auto& c : cases) {
+        entries.push_back(entry(c.buyer, Outcome::issued, -60));
+    }
+    ScratchFolder temp;
+    write_book_csv(temp / "一月.csv", testing::rows_of(entries));
+
+    const std::string raw = kestrune::testing::read_file(temp / "一月.csv");
+    const Rows csv = testing::csv_rows(temp / "一月.csv");
+    ASSERT_EQ(csv.size(), std::size(cases) + 2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].field);
+        EXPECT_EQ(csv[i + 1][2], cases[i].field);
+        EXPECT_EQ(csv[i + 1][4], "-60");
+        EXPECT_THAT(raw, HasSubstr(cases[i].raw));
+    }
+    EXPECT_EQ(csv.back()[4], std::to_string(-60 * static_cast<long>(std::size(cases))));
 }
 
 TEST(BookCsv, NoRowsIsAHeaderAndAZeroTotal) {

@@ -115,6 +115,38 @@ TEST(BookXlsx, ReadsBackTypedCellsAndATotalThatLeavesVoidedAndFailedRowsOut) {
     EXPECT_EQ(cells["F9"]["cached"], "已開立 4 張");
 }
 
+// Text from the journal is never a formula in the workbook, whatever it starts with: each buyer
+// and each void reason is a string cell holding exactly what was typed. (A CR is stored as
+// OOXML's escape _x000D_, which spreadsheets read back as CR and openpyxl leaves as it is.)
+TEST(BookXlsx, TextThatLooksLikeAFormulaIsAStringCell) {
+    const struct {
+        const char* text;
+        const char* stored;
+    } cases[] = {{"=1+2", "=1+2"},
+                 {"+1", "+1"},
+                 {"-1", "-1"},
+                 {"@A1", "@A1"},
+                 {"\t=1", "\t=1"},
+                 {"\r=1", "_x000D_=1"},
+                 {"山河文具行", "山河文具行"}};
+    std::vector<BookEntry> entries;
+    for (const auto& c : cases) {
+        entries.push_back(entry(c.text, Outcome::voided, mpz_class(-60), 5));
+        entries.back().void_reason = c.text;
+    }
+    const Json sheet = written_sheet(entries);
+    const Json& cells = sheet["cells"];
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string row = std::to_string(i + 2);
+        for (const std::string column : {"C", "G"}) {
+            SCOPED_TRACE(column + row + ": " + cases[i].text);
+            EXPECT_EQ(cells[column + row]["type"], "s");
+            EXPECT_EQ(cells[column + row]["value"], cases[i].stored);
+        }
+        EXPECT_EQ(cells["E" + row]["value"], -60);
+    }
+}
+
 // A spreadsheet keeps 15 digits of a number: larger amounts are written as their exact digits,
 // and when one of them counts, so is the total (a formula would skip it and show a wrong sum).
 TEST(BookXlsx, AmountsPastFifteenDigitsStayExactAndTheTotalWithThem) {
