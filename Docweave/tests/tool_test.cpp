@@ -35,4 +35,12 @@ TEST(Tool, BadInputFailsWithTheReasonOnStandardError) {
     EXPECT_NE(help.out.find("docweave text FILE.docx"), std::string::npos) << help.out;
 }
 
+// The text is the result: when standard output cannot take it, the verb fails.
+TEST(Tool, TextFailsWhenStandardOutputCannotTakeIt) {
+    const auto run = run_program(kestrune::testing::with_full_standard_output(
+        {kTool, "text", data_file("libreoffice_features.docx").string()}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "docweave: cannot write standard output: No space left on device\n");
+}
+
 }  // namespace
