@@ -22,8 +22,9 @@ inline bool names_standard_stream(std::string_view path) {
 
 // Flushes standard output (the C++ stream and C's) and returns `status` when everything written
 // to it arrived. When a write failed, now or earlier, prints "<program>: cannot write standard
-// output: <reason>" on standard error and returns 1 in place of 0 (a non-zero `status` stays:
-// it already tells the caller what went wrong first). A failure is told once: a later call
+// output: <reason>" on standard error (the reason of a write that fails now; "an earlier write
+// failed" when the failure came before this call) and returns 1 in place of 0 (a non-zero `status`
+// stays: it already tells the caller what went wrong first). A failure is told once: a later call
 // reports only new ones.
 inline int finish_standard_output(std::string_view program, int status) {
     errno = 0;
@@ -36,7 +37,7 @@ inline int finish_standard_output(std::string_view program, int status) {
     std::cout.clear();
     std::clearerr(stdout);
     std::cerr << program << ": cannot write standard output: "
-              << (cause != 0 ? std::strerror(cause) : "the write failed") << std::endl;
+              << (cause != 0 ? std::strerror(cause) : "an earlier write failed") << std::endl;
     return status == 0 ? 1 : status;
 }
 

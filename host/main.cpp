@@ -224,15 +224,20 @@ std::variant<Command, int> read_command(const std::vector<std::string_view>& arg
     struct Known {
         std::string_view name;
         Mode mode;
-        std::size_t operands;  // how many it takes: 0, 1, or kMany (at least one)
+        std::size_t operands;    // how many it takes: 0, 1, or kMany (at least one)
+        std::string_view needs;  // what it needs when it takes an operand, for the message
     };
     constexpr std::size_t kMany = SIZE_MAX;
     constexpr std::array kModes = {
-        Known{"--request", Mode::request, kMany}, Known{"--requests", Mode::lines, 1},
-        Known{"--book", Mode::book, 0},           Known{"--export", Mode::export_, 0},
-        Known{"--settings", Mode::settings, 0},   Known{"--void", Mode::void_, 0},
-        Known{"--reissue", Mode::reissue, 1},     Known{"--backup", Mode::backup, 1},
-        Known{"--restore", Mode::restore, 1},
+        Known{"--request", Mode::request, kMany, "a FILE"},
+        Known{"--requests", Mode::lines, 1, "-"},
+        Known{"--book", Mode::book, 0, ""},
+        Known{"--export", Mode::export_, 0, ""},
+        Known{"--settings", Mode::settings, 0, ""},
+        Known{"--void", Mode::void_, 0, ""},
+        Known{"--reissue", Mode::reissue, 1, "a NUMBER-OR-ID"},
+        Known{"--backup", Mode::backup, 1, "a FILE.tar.zst"},
+        Known{"--restore", Mode::restore, 1, "a FILE.tar.zst"},
     };
     kestrune::CommandLine command_line("kestrune-receipt", kUsage);
     const auto known = std::find_if(kModes.begin(), kModes.end(),
@@ -254,10 +259,9 @@ std::variant<Command, int> read_command(const std::vector<std::string_view>& arg
     if (const auto refused = command_line.parse(command.following)) {
         return *refused;
     }
-    const std::string name(known->name);
     if (known->operands > 0 && command.operands.empty()) {
-        return command_line.refuse(name +
-                                   (known->mode == Mode::lines ? " needs -" : " needs a FILE"));
+        return command_line.refuse(std::string(known->name) + " needs " +
+                                   std::string(known->needs));
     }
     if (known->operands == 1 && command.operands.size() > 1) {
         return command_line.refuse("unexpected argument \"" + command.operands[1] + "\"");

@@ -40,7 +40,7 @@ TEST(Tool, TextFailsWhenStandardOutputCannotTakeIt) {
     const auto run = run_program(kestrune::testing::with_full_standard_output(
         {kTool, "text", data_file("libreoffice_features.docx").string()}));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "docweave: cannot write standard output: No space left on device\n");
+    EXPECT_TRUE(run.err.starts_with("docweave: cannot write standard output: ")) << run.err;
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ int run_text(VerbArguments arguments) {
             out += '\n';
         }
     });
-    std::cout << out << markers << std::flush;
+    std::cout << out << markers;
     return 0;
 }
 

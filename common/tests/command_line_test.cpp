@@ -159,7 +159,7 @@ TEST(StandardStreams, FinishTellsOnceWhenStandardOutputLostWhatItWasGiven) {
     for (const auto& c : cases) {
         ::testing::internal::CaptureStderr();
         const auto [finished, again] = with_standard_output_at(c.path, [&] {
-            std::cout << "a receipt's path\n";
+            std::cout << "a receipt's path";  // no line end: written at the flush
             const int first = finish_standard_output("tool", c.status);
             return std::pair(first, finish_standard_output("tool", 0));
         });

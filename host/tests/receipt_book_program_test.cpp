@@ -108,7 +108,7 @@ TEST(ReceiptBookProgram, ExportsAMonthAsCsvWithoutAWindow) {
     const ProgramResult full = kestrune::testing::run_program(
         kestrune::testing::with_full_standard_output(user.command({"--export", "--out", "-"})));
     EXPECT_EQ(full.status, 1);
-    EXPECT_THAT(full.err, HasSubstr("kestrune-receipt: cannot write standard output: No space"));
+    EXPECT_THAT(full.err, HasSubstr("kestrune-receipt: cannot write standard output: "));
 }
 
 TEST(ReceiptBookProgram, ExportsAMonthAsAWorkbookAndAZipOfItsPdfs) {

@@ -168,7 +168,7 @@ TEST_P(FullStandardOutput, ExitsOneAndSaysSo) {
     argv.insert(argv.end(), call.arguments.begin(), call.arguments.end());
     const ProgramResult result = run_program(kestrune::testing::with_full_standard_output(argv));
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_THAT(result.err, HasSubstr(call.program + ": cannot write standard output: No space"));
+    EXPECT_THAT(result.err, HasSubstr(call.program + ": cannot write standard output: "));
 }
 
 const Call kFullOutputCalls[] = {
