@@ -137,10 +137,6 @@ std::variant<Options, int> read_options(const Verb& verb, int argc, char** argv)
     return options;
 }
 
-}  // namespace
-
-namespace {
-
 int run(int argc, char** argv) {
     // --help answers whatever follows it; --version only alone.
     if (argc == 2 || (argc > 2 && kestrune::is_help_argument(argv[1]))) {
@@ -154,12 +150,9 @@ int run(int argc, char** argv) {
     const auto verb =
         std::find_if(table.begin(), table.end(), [&](const Verb& v) { return name == v.name; });
     if (argc < 2 || verb == table.end()) {
-        std::cerr << "sealwright: "
-                  << (argc < 2 ? std::string("no verb given")
-                               : "unknown verb \"" + std::string(name) + "\"")
-                  << '\n';
-        print_usage(std::cerr);
-        return kestrune::kUsageStatus;
+        return kestrune::CommandLine("sealwright", usage_text())
+            .refuse(argc < 2 ? std::string("no verb given")
+                             : "unknown verb \"" + std::string(name) + "\"");
     }
     const auto read = read_options(*verb, argc - 1, argv + 1);
     if (const int* refused = std::get_if<int>(&read)) {

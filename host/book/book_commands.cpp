@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <variant>
 
 #include "Panekit/appearance.h"
@@ -64,14 +63,19 @@ std::variant<ExportOptions, int> read_export_options(const std::vector<std::stri
         return *refused;
     }
     ExportOptions options;
-    for (const auto& [option, text, end] :
-         {std::tuple{"--from", &from, &options.range.from}, {"--to", &to, &options.range.to}}) {
-        if (!*text) {
+    struct End {
+        const char* option;
+        const std::optional<std::string>* text;
+        std::optional<std::chrono::year_month_day>* date;
+    };
+    for (const End& end :
+         {End{"--from", &from, &options.range.from}, End{"--to", &to, &options.range.to}}) {
+        if (!*end.text) {
             continue;
         }
-        *end = read_iso_date(**text);
-        if (!*end) {
-            return command_line.refuse(std::string(option) + " \"" + **text +
+        *end.date = read_iso_date(**end.text);
+        if (!*end.date) {
+            return command_line.refuse(std::string(end.option) + " \"" + **end.text +
                                        "\" is not a date (YYYY-MM-DD)");
         }
     }

@@ -76,11 +76,6 @@ void on_stop_signal(int signal) {
     }
 }
 
-int usage_error(const std::string& message) {
-    std::cerr << "leafpress-service: " << message << "\n" << kUsage;
-    return 2;
-}
-
 // The options of --serve, as given.
 struct ServeOptions {
     std::optional<std::string> idle_seconds;
@@ -220,13 +215,13 @@ int serve(const leafpress::ServerSettings& given) {
 int run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const std::string_view verb = arguments.empty() ? std::string_view() : arguments[0];
+    kestrune::CommandLine command_line("leafpress-service", kUsage);
     if (verb == "--help" || verb == "-h" || verb == "--version") {
         if (arguments.size() != 1) {
-            return usage_error("\"" + std::string(verb) + "\" takes no further argument");
+            return command_line.refuse("\"" + std::string(verb) + "\" takes no further argument");
         }
         return *kestrune::answer_help_or_version(verb, "leafpress-service", kUsage);
     }
-    kestrune::CommandLine command_line("leafpress-service", kUsage);
     bool status = false, stop = false, serve_asked = false;
     ServeOptions serve_options;
     command_line.flag("--status", status);
@@ -241,12 +236,12 @@ int run(int argc, char** argv) {
         return *refused;
     }
     if (!status && !stop && !serve_asked) {
-        return usage_error(arguments.empty() ? "no option given"
-                                             : "--status, --stop or --serve is needed");
+        return command_line.refuse(arguments.empty() ? "no option given"
+                                                     : "--status, --stop or --serve is needed");
     }
     if ((status || stop) && arguments.size() != 1) {
-        return usage_error("\"" + std::string(status ? "--status" : "--stop") +
-                           "\" takes no further argument");
+        return command_line.refuse("\"" + std::string(status ? "--status" : "--stop") +
+                                   "\" takes no further argument");
     }
     try {
         if (status) {
@@ -278,7 +273,7 @@ int run(int argc, char** argv) {
         leafpress::ServerSettings settings;
         std::string wrong;
         if (!read_settings(serve_options, settings, wrong)) {
-            return usage_error(wrong);
+            return command_line.refuse(wrong);
         }
         return serve(settings);
     } catch (const std::exception& error) {
