@@ -215,11 +215,13 @@ std::variant<Command, int> read_command(const std::vector<std::string_view>& arg
     if (arguments.empty()) {
         return Command{};
     }
-    if (arguments.size() == 1) {
-        if (const auto answered =
-                kestrune::answer_help_or_version(arguments[0], "kestrune-receipt", kUsage)) {
-            return *answered;
+    kestrune::CommandLine command_line("kestrune-receipt", kUsage);
+    if (kestrune::is_help_argument(arguments[0]) || arguments[0] == "--version") {
+        if (arguments.size() > 1) {
+            return command_line.refuse("\"" + std::string(arguments[0]) +
+                                       "\" takes no further argument");
         }
+        return *kestrune::answer_help_or_version(arguments[0], "kestrune-receipt", kUsage);
     }
     struct Known {
         std::string_view name;
@@ -239,7 +241,6 @@ std::variant<Command, int> read_command(const std::vector<std::string_view>& arg
         Known{"--backup", Mode::backup, 1, "a FILE.tar.zst"},
         Known{"--restore", Mode::restore, 1, "a FILE.tar.zst"},
     };
-    kestrune::CommandLine command_line("kestrune-receipt", kUsage);
     const auto known = std::find_if(kModes.begin(), kModes.end(),
                                     [&](const Known& k) { return k.name == arguments[0]; });
     if (known == kModes.end()) {

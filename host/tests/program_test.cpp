@@ -274,6 +274,7 @@ TEST(Program, RefusesUnknownArguments) {
         {{"--requests", "file.jsonl"}, "--requests reads standard input only"},
         {{"--reissue", "20261217-003", "20261217-004"}, "unexpected argument \"20261217-004\""},
         {{"--settings", "--", "x"}, "unexpected argument \"x\""},
+        {{"--version", "x"}, "kestrune-receipt: \"--version\" takes no further argument\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);

@@ -216,11 +216,14 @@ int run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const std::string_view verb = arguments.empty() ? std::string_view() : arguments[0];
     kestrune::CommandLine command_line("leafpress-service", kUsage);
-    if (verb == "--help" || verb == "-h" || verb == "--version") {
+    if (verb == "--help" || verb == "-h" || verb == "--version" || verb == "--status" ||
+        verb == "--stop") {
         if (arguments.size() != 1) {
             return command_line.refuse("\"" + std::string(verb) + "\" takes no further argument");
         }
-        return *kestrune::answer_help_or_version(verb, "leafpress-service", kUsage);
+    }
+    if (const auto answered = kestrune::answer_help_or_version(verb, "leafpress-service", kUsage)) {
+        return *answered;
     }
     bool status = false, stop = false, serve_asked = false;
     ServeOptions serve_options;
