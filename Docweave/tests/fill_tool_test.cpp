@@ -8,6 +8,7 @@
 #include "Docweave/tests/block_fixture.h"
 #include "Docweave/tests/docx_fixture.h"
 #include "Docweave/tests/fill_fixture.h"
+#include "common/testing/program_wrappers.h"
 
 namespace docweave::test {
 namespace {

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "common/testing/program_wrappers.h"
 #include "docx_fixture.h"
 
 namespace {

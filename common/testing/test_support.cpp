@@ -158,18 +158,6 @@ int child_process(int parent, std::string_view name) {
     return -1;
 }
 
-std::vector<std::string> with_full_standard_output(const std::vector<std::string>& argv) {
-    std::vector<std::string> wrapped = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
-    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
-    return wrapped;
-}
-
-std::vector<std::string> in_folder(const fs::path& folder, const std::vector<std::string>& argv) {
-    std::vector<std::string> wrapped = {"env", "--chdir=" + folder.string()};
-    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
-    return wrapped;
-}
-
 std::string output_of(const std::vector<std::string>& argv, std::string_view input) {
     ProgramResult result = run_program(argv, input);
     if (result.status != 0) {

@@ -48,12 +48,6 @@ struct ProgramResult {
 // standard input, waits for it, and returns its exit status and what it wrote. Throws when the
 // program cannot be started.
 ProgramResult run_program(const std::vector<std::string>& argv, std::string_view input = {});
-// `argv` run with its standard output on /dev/full (every write fails: no space left), for
-// run_program and BackgroundProgram.
-std::vector<std::string> with_full_standard_output(const std::vector<std::string>& argv);
-// `argv` run in the working folder `folder` (so a relative name like "--x.json" is found there).
-std::vector<std::string> in_folder(const std::filesystem::path& folder,
-                                   const std::vector<std::string>& argv);
 // A program started in the background, for tests that stop, signal or kill it while it works.
 // Its streams go to files, as with run_program. Move-only; a program still running when the
 // object dies is killed (SIGKILL) and reaped.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/program_wrappers.h"
 #include "host/receipt/request_json.h"
 #include "host/receipt/tests/receipt_test_support.h"
 #include "host/receipt/tests/sample_request.h"

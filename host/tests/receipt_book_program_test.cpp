@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/testing/program_wrappers.h"
 #include "host/book/receipt_book.h"
 #include "host/desktop/window_receipts.h"
 #include "host/print/tests/book_journal.h"

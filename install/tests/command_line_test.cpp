@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/program_wrappers.h"
 #include "install/tests/command.h"
 #include "kestrune/version.h"
 
