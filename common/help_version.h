@@ -3,6 +3,9 @@
 //   program --help, program -h   the usage text on standard output, exit status 0
 //   program --version            "<program> <version>" on standard output, exit status 0
 //
+// Exit status 1 instead, with the reason on standard error, when standard output does not take
+// the answer (a full disk, /dev/full: standard_streams.h).
+//
 // Each program decides when an argument is asked (most only when it stands alone) and what its
 // usage text says; this helper gives the answer. Header-only, so every program that already
 // reads kestrune/version.h can use it without linking anything more.
@@ -14,6 +17,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "common/standard_streams.h"
 #include "kestrune/version.h"
 
 namespace kestrune {
@@ -25,17 +29,18 @@ inline bool is_help_argument(std::string_view argument) {
 
 // When `argument` asks for help (is_help_argument) or for the version ("--version"), writes
 // the usage text (`usage` writes it) or `program` + " " + the project version + "\n" to
-// standard output and returns the exit status 0; otherwise returns nullopt and writes nothing.
+// standard output and returns the exit status (0, or 1 when standard output failed); otherwise
+// returns nullopt and writes nothing.
 inline std::optional<int> answer_help_or_version(std::string_view argument,
                                                  std::string_view program,
                                                  const std::function<void(std::ostream&)>& usage) {
     if (is_help_argument(argument)) {
         usage(std::cout);
-        return 0;
+        return finish_standard_output(program, 0);
     }
     if (argument == "--version") {
         std::cout << program << ' ' << project_version << '\n';
-        return 0;
+        return finish_standard_output(program, 0);
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 //   kestrune-receipt --request FILE.json  issues one receipt from a request in JSON without a
 //                                         window and prints the paths of the .docx and the .pdf
 //   kestrune-receipt --request FILE...    issues a receipt per file, one outcome line each
+//   kestrune-receipt --request -          issues one receipt from the request on standard input
 //   kestrune-receipt --requests -         issues a receipt per line of standard input (JSON lines)
 //   kestrune-receipt --settings           opens 賣方設定, the seller settings dialog, alone
 //   kestrune-receipt --book               opens 收據簿, the receipt book of the output folder
@@ -18,6 +19,10 @@
 //                                         voids (作廢) the receipt NUMBER, keeping it on record
 //   kestrune-receipt --reissue NUMBER-OR-ID
 //                                         issues a voided receipt or a failed request again, once
+//
+// The first argument names what the program does; what follows is read with
+// common/command_line.h ("--" ends the options: `--request -- --x.json`). Whatever it does, the
+// exit status is 1 when standard output did not take what was written to it.
 //
 // Without arguments, on the first start (no settings file, or no seller name in it) 賣方設定
 // opens before the window; closed without saving, the program ends without a window.
@@ -37,13 +42,21 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "Panekit/language.h"
+#include "common/command_line.h"
 #include "common/help_version.h"
+#include "common/standard_streams.h"
 #include "host/backup/shop_backup.h"
 #include "host/book/book_commands.h"
 #include "host/desktop/desktop_session.h"
@@ -179,33 +192,113 @@ int run_restore(std::string_view archive) {
     return 0;
 }
 
-}  // namespace
+// The modes of the program, each named by the first argument.
+enum class Mode {
+    window,
+    request,
+    lines,
+    book,
+    export_,
+    settings,
+    void_,
+    reissue,
+    backup,
+    restore
+};
 
-int main(int argc, char** argv) {
+struct Command {
+    Mode mode = Mode::window;
+    std::vector<std::string> operands;        // --request's files; --reissue's, --backup's and
+                                              // --restore's one operand
+    std::vector<std::string_view> following;  // what --export and --void read themselves
+};
+
+// The command line read: the Command, or the exit status when it is answered (--help, --version)
+// or refused (the problem and kUsage on stderr, 2).
+std::variant<Command, int> read_command(const std::vector<std::string_view>& arguments) {
+    if (arguments.empty()) {
+        return Command{};
+    }
+    kestrune::CommandLine command_line("kestrune-receipt", kUsage);
+    if (kestrune::is_help_argument(arguments[0]) || arguments[0] == "--version") {
+        if (arguments.size() > 1) {
+            return command_line.refuse("\"" + std::string(arguments[0]) +
+                                       "\" takes no further argument");
+        }
+        return *kestrune::answer_help_or_version(arguments[0], "kestrune-receipt", kUsage);
+    }
+    struct Known {
+        std::string_view name;
+        Mode mode;
+        std::size_t operands;    // how many it takes: 0, 1, or kMany (at least one)
+        std::string_view needs;  // what it needs when it takes an operand, for the message
+    };
+    constexpr std::size_t kMany = SIZE_MAX;
+    constexpr std::array kModes = {
+        Known{"--request", Mode::request, kMany, "a FILE"},
+        Known{"--requests", Mode::lines, 1, "-"},
+        Known{"--book", Mode::book, 0, ""},
+        Known{"--export", Mode::export_, 0, ""},
+        Known{"--settings", Mode::settings, 0, ""},
+        Known{"--void", Mode::void_, 0, ""},
+        Known{"--reissue", Mode::reissue, 1, "a NUMBER-OR-ID"},
+        Known{"--backup", Mode::backup, 1, "a FILE.tar.zst"},
+        Known{"--restore", Mode::restore, 1, "a FILE.tar.zst"},
+    };
+    const auto known = std::find_if(kModes.begin(), kModes.end(),
+                                    [&](const Known& k) { return k.name == arguments[0]; });
+    if (known == kModes.end()) {
+        // With nothing declared, the reader names the first word as it names any it does not take.
+        if (const auto refused = command_line.parse(arguments)) {
+            return *refused;
+        }
+        return command_line.refuse("\"--\" ends options, but none came before it");
+    }
+    Command command{known->mode, {}, {arguments.begin() + 1, arguments.end()}};
+    if (known->mode == Mode::export_ || known->mode == Mode::void_) {
+        return command;
+    }
+    if (known->operands > 0) {
+        command_line.operands(command.operands);
+    }
+    if (const auto refused = command_line.parse(command.following)) {
+        return *refused;
+    }
+    if (known->operands > 0 && command.operands.empty()) {
+        return command_line.refuse(std::string(known->name) + " needs " +
+                                   std::string(known->needs));
+    }
+    if (known->operands == 1 && command.operands.size() > 1) {
+        return command_line.refuse("unexpected argument \"" + command.operands[1] + "\"");
+    }
+    if (known->mode == Mode::lines && !kestrune::names_standard_stream(command.operands[0])) {
+        return command_line.refuse("--requests reads standard input only: --requests -");
+    }
+    if (known->mode == Mode::request &&
+        std::ranges::count_if(command.operands, kestrune::names_standard_stream) > 1) {
+        return command_line.refuse("--request reads standard input (-) once at most");
+    }
+    return command;
+}
+
+int run(int argc, char** argv) {
     const Warn warn = log_warning;  // stderr and the log file (host/platform/program_log.h)
 
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const bool request_mode = arguments.size() >= 2 && arguments[0] == "--request";
-    const bool lines_mode =
-        arguments.size() == 2 && arguments[0] == "--requests" && arguments[1] == "-";
-    const bool book_mode = arguments.size() == 1 && arguments[0] == "--book";
-    const bool export_mode = !arguments.empty() && arguments[0] == "--export";
-    const bool settings_mode = arguments.size() == 1 && arguments[0] == "--settings";
-    const bool void_mode = !arguments.empty() && arguments[0] == "--void";
-    const bool reissue_mode = arguments.size() == 2 && arguments[0] == "--reissue";
-    const bool backup_mode = arguments.size() == 2 && arguments[0] == "--backup";
-    const bool restore_mode = arguments.size() == 2 && arguments[0] == "--restore";
-    if (arguments.size() == 1) {
-        if (const auto answered =
-                kestrune::answer_help_or_version(arguments[0], "kestrune-receipt", kUsage)) {
-            return *answered;
-        }
+    const auto read = read_command(arguments);
+    if (const int* answered = std::get_if<int>(&read)) {
+        return *answered;
     }
-    if (!arguments.empty() && !request_mode && !lines_mode && !book_mode && !export_mode &&
-        !settings_mode && !void_mode && !reissue_mode && !backup_mode && !restore_mode) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    const Command& command = std::get<Command>(read);
+    const bool request_mode = command.mode == Mode::request;
+    const bool lines_mode = command.mode == Mode::lines;
+    const bool book_mode = command.mode == Mode::book;
+    const bool export_mode = command.mode == Mode::export_;
+    const bool settings_mode = command.mode == Mode::settings;
+    const bool void_mode = command.mode == Mode::void_;
+    const bool reissue_mode = command.mode == Mode::reissue;
+    const bool backup_mode = command.mode == Mode::backup;
+    const bool restore_mode = command.mode == Mode::restore;
 
     fs::path program;
     try {
@@ -215,7 +308,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (restore_mode) {  // before anything is written, so the place stays empty
-        return run_restore(arguments[1]);
+        return run_restore(command.operands[0]);
     }
     const fs::path settings_file = settings_file_path();
     write_settings_if_missing(settings_file, warn);
@@ -234,17 +327,17 @@ int main(int argc, char** argv) {
     // reads or writes a receipt folder.
     finish_folder_moves(settings, warn);
     if (backup_mode) {
-        return run_backup(arguments[1], settings_file, settings, resource_folder(program));
+        return run_backup(command.operands[0], settings_file, settings, resource_folder(program));
     }
     if (export_mode || book_mode || void_mode || reissue_mode) {
         if (export_mode) {
-            return run_export({arguments.begin() + 1, arguments.end()}, settings, warn, kUsage);
+            return run_export(command.following, settings, warn, kUsage);
         }
         if (void_mode) {
-            return run_void({arguments.begin() + 1, arguments.end()}, settings, warn, kUsage);
+            return run_void(command.following, settings, warn, kUsage);
         }
         if (reissue_mode) {
-            return run_reissue(arguments[1], settings, warn);
+            return run_reissue(command.operands[0], settings, warn);
         }
         return has_display("the receipt book")
                    ? run_book_window(argc, argv, settings, settings_file, resource_folder(program),
@@ -258,9 +351,15 @@ int main(int argc, char** argv) {
         if (lines_mode) {
             return issue_request_lines(issuer, printer, stop);
         }
-        const std::vector<fs::path> files(arguments.begin() + 1, arguments.end());
+        const std::vector<fs::path> files(command.operands.begin(), command.operands.end());
         return files.size() == 1 ? issue_request_file(files.front(), issuer, printer, stop)
                                  : issue_request_files(files, issuer, printer, stop);
     }
     return open_window(argc, argv, program, warn, settings_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return kestrune::finish_standard_output("kestrune-receipt", run(argc, argv));
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/standard_streams.h"
 #include "host/receipt/failure.h"
 #include "host/receipt/receipt_content.h"
 #include "host/receipt/request_json.h"
@@ -28,13 +29,17 @@ constexpr std::size_t kMaxLine = std::size_t{1} << 20;
 // How often a wait for standard input looks for a stop signal.
 constexpr int kStopCheckMs = 200;
 
-// The text of a request file, or nullopt when it cannot be read.
+// The text of a request file (standard input for "-"), or nullopt when it cannot be read.
 std::optional<std::string> file_text(const fs::path& file) {
+    std::ostringstream text;
+    if (kestrune::names_standard_stream(file.native())) {
+        text << std::cin.rdbuf();
+        return std::cin.bad() ? std::nullopt : std::optional(text.str());
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }

@@ -9,6 +9,8 @@
 // A request without items (empty "品名", "數量" and "單件價格") is not a request here, so no
 // receipt of NT$0 is issued by mistake, unless it says "allow_empty": true (request_json.h).
 //
+// A request file given as "-" is read from standard input, to its end.
+//
 // One request, `--request FILE`: prints the receipt's two files, the .docx then the .pdf, one per
 // line. Exit status 0 issued; 1 not issued (the reason on stderr; the journal has it); 2 the file
 // cannot be read or is not a request (the message names the key at fault; nothing is written,

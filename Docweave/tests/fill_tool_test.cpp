@@ -8,6 +8,7 @@
 #include "Docweave/tests/block_fixture.h"
 #include "Docweave/tests/docx_fixture.h"
 #include "Docweave/tests/fill_fixture.h"
+#include "common/testing/program_wrappers.h"
 
 namespace docweave::test {
 namespace {
@@ -217,6 +218,45 @@ TEST(FillTool, CheckAndTextReportTheMarkersAndFailOnAMissingOne) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "filled.docx"));
+}
+
+// "--queue -" reads the queue from standard input, and after "--" a template may be named like
+// an option; the same for every verb that takes a queue.
+TEST(FillTool, QueueFromStandardInputAndATemplateNamedLikeAnOptionAfterTheEnd) {
+    ScratchFolder folder;
+    std::filesystem::copy_file(fixture("fill-body.docx"), folder / "--模板.docx");
+    const std::string queue = R"([{"old": "【客戶名稱】", "new": "王小明"}])";
+    const std::string tool = std::string(KESTRUNE_BIN_DIR) + "/docweave";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string printed;  // a part of what standard output must hold
+    } cases[] = {
+        {{"fill", "--queue", "-", "--out", "填好.docx", "--", "--模板.docx"}, ""},
+        {{"check", "--queue", "-", "--", "--模板.docx"}, "【客戶名稱】"},
+        {{"text", "--queue", "-", "--", "--模板.docx"}, "買受人：【客戶名稱】。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::string> argv = {tool};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = kestrune::testing::run_program(
+            kestrune::testing::in_folder(folder.path(), argv), queue);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_THAT(result.out, HasSubstr(c.printed));
+    }
+    auto filled = wordml::WordDocument::open(folder / "填好.docx");
+    EXPECT_EQ(paragraphs(filled)[0].text(), "買受人：王小明。");
+    // Without "--" the name is an option the verb does not know.
+    const auto refused = run_tool({"text", "--模板.docx"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.err, HasSubstr("docweave text: unknown option --模板.docx"));
+    // A queue on standard input is checked like one in a file: a bad one fails, naming it.
+    const auto bad = kestrune::testing::run_program(
+        kestrune::testing::in_folder(
+            folder.path(), {tool, "fill", "--queue", "-", "--out", "壞.docx", "--", "--模板.docx"}),
+        "[{\"old\": 1}]");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "壞.docx"));
 }
 
 }  // namespace

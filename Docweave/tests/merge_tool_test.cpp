@@ -446,7 +446,7 @@ TEST(MergeTool, HelpUsageAndFailuresBeforeAnyRecord) {
          "--jobs takes a whole number from 1 to 64"},
         {{letter.string(), "--records", records, "--out-dir", out, "--colour"},
          2,
-         "unexpected \"--colour\""},
+         "unknown option --colour"},
         {{letter.string(), "--records", (folder / "records.txt").string(), "--out-dir", out},
          1,
          "must end in .jsonl"},

@@ -52,7 +52,8 @@ TEST_F(TableVerbTest, WritesTheTableToOutAndLeavesTheSourceAlone) {
                                "收據系統", "--out", out.string()});
 
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "[完成！] " + (folder.path() / "結果.pdf").string() + "\n");
+    // It names what it wrote: the Word file alone, no PDF.
+    EXPECT_EQ(result.out, "[完成！] " + out.string() + "\n");
     EXPECT_EQ(bytes_of(source), original);
     EXPECT_EQ(folder.names(), (Files{"彙編.docx", "結果.docx"}));
     const auto body = testing::saved_body_xml(out);
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCall{"no_out", {"--papn", "1"}, 2, "usage: docweave table"},
         BadCall{"option_without_value", {"--out", "OUT", "--title"}, 2, "--title needs a value"},
-        BadCall{"unknown_option", {"--out", "OUT", "--colour", "red"}, 2, "\"--colour\""},
+        BadCall{
+            "unknown_option", {"--out", "OUT", "--colour", "red"}, 2, "unknown option --colour"},
         BadCall{"out_not_docx", {"--out", "結果.pdf"}, 1, "--out must name a .docx file"},
         BadCall{"rows_not_a_number", {"--rows", "四", "--out", "OUT"}, 1, "--rows needs a whole"},
         BadCall{"three_rows", {"--rows", "3", "--out", "OUT"}, 1, "at least 4 rows"},

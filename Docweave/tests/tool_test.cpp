@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "common/testing/program_wrappers.h"
 #include "docx_fixture.h"
 
 namespace {
@@ -33,6 +34,14 @@ TEST(Tool, BadInputFailsWithTheReasonOnStandardError) {
     const auto help = run_program({kTool, "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("docweave text FILE.docx"), std::string::npos) << help.out;
+}
+
+// The text is the result: when standard output cannot take it, the verb fails.
+TEST(Tool, TextFailsWhenStandardOutputCannotTakeIt) {
+    const auto run = run_program(kestrune::testing::with_full_standard_output(
+        {kTool, "text", data_file("libreoffice_features.docx").string()}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with("docweave: cannot write standard output: ")) << run.err;
 }
 
 }  // namespace

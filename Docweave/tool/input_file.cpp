@@ -11,10 +11,44 @@
 #include "Docweave/package/error.h"
 #include "common/drive_path.h"
 #include "common/file_kind.h"
+#include "common/standard_streams.h"
 
 namespace docweave::tool {
 
+namespace {
+
+// Standard input, read to its end (a pipe or a terminal waits for its writer); at most
+// kind.max_size bytes.
+std::string read_standard_input(const InputKind& kind) {
+    const std::string what = "the " + std::string(kind.name) + " on standard input";
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            throw DocweaveError("cannot read " + what + ": " + std::strerror(errno));
+        }
+        if (read == 0) {
+            return text;
+        }
+        if (text.size() + static_cast<std::size_t>(read) > kind.max_size) {
+            throw DocweaveError("cannot read " + what + ": it holds more than the " +
+                                std::to_string(kind.max_size) + " bytes " + std::string(kind.one) +
+                                " may have");
+        }
+        text.append(buffer, static_cast<std::size_t>(read));
+    }
+}
+
+}  // namespace
+
 std::string read_input_file(std::string_view path, const InputKind& kind) {
+    if (kestrune::names_standard_stream(path)) {
+        return read_standard_input(kind);
+    }
     const std::string what = "the " + std::string(kind.name) + " " + std::string(path);
     // Non-blocking: opening a FIFO must not wait for a writer before it is refused.
     const int fd =

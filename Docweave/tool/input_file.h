@@ -15,7 +15,8 @@ struct InputKind {
     std::uintmax_t max_size;  // bytes
 };
 
-// The text of the file at `path` (a "C:/..." text mapped to this machine's folder). Only a
+// The text of the file at `path` (a "C:/..." text mapped to this machine's folder), or of standard
+// input, read to its end, when `path` is "-" (at most kind.max_size bytes there too). Only a
 // regular file of at most kind.max_size bytes is read: a FIFO (never waited on), a device or a
 // folder is refused before anything is read from it, and so is a larger file, or one that grows
 // while it is read. Throws DocweaveError naming the file and the cause.

@@ -1,5 +1,6 @@
 // docweave: command-line front of the Word-template engine. `docweave VERB ARGUMENTS...`;
-// `docweave` alone lists the verbs.
+// `docweave` alone lists the verbs. Whatever the verb, the exit status is 1 when standard output
+// did not take what it was given (common/standard_streams.h).
 #include <exception>
 #include <iostream>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "Docweave/tool/verbs.h"
 #include "common/help_version.h"
+#include "common/standard_streams.h"
 
 namespace {
 
@@ -19,9 +21,7 @@ int usage(std::ostream& out) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
         return usage(std::cerr);
     }
@@ -44,4 +44,10 @@ int main(int argc, char** argv) {
     }
     std::cerr << "docweave: unknown verb \"" << wanted << "\"\n";
     return usage(std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return kestrune::finish_standard_output("docweave", run(argc, argv));
 }

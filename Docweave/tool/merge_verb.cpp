@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include <leafpress/leafpress.h>
@@ -42,6 +43,7 @@
 #include "Docweave/tool/merge_outputs.h"
 #include "Docweave/tool/progress_line.h"
 #include "Docweave/tool/verbs.h"
+#include "common/command_line.h"
 #include "common/drive_path.h"
 #include "common/help_version.h"
 
@@ -91,9 +93,9 @@ constexpr std::string_view kMergeHelp =
     "Exit status: 0 when no record failed, 1 when one did, 2 for wrong arguments.\n";
 
 struct MergeArguments {
-    std::string_view template_path;
-    std::string_view records_path;
-    std::string_view out_dir;
+    std::string template_path;
+    std::string records_path;
+    std::string out_dir;
     std::optional<std::string> name_placeholder;
     bool pdf = false;
     bool everywhere = false;
@@ -110,50 +112,38 @@ std::optional<unsigned> read_jobs(std::string_view text) {
     return jobs;
 }
 
-// TEMPLATE followed by the options in any order; nullopt (after the usage line, and what is
-// wrong, on stderr) when they do not fit kUsage.
-std::optional<MergeArguments> read_arguments(VerbArguments arguments) {
+// TEMPLATE followed by the options in any order, or the exit status (after what is wrong and
+// the usage line on stderr) when they do not fit kUsage.
+std::variant<MergeArguments, int> read_arguments(VerbArguments arguments) {
+    kestrune::CommandLine command_line("docweave merge",
+                                       "usage: docweave " + std::string(kUsage) + '\n');
     MergeArguments out;
-    bool have_template = false, have_records = false, have_out_dir = false;
-    std::string complaint;
-    for (std::size_t i = 0; i < arguments.size() && complaint.empty(); ++i) {
-        const auto word = arguments[i];
-        const bool has_value = i + 1 < arguments.size();
-        if (word == "--records" && has_value) {
-            out.records_path = arguments[++i];
-            have_records = true;
-        } else if (word == "--out-dir" && has_value) {
-            out.out_dir = arguments[++i];
-            have_out_dir = true;
-        } else if (word == "--name" && has_value) {
-            out.name_placeholder = std::string(arguments[++i]);
-        } else if (word == "--jobs" && has_value) {
-            const auto jobs = read_jobs(arguments[++i]);
-            if (!jobs) {
-                complaint = "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) +
-                            ", got \"" + std::string(arguments[i]) + "\"";
-            }
-            out.jobs = jobs.value_or(0);
-        } else if (word == "--pdf") {
-            out.pdf = true;
-        } else if (word == "--everywhere") {
-            out.everywhere = true;
-        } else if (word == "--resume") {
-            out.resume = true;
-        } else if (!have_template && !word.starts_with("--")) {
-            out.template_path = word;
-            have_template = true;
-        } else {
-            complaint = "unexpected \"" + std::string(word) + "\"";
+    std::optional<std::string> template_path, records_path, out_dir, jobs;
+    command_line.operand(template_path);
+    command_line.value("--records", "FILE", records_path);
+    command_line.value("--out-dir", "DIR", out_dir);
+    command_line.value("--name", "PLACEHOLDER", out.name_placeholder);
+    command_line.value("--jobs", "number", jobs);
+    command_line.flag("--pdf", out.pdf);
+    command_line.flag("--everywhere", out.everywhere);
+    command_line.flag("--resume", out.resume);
+    if (const auto refused = command_line.parse(arguments)) {
+        return *refused;
+    }
+    if (jobs) {
+        const auto read = read_jobs(*jobs);
+        if (!read) {
+            return command_line.refuse("--jobs takes a whole number from 1 to " +
+                                       std::to_string(kMaxJobs) + ", got \"" + *jobs + "\"");
         }
+        out.jobs = *read;
     }
-    if (complaint.empty() && (!have_template || !have_records || !have_out_dir)) {
-        complaint = "TEMPLATE, --records and --out-dir are required";
+    if (!template_path || !records_path || !out_dir) {
+        return command_line.refuse("TEMPLATE, --records and --out-dir are required");
     }
-    if (!complaint.empty()) {
-        std::cerr << "usage: docweave " << kUsage << "\n" << complaint << '\n';
-        return std::nullopt;
-    }
+    out.template_path = std::move(*template_path);
+    out.records_path = std::move(*records_path);
+    out.out_dir = std::move(*out_dir);
     return out;
 }
 
@@ -314,10 +304,11 @@ int run_merge(VerbArguments arguments) {
         std::cout << kMergeHelp;
         return 0;
     }
-    const auto parsed = read_arguments(arguments);
-    if (!parsed) {
-        return 2;
+    const auto read = read_arguments(arguments);
+    if (const int* refused = std::get_if<int>(&read)) {
+        return *refused;
     }
+    const auto* parsed = &std::get<MergeArguments>(read);
     const auto format = record_format_of(parsed->records_path);
     const auto records =
         read_merge_records(read_input_file(parsed->records_path, kRecordsFile), format);

@@ -3,12 +3,14 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "Docweave/docweave.h"
 #include "Docweave/queue_json.h"
 #include "Docweave/tool/output_target.h"
 #include "Docweave/tool/queue_file.h"
 #include "Docweave/tool/verbs.h"
+#include "common/command_line.h"
 #include "common/drive_path.h"
 
 namespace docweave::tool {
@@ -16,45 +18,41 @@ namespace docweave::tool {
 namespace {
 
 struct QueueArguments {
-    std::string_view template_path;
-    std::string_view queue_path;
-    std::optional<std::string_view> out_path;
+    std::string template_path;
+    std::string queue_path;
+    std::optional<std::string> out_path;
     bool range = false;
     bool pdf = false;         // fill: also OUT.pdf
     bool everywhere = false;  // headers, footers, notes and text boxes too
 };
 
-// TEMPLATE followed by the options in any order; nullopt (after a usage line on stderr) when
-// they do not fit `usage`.
-std::optional<QueueArguments> read_arguments(VerbArguments arguments, bool is_fill,
-                                             std::string_view usage) {
+// TEMPLATE followed by the options in any order, or the exit status (after the problem
+// and the usage line on stderr) when they do not fit `usage`.
+std::variant<QueueArguments, int> read_arguments(VerbArguments arguments, bool is_fill,
+                                                 std::string_view usage) {
+    const std::string verb(usage.substr(0, usage.find(' ')));
+    kestrune::CommandLine command_line("docweave " + verb,
+                                       "usage: docweave " + std::string(usage) + '\n');
     QueueArguments out;
-    bool have_template = false, have_queue = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const auto word = arguments[i];
-        if (word == "--queue" && i + 1 < arguments.size()) {
-            out.queue_path = arguments[++i];
-            have_queue = true;
-        } else if (is_fill && word == "--out" && i + 1 < arguments.size()) {
-            out.out_path = arguments[++i];
-        } else if (is_fill && word == "--pdf") {
-            out.pdf = true;
-        } else if (!is_fill && word == "--range") {
-            out.range = true;
-        } else if (word == "--everywhere") {
-            out.everywhere = true;
-        } else if (!have_template && !word.starts_with("--")) {
-            out.template_path = word;
-            have_template = true;
-        } else {
-            std::cerr << "usage: docweave " << usage << '\n';
-            return std::nullopt;
-        }
+    std::optional<std::string> template_path, queue_path;
+    command_line.operand(template_path);
+    command_line.value("--queue", "QUEUE.json", queue_path);
+    command_line.flag("--everywhere", out.everywhere);
+    if (is_fill) {
+        command_line.value("--out", "OUT.docx", out.out_path);
+        command_line.flag("--pdf", out.pdf);
+    } else {
+        command_line.flag("--range", out.range);
     }
-    if (!have_template || !have_queue || (is_fill && !out.out_path)) {
-        std::cerr << "usage: docweave " << usage << '\n';
-        return std::nullopt;
+    if (const auto refused = command_line.parse(arguments)) {
+        return *refused;
     }
+    if (!template_path || !queue_path || (is_fill && !out.out_path)) {
+        return command_line.refuse(is_fill ? "TEMPLATE, --queue and --out are required"
+                                           : "TEMPLATE and --queue are required");
+    }
+    out.template_path = std::move(*template_path);
+    out.queue_path = std::move(*queue_path);
     return out;
 }
 
@@ -67,12 +65,13 @@ void open_with_queue(Docweave::Document& document, const QueueArguments& argumen
 }  // namespace
 
 int run_fill(VerbArguments arguments) {
-    const auto parsed = read_arguments(
+    const auto read = read_arguments(
         arguments, true,
         "fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx [--pdf] [--everywhere]");
-    if (!parsed) {
-        return 2;
+    if (const int* refused = std::get_if<int>(&read)) {
+        return *refused;
     }
+    const auto* parsed = &std::get<QueueArguments>(read);
     // Its messages are what it reports: the picture lines and "[完成！] OUT.pdf".
     Docweave::Document document(std::cout);
     open_with_queue(document, *parsed);
@@ -89,11 +88,12 @@ int run_fill(VerbArguments arguments) {
 }
 
 int run_check(VerbArguments arguments) {
-    const auto parsed = read_arguments(
+    const auto read = read_arguments(
         arguments, false, "check TEMPLATE.docx --queue QUEUE.json [--range] [--everywhere]");
-    if (!parsed) {
-        return 2;
+    if (const int* refused = std::get_if<int>(&read)) {
+        return *refused;
     }
+    const auto* parsed = &std::get<QueueArguments>(read);
     // Standard output carries the JSON alone.
     Docweave::Document document(std::cerr);
     open_with_queue(document, *parsed);

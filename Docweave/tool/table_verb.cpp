@@ -1,13 +1,15 @@
 // docweave table: appends one abstract table (Document::_add_table) to a copy of a document.
 // Built as the module docweave-table.so (table_module.cpp loads it).
 #include <iostream>
-#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "Docweave/docweave.h"
+#include "Docweave/local_path.h"
 #include "Docweave/tool/output_target.h"
 #include "Docweave/tool/verbs.h"
+#include "common/command_line.h"
 #include "common/whole_number.h"
 
 namespace docweave::tool {
@@ -28,53 +30,50 @@ long read_count(const std::string& option, std::string_view text) {
 }
 
 int table(VerbArguments arguments) {
-    std::optional<std::string_view> template_path;
-    std::map<std::string, std::string_view> values;
+    kestrune::CommandLine command_line("docweave table", kUsage);
+    std::optional<std::string> template_path, abstract, papn, title, image, rows, cols, out;
     bool pdf = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string word(arguments[i]);
-        if (word == "--pdf") {
-            pdf = true;
-        } else if (word == "--abstract" || word == "--papn" || word == "--title" ||
-                   word == "--image" || word == "--rows" || word == "--cols" || word == "--out") {
-            if (i + 1 == arguments.size()) {
-                std::cerr << word << " needs a value\n" << kUsage;
-                return 2;
-            }
-            values[word] = arguments[++i];
-        } else if (!word.starts_with("--") && !template_path) {
-            template_path = arguments[i];
-        } else {
-            std::cerr << "unexpected argument \"" << word << "\"\n" << kUsage;
-            return 2;
-        }
+    command_line.operand(template_path);
+    command_line.value("--abstract", "value", abstract);
+    command_line.value("--papn", "value", papn);
+    command_line.value("--title", "value", title);
+    command_line.value("--image", "value", image);
+    command_line.value("--rows", "value", rows);
+    command_line.value("--cols", "value", cols);
+    command_line.value("--out", "value", out);
+    command_line.flag("--pdf", pdf);
+    if (const auto refused = command_line.parse(arguments)) {
+        return *refused;
     }
-    if (!template_path || !values.contains("--out")) {
-        std::cerr << kUsage;
-        return 2;
+    if (!template_path || !out) {
+        return command_line.refuse("DOC.docx and --out are required");
     }
 
     AbstractTable table;
-    table.abstract = values["--abstract"];
-    table.PAPN = values["--papn"];
-    table.title = values["--title"];
-    if (values.contains("--image")) {
-        table.image_path = std::string(values["--image"]);
+    table.abstract = abstract.value_or("");
+    table.PAPN = papn.value_or("");
+    table.title = title.value_or("");
+    table.image_path = image;
+    if (rows) {
+        table.rows = read_count("--rows", *rows);
     }
-    if (values.contains("--rows")) {
-        table.rows = read_count("--rows", values["--rows"]);
+    if (cols) {
+        table.cols = read_count("--cols", *cols);
     }
-    if (values.contains("--cols")) {
-        table.cols = read_count("--cols", values["--cols"]);
-    }
-    const auto target = split_output_path(values["--out"]);
+    const auto target = split_output_path(*out);
 
-    // Its messages are what it reports: "[完成！] OUT.pdf" and the table's own lines.
+    // Its messages are what it reports: the table's own lines and what it wrote.
     Docweave::Document document(std::cout);
-    document.set_word_version_path("template", std::string(*template_path));
+    document.set_word_version_path("template", *template_path);
     document.run_version("template", target.save_path);
     document._add_table(table);
-    document.output(target.name, pdf);
+    if (pdf) {
+        document.output(target.name, true);  // OUT.docx, then "[完成！] OUT.pdf"
+    } else {
+        // Document::output would name OUT.pdf, which is not written here.
+        document.doc->save(local_path(*out));
+        std::cout << "[完成！] " << *out << std::endl;
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "Docweave/docweave.h"
 #include "Docweave/tool/queue_file.h"
 #include "Docweave/tool/verbs.h"
+#include "common/command_line.h"
 #include "common/drive_path.h"
 
 namespace docweave::tool {
@@ -36,24 +37,18 @@ std::string marker_lines(const InsertionOrderedMap<std::vector<MarkerPlace>>& ma
 }  // namespace
 
 int run_text(VerbArguments arguments) {
-    std::optional<std::string_view> file, queue;
+    kestrune::CommandLine command_line(
+        "docweave text", "usage: docweave text FILE.docx [--everywhere] [--queue QUEUE.json]\n");
+    std::optional<std::string> file, queue;
     bool everywhere = false;
-    bool usage = false;
-    for (std::size_t i = 0; i < arguments.size() && !usage; ++i) {
-        const auto word = arguments[i];
-        if (word == "--everywhere") {
-            everywhere = true;
-        } else if (word == "--queue" && i + 1 < arguments.size() && !queue) {
-            queue = arguments[++i];
-        } else if (!file && !word.starts_with("--")) {
-            file = word;
-        } else {
-            usage = true;
-        }
+    command_line.operand(file);
+    command_line.value("--queue", "QUEUE.json", queue);
+    command_line.flag("--everywhere", everywhere);
+    if (const auto refused = command_line.parse(arguments)) {
+        return *refused;
     }
-    if (!file || usage) {
-        std::cerr << "usage: docweave text FILE.docx [--everywhere] [--queue QUEUE.json]\n";
-        return 2;
+    if (!file) {
+        return command_line.refuse("no FILE.docx given");
     }
     const auto scope = everywhere ? wordml::StoryScope::everywhere() : wordml::StoryScope{};
     std::string markers;
@@ -71,7 +66,7 @@ int run_text(VerbArguments arguments) {
             out += '\n';
         }
     });
-    std::cout << out << markers << std::flush;
+    std::cout << out << markers;
     return 0;
 }
 

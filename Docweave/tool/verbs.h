@@ -1,10 +1,11 @@
 // The verbs of the command-line tool `docweave`.
 //
-// Each verb is a function taking its own arguments (the words after the verb) and returning the
-// exit status. It prints its results on standard output; failures are thrown (DocweaveError or
-// any std::exception) and main prints what() on standard error and exits with 1, so a verb
-// never leaves a half-written output file behind by itself. To add a verb: declare its function
-// here, write it in its own .cpp in this folder, and add one line to kVerbs in verb_table.cpp.
+// Each verb is a function taking its own arguments (the words after the verb, read with
+// common/command_line.h: 2 for a command line it cannot take) and returning the exit status. It
+// prints its results on standard output; failures are thrown (DocweaveError or any std::exception)
+// and main prints what() on standard error and exits with 1, so a verb never leaves a half-written
+// output file behind by itself. To add a verb: declare its function here, write it in its own .cpp
+// in this folder, and add one line to kVerbs in verb_table.cpp.
 #pragma once
 
 #include <span>
@@ -31,6 +32,8 @@ std::span<const Verb> verbs();
 // it, before anything is printed.
 int run_text(VerbArguments arguments);
 
+// A queue given as "--queue -" is read from standard input.
+//
 // docweave fill TEMPLATE.docx --queue QUEUE.json --out OUT.docx [--everywhere]: opens TEMPLATE,
 // queues the JSON queue (Docweave/queue_json.h), runs execute_set (over the whole fill scope
 // with --everywhere: headers, footers, footnotes, endnotes and text boxes too) and saves OUT
@@ -54,7 +57,8 @@ int run_merge(VerbArguments arguments);
 
 // docweave table DOC.docx --abstract TEXT --papn N --title T [--image FILE] [--rows N]
 // [--cols N] [--pdf] --out OUT.docx: DOC with one abstract table appended, written to OUT.docx
-// (and OUT.pdf with --pdf); DOC itself is not changed.
+// (and OUT.pdf with --pdf); DOC itself is not changed. Prints what it wrote last: "[完成！]
+// OUT.pdf" with --pdf, "[完成！] OUT.docx" without.
 // It reads its counts with the shared whole-number reader (GMP, ICU), so it lives in the module
 // docweave-table.so beside the internal programs, loaded when the verb runs: the other verbs
 // start without those libraries. Throws, naming the module, when it cannot be loaded.

@@ -171,11 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"missing_option", {"aes-encrypt"}, "", 2, "aes-encrypt needs --key-file FILE"},
         FailureCase{
             "option_without_file", {"aes-encrypt", "--key-file"}, "", 2, "--key-file needs a FILE"},
-        FailureCase{"foreign_option",
-                    {"aes-encrypt", "--public", "KEY"},
-                    "",
-                    2,
-                    "aes-encrypt does not take \"--public\""},
+        FailureCase{
+            "foreign_option", {"aes-encrypt", "--public", "KEY"}, "", 2, "unknown option --public"},
         FailureCase{"option_twice",
                     {"aes-encrypt", "--key-file", "KEY", "--key-file", "KEY"},
                     "",

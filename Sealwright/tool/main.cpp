@@ -4,15 +4,18 @@
 #include "Sealwright/sealwright.h"
 #include "Sealwright/secret.h"
 #include "Sealwright/tool/tool_io.h"
+#include "common/command_line.h"
 #include "common/help_version.h"
+#include "common/standard_streams.h"
 
 #include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <stdexcept>
+#include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -106,35 +109,35 @@ void print_usage(std::ostream& out) {
     }
 }
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+std::string usage_text() {
+    std::ostringstream text;
+    print_usage(text);
+    return text.str();
+}
 
-Options parse_options(const Verb& verb, int argc, char** argv) {
-    Options options;
-    for (int i = 2; i < argc; i += 2) {
-        const std::string option = argv[i];
-        if (std::find(verb.options.begin(), verb.options.end(), option) == verb.options.end()) {
-            throw UsageError(std::string(verb.name) + " does not take \"" + option + "\"");
-        }
-        if (i + 1 >= argc) {
-            throw UsageError(option + " needs a FILE");
-        }
-        if (!options.emplace(option, argv[i + 1]).second) {
-            throw UsageError(option + " is given twice");
-        }
+// The verb's files, read from the words after it (argv[0] is the verb); or the exit status 2 (after
+// the problem and the usage on standard error) when they are not the verb's options, each once.
+std::variant<Options, int> read_options(const Verb& verb, int argc, char** argv) {
+    kestrune::CommandLine command_line("sealwright", usage_text());
+    std::vector<std::optional<std::string>> files(verb.options.size());
+    for (std::size_t i = 0; i < verb.options.size(); ++i) {
+        command_line.value(verb.options[i], "FILE", files[i]);
     }
-    for (const auto& option : verb.options) {
-        if (!options.contains(option)) {
-            throw UsageError(std::string(verb.name) + " needs " + option + " FILE");
+    if (const auto refused = command_line.parse(argc, argv)) {
+        return *refused;
+    }
+    Options options;
+    for (std::size_t i = 0; i < verb.options.size(); ++i) {
+        if (!files[i]) {
+            return command_line.refuse(std::string(verb.name) + " needs " + verb.options[i] +
+                                       " FILE");
         }
+        options.emplace(verb.options[i], std::move(*files[i]));
     }
     return options;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     // --help answers whatever follows it; --version only alone.
     if (argc == 2 || (argc > 2 && kestrune::is_help_argument(argv[1]))) {
         if (const auto answered =
@@ -146,33 +149,32 @@ int main(int argc, char** argv) {
     const auto& table = verbs();
     const auto verb =
         std::find_if(table.begin(), table.end(), [&](const Verb& v) { return name == v.name; });
+    if (argc < 2 || verb == table.end()) {
+        return kestrune::CommandLine("sealwright", usage_text())
+            .refuse(argc < 2 ? std::string("no verb given")
+                             : "unknown verb \"" + std::string(name) + "\"");
+    }
+    const auto read = read_options(*verb, argc - 1, argv + 1);
+    if (const int* refused = std::get_if<int>(&read)) {
+        return *refused;
+    }
     try {
-        if (argc < 2) {
-            throw UsageError("no verb given");
-        }
-        if (verb == table.end()) {
-            throw UsageError("unknown verb \"" + std::string(name) + "\"");
-        }
-        const Options options = parse_options(*verb, argc, argv);
         // The provider-version warning goes to stderr: stdout carries only the result.
         const Sealwright sealwright(std::cerr);
-        if (auto output = verb->run(sealwright, options)) {
+        if (auto output = verb->run(sealwright, std::get<Options>(read))) {
             SecretBytes result(std::move(*output));
             std::cout.write(result.data(), static_cast<std::streamsize>(result.size()));
             std::cout << '\n';
         }
-        std::cout.flush();
-        if (!std::cout) {
-            std::cerr << "sealwright: cannot write standard output\n";
-            return 1;
-        }
         return 0;
-    } catch (const UsageError& e) {
-        std::cerr << "sealwright: " << e.what() << '\n';
-        print_usage(std::cerr);
-        return 2;
     } catch (const std::exception& e) {
         std::cerr << "sealwright: " << e.what() << '\n';
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return kestrune::finish_standard_output("sealwright", run(argc, argv));
 }

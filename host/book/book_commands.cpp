@@ -9,9 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "Panekit/appearance.h"
 #include "Panekit/language.h"
+#include "common/command_line.h"
+#include "common/standard_streams.h"
 #include "host/book/book_csv.h"
 #include "host/book/book_pdf_zip.h"
 #include "host/book/book_xlsx.h"
@@ -41,47 +44,56 @@ bool is_xlsx_file(const fs::path& file) {
 // What --export was asked to write.
 struct ExportOptions {
     DateRange range;
-    fs::path out;   // the CSV, or the workbook when it ends in ".xlsx"; empty when not asked
+    fs::path out;   // the CSV, or the workbook when it ends in ".xlsx"; "-": the CSV on standard
+                    // output; empty when not asked
     fs::path pdfs;  // the zip of PDFs; empty when not asked
 };
 
-// Reads the options of --export; prints what is wrong and returns nullopt when they are not right.
-std::optional<ExportOptions> read_export_options(const std::vector<std::string_view>& arguments) {
+// Reads the options of --export; returns the exit status 2 after what is wrong and `usage` on
+// standard error when they are not right.
+std::variant<ExportOptions, int> read_export_options(const std::vector<std::string_view>& arguments,
+                                                     std::string_view usage) {
+    CommandLine command_line("kestrune-receipt", std::string(usage));
+    std::optional<std::string> from, to, out, pdfs;
+    command_line.value("--from", "date", from);
+    command_line.value("--to", "date", to);
+    command_line.value("--out", "FILE", out);
+    command_line.value("--pdfs", "FILE", pdfs);
+    if (const auto refused = command_line.parse(arguments)) {
+        return *refused;
+    }
     ExportOptions options;
-    for (std::size_t i = 0; i < arguments.size(); i += 2) {
-        const std::string_view option = arguments[i];
-        if (option != "--from" && option != "--to" && option != "--out" && option != "--pdfs") {
-            std::cerr << "kestrune-receipt: --export does not take \"" << option << "\"\n";
-            return std::nullopt;
-        }
-        if (i + 1 == arguments.size()) {
-            std::cerr << "kestrune-receipt: " << option << " needs a value\n";
-            return std::nullopt;
-        }
-        const std::string_view value = arguments[i + 1];
-        if (option == "--out" || option == "--pdfs") {
-            (option == "--out" ? options.out : options.pdfs) = fs::path(std::string(value));
+    struct End {
+        const char* option;
+        const std::optional<std::string>* text;
+        std::optional<std::chrono::year_month_day>* date;
+    };
+    for (const End& end :
+         {End{"--from", &from, &options.range.from}, End{"--to", &to, &options.range.to}}) {
+        if (!*end.text) {
             continue;
         }
-        const std::optional<std::chrono::year_month_day> date = read_iso_date(value);
-        if (!date) {
-            std::cerr << "kestrune-receipt: " << option << " \"" << value
-                      << "\" is not a date (YYYY-MM-DD)\n";
-            return std::nullopt;
+        *end.date = read_iso_date(**end.text);
+        if (!*end.date) {
+            return command_line.refuse(std::string(end.option) + " \"" + **end.text +
+                                       "\" is not a date (YYYY-MM-DD)");
         }
-        (option == "--from" ? options.range.from : options.range.to) = date;
     }
-    if (options.out.empty() && options.pdfs.empty()) {
-        std::cerr << "kestrune-receipt: --export needs --out FILE.csv, --out FILE.xlsx or --pdfs "
-                     "FILE.zip\n";
-        return std::nullopt;
+    if (!out && !pdfs) {
+        return command_line.refuse(
+            "--export needs --out FILE.csv, --out FILE.xlsx or --pdfs FILE.zip");
+    }
+    if (pdfs && names_standard_stream(*pdfs)) {
+        return command_line.refuse(
+            "--pdfs writes a zip, which is not written to standard output: name a FILE.zip");
     }
     if (options.range.from && options.range.to && *options.range.from > *options.range.to) {
-        std::cerr << "kestrune-receipt: --from " << iso_date(*options.range.from)
-                  << " is later than --to " << iso_date(*options.range.to)
-                  << ": no receipt can be in that range\n";
-        return std::nullopt;
+        return command_line.refuse("--from " + iso_date(*options.range.from) +
+                                   " is later than --to " + iso_date(*options.range.to) +
+                                   ": no receipt can be in that range");
     }
+    options.out = out.value_or("");
+    options.pdfs = pdfs.value_or("");
     return options;
 }
 
@@ -136,11 +148,11 @@ int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
 
 int run_export(const std::vector<std::string_view>& arguments, const ReceiptSettings& settings,
                const Warn& warn, std::string_view usage) {
-    const std::optional<ExportOptions> options = read_export_options(arguments);
-    if (!options) {
-        std::cerr << usage;
-        return 2;
+    const auto read = read_export_options(arguments, usage);
+    if (const int* refused = std::get_if<int>(&read)) {
+        return *refused;
     }
+    const ExportOptions* options = &std::get<ExportOptions>(read);
     try {
         const std::vector<BookEntry> entries = read_receipt_book(book_folders(settings), warn);
         std::vector<const BookEntry*> rows;
@@ -149,7 +161,9 @@ int run_export(const std::vector<std::string_view>& arguments, const ReceiptSett
                 rows.push_back(&entry);
             }
         }
-        if (!options->out.empty()) {
+        if (names_standard_stream(options->out.string())) {
+            std::cout << book_csv(rows);
+        } else if (!options->out.empty()) {
             write_export(options->out, rows,
                          is_xlsx_file(options->out) ? write_book_xlsx : write_book_csv);
         }
@@ -165,9 +179,15 @@ int run_export(const std::vector<std::string_view>& arguments, const ReceiptSett
 
 int run_void(const std::vector<std::string_view>& arguments, const ReceiptSettings& settings,
              const Warn& warn, std::string_view usage) {
-    if (arguments.size() != 3 || arguments[1] != "--reason") {
-        std::cerr << "kestrune-receipt: --void needs a receipt number and --reason TEXT\n" << usage;
-        return 2;
+    CommandLine command_line("kestrune-receipt", std::string(usage));
+    std::optional<std::string> number, reason;
+    command_line.operand(number);
+    command_line.value("--reason", "TEXT", reason);
+    if (const auto refused = command_line.parse(arguments)) {
+        return *refused;
+    }
+    if (!number || !reason) {
+        return command_line.refuse("--void needs a receipt number and --reason TEXT");
     }
     // The mark is drawn with Qt's fonts, which need an application object; no window is shown,
     // so none needs a display.
@@ -182,12 +202,12 @@ int run_void(const std::vector<std::string_view>& arguments, const ReceiptSettin
         // void then says the number is unknown).
         fs::path folder = receipt_book_folder(settings);
         for (const BookEntry& entry : read_receipt_book(book_folders(settings), warn)) {
-            if (has_receipt(entry.outcome) && entry.number == arguments[0]) {
+            if (has_receipt(entry.outcome) && entry.number == *number) {
                 folder = entry.folder;
                 break;
             }
         }
-        const VoidedReceipt voided = void_receipt(folder, arguments[0], arguments[2], warn);
+        const VoidedReceipt voided = void_receipt(folder, *number, *reason, warn);
         std::cout << voided.pdf.string() << std::endl;
     } catch (const VoidRefused& refused) {
         std::cerr << "kestrune-receipt: not voided: " << refused.what() << std::endl;

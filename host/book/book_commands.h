@@ -7,7 +7,8 @@
 //   kestrune-receipt --export [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--out FILE] [--pdfs FILE.zip]
 //       writes the receipts of the date range (both ends included; an end left out is open),
 //       newest first, without a window: with --out as the book's CSV (book_csv.h), or as an
-//       Excel workbook (book_xlsx.h) when FILE ends in ".xlsx"; with --pdfs their PDFs and the
+//       Excel workbook (book_xlsx.h) when FILE ends in ".xlsx", as CSV on standard output when
+//       FILE is "-" (a zip never goes there: "--pdfs -" is refused); with --pdfs their PDFs and the
 //       CSV in one zip (book_pdf_zip.h); the receipts of every folder of the book (book_folders).
 //       At least one of the two. A file already there is
 //       replaced (each is written whole or not at all) and standard error says so.
@@ -38,7 +39,8 @@ int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
                     const std::filesystem::path& settings_file,
                     const std::filesystem::path& resource_folder, const Warn& warn);
 
-// `arguments` are those after "--export". Returns the exit status: 0 written; 1 the journal
+// `arguments` are those after "--export" (read with common/command_line.h; `usage` follows a
+// problem with them). Returns the exit status: 0 written; 1 the journal
 // cannot be read, a receipt's PDF is missing or a file cannot be written (that file is left as it
 // was); 2 bad arguments, --from later than --to among them (the message, then `usage`, on
 // standard error; nothing is written).

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/program_wrappers.h"
 #include "common/testing/saved_seller.h"
 #include "host/receipt/request_json.h"
 #include "host/receipt/tests/receipt_test_support.h"
@@ -351,12 +352,58 @@ TEST(Program, IssuesAReceiptPerRequestFile) {
 
 TEST(Program, RefusesUnknownArguments) {
     const ShopHome home;
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--frobnicate"}, {"--requests"}, {"--requests", "file.jsonl"}}) {
-        const ProgramResult run = run_program(home, arguments);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        {{"--frobnicate"}, "kestrune-receipt: unknown option --frobnicate\n"},
+        {{"frobnicate"}, "kestrune-receipt: unexpected argument \"frobnicate\"\n"},
+        {{"--"}, "kestrune-receipt: \"--\" ends options, but none came before it\n"},
+        {{"--request", "a.json", "--pdf"}, "kestrune-receipt: unknown option --pdf\n"},
+        {{"--request"}, "kestrune-receipt: --request needs a FILE\n"},
+        {{"--request", "--"}, "kestrune-receipt: --request needs a FILE\n"},
+        {{"--request", "-", "a.json", "-"}, "reads standard input (-) once at most"},
+        {{"--requests"}, "kestrune-receipt: --requests needs -\n"},
+        {{"--requests", "file.jsonl"}, "--requests reads standard input only"},
+        {{"--reissue", "20261217-003", "20261217-004"}, "unexpected argument \"20261217-004\""},
+        {{"--settings", "--", "x"}, "unexpected argument \"x\""},
+        {{"--version", "x"}, "kestrune-receipt: \"--version\" takes no further argument\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const ProgramResult run = run_program(home, c.arguments);
         EXPECT_EQ(run.status, 2);
-        EXPECT_THAT(run.err, HasSubstr("usage"));
+        EXPECT_THAT(run.err, HasSubstr(c.says));
+        EXPECT_THAT(run.err, HasSubstr("usage: kestrune-receipt"));
+        EXPECT_EQ(run.out, "");
     }
+    EXPECT_FALSE(fs::exists(home / "c/Kestrune"));
+}
+
+// "-" is the request on standard input; after "--" a request file may be named like an option.
+TEST(Program, ReadsADashAsStandardInputAndTakesAFileNamedLikeAnOptionAfterTheEnd) {
+    const ShopHome home;
+    const std::string request = request_to_json(testing::sample_request()).dump();
+    const ProgramResult one = run_program(home, {"--request", "-"}, request);
+    ASSERT_EQ(one.status, 0) << one.err;
+    const fs::path folder = home / "c/Kestrune/免用統一發票收據";
+    EXPECT_EQ(one.out, sample_receipt_paths(folder));
+
+    std::ofstream(home / "--陳大文.json") << request_line("陳大文");
+    const ProgramResult both = kestrune::testing::run_program(
+        kestrune::testing::in_folder(
+            home.path(), {"env", "XDG_CONFIG_HOME=" + (home / "config").string(),
+                          "KESTRUNE_DRIVE_C=" + (home / "c").string(),
+                          std::string(KESTRUNE_BIN_DIR) + "/kestrune-receipt", "--request", "-",
+                          "--", "--陳大文.json"}),
+        request_line("林美華"));
+    ASSERT_EQ(both.status, 0) << both.err;
+    const std::vector<nlohmann::json> lines = outcome_lines(both.out);
+    ASSERT_EQ(lines.size(), 2u) << both.out;
+    EXPECT_EQ(lines[0]["request"], "-");
+    EXPECT_THAT(lines[0]["pdf"].get<std::string>(), HasSubstr("20250104-002-林美華.pdf"));
+    EXPECT_EQ(lines[1]["request"], "--陳大文.json");
+    EXPECT_THAT(lines[1]["pdf"].get<std::string>(), HasSubstr("20250104-003-陳大文.pdf"));
 }
 
 // Standard output carries the receipt's paths alone: what the Docweave engine tells (here, a

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/testing/program_wrappers.h"
 #include "common/testing/saved_seller.h"
 #include "host/book/receipt_book.h"
 #include "host/desktop/window_receipts.h"
@@ -97,6 +98,17 @@ TEST(ReceiptBookProgram, ExportsAMonthAsCsvWithoutAWindow) {
     // Without a range: everything.
     ASSERT_EQ(user.run({"--export", "--out", csv.string()}).status, 0);
     EXPECT_EQ(testing::csv_rows(csv).size(), 7u);
+
+    // "--out -": the same CSV on standard output, and no file; a standard output that cannot
+    // take it fails the export.
+    const ProgramResult piped = user.run({"--export", "--out", "-"});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, kestrune::testing::read_file(csv));
+    EXPECT_FALSE(fs::exists(user.home() / "-"));
+    const ProgramResult full = kestrune::testing::run_program(
+        kestrune::testing::with_full_standard_output(user.command({"--export", "--out", "-"})));
+    EXPECT_EQ(full.status, 1);
+    EXPECT_THAT(full.err, HasSubstr("kestrune-receipt: cannot write standard output: "));
 }
 
 TEST(ReceiptBookProgram, ExportsAMonthAsAWorkbookAndAZipOfItsPdfs) {
@@ -208,8 +220,9 @@ TEST(ReceiptBookProgram, RefusesExportArgumentsItCannotUseAndWritesNothing) {
         {{"--export", "--from", "2026-02-30", "--out", csv.string()},
          "\"2026-02-30\" is not a date"},
         {{"--export", "--to", "1/31", "--out", csv.string()}, "is not a date"},
-        {{"--export", "--out"}, "--out needs a value"},
-        {{"--export", "--since", "2026-01-01", "--out", csv.string()}, "does not take \"--since\""},
+        {{"--export", "--out"}, "--out needs a FILE"},
+        {{"--export", "--since", "2026-01-01", "--out", csv.string()}, "unknown option --since"},
+        {{"--export", "--pdfs", "-"}, "not written to standard output"},
         {{"--book", "extra"}, "usage"},
         {{"--export", "--from", "2026-02-01", "--to", "2026-01-31", "--out", csv.string()},
          "--from 2026-02-01 is later than --to 2026-01-31"},

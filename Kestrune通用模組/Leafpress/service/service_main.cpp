@@ -31,12 +31,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/help_version.h"
+#include "common/standard_streams.h"
 #include "kestrune/version.h"
 #include "server.h"
 #include "service_client.h"
@@ -73,44 +76,49 @@ void on_stop_signal(int signal) {
     }
 }
 
-int usage_error(const std::string& message) {
-    std::cerr << "leafpress-service: " << message << "\n" << kUsage;
-    return 2;
-}
+// The options of --serve, as given.
+struct ServeOptions {
+    std::optional<std::string> idle_seconds;
+    std::optional<std::string> conversions_per_office;
+    std::optional<std::string> office_memory_ceiling;
+    std::optional<std::string> startup_timeout_ms;
+    std::optional<std::string> conversion_timeout_ms;
+};
 
 // The settings of --serve, or a message saying what is wrong with them.
-bool read_settings(const std::vector<std::string_view>& arguments,
-                   leafpress::ServerSettings& settings, std::string& wrong) {
-    for (std::size_t i = 1; i < arguments.size(); i += 2) {
-        const std::string_view name = arguments[i];
-        if (i + 1 >= arguments.size()) {
-            wrong = "\"" + std::string(name) + "\" needs a number";
-            return false;
+bool read_settings(const ServeOptions& options, leafpress::ServerSettings& settings,
+                   std::string& wrong) {
+    // Each option with its text, whether 0 is allowed, and where its value goes.
+    const auto read = [&wrong](std::string_view name, const std::optional<std::string>& text,
+                               bool zero_allowed, auto&& store) {
+        if (!text) {
+            return true;
         }
-        const std::string_view text = arguments[i + 1];
         std::uint64_t value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size()) {
-            wrong = "\"" + std::string(name) + "\" needs a whole number, not \"" +
-                    std::string(text) + "\"";
+        const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (error != std::errc() || end != text->data() + text->size() ||
+            (value == 0 && !zero_allowed)) {
+            wrong = "\"" + std::string(name) + "\" needs a whole number" +
+                    (zero_allowed ? "" : " above 0") + ", not \"" + *text + "\"";
             return false;
         }
-        if (name == "--idle-seconds") {
-            settings.idle_time = std::chrono::seconds(value);
-        } else if (name == "--conversions-per-office" && value > 0) {
-            settings.pool.conversions_per_office = value;
-        } else if (name == "--office-memory-ceiling") {
-            settings.pool.office_memory_ceiling = value;
-        } else if (name == "--startup-timeout-ms" && value > 0) {
-            settings.pool.startup_timeout = std::chrono::milliseconds(value);
-        } else if (name == "--conversion-timeout-ms" && value > 0) {
-            settings.pool.conversion_timeout = std::chrono::milliseconds(value);
-        } else {
-            wrong = "unexpected argument \"" + std::string(name) + "\"";
-            return false;
-        }
-    }
-    return true;
+        store(value);
+        return true;
+    };
+    return read("--idle-seconds", options.idle_seconds, true,
+                [&](std::uint64_t v) { settings.idle_time = std::chrono::seconds(v); }) &&
+           read("--conversions-per-office", options.conversions_per_office, false,
+                [&](std::uint64_t v) { settings.pool.conversions_per_office = v; }) &&
+           read("--office-memory-ceiling", options.office_memory_ceiling, true,
+                [&](std::uint64_t v) { settings.pool.office_memory_ceiling = v; }) &&
+           read("--startup-timeout-ms", options.startup_timeout_ms, false,
+                [&](std::uint64_t v) {
+                    settings.pool.startup_timeout = std::chrono::milliseconds(v);
+                }) &&
+           read("--conversion-timeout-ms", options.conversion_timeout_ms, false,
+                [&](std::uint64_t v) {
+                    settings.pool.conversion_timeout = std::chrono::milliseconds(v);
+                });
 }
 
 // Takes the folder's lock for this process: the descriptor holding it, or -1 when another
@@ -203,22 +211,43 @@ int serve(const leafpress::ServerSettings& given) {
     return 0;  // the lock goes with the process
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks, checked before anything runs.
+int run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const std::string_view verb = arguments.empty() ? std::string_view() : arguments[0];
+    kestrune::CommandLine command_line("leafpress-service", kUsage);
     if (verb == "--help" || verb == "-h" || verb == "--version" || verb == "--status" ||
         verb == "--stop") {
         if (arguments.size() != 1) {
-            return usage_error("\"" + std::string(verb) + "\" takes no further argument");
+            return command_line.refuse("\"" + std::string(verb) + "\" takes no further argument");
         }
     }
     if (const auto answered = kestrune::answer_help_or_version(verb, "leafpress-service", kUsage)) {
         return *answered;
     }
+    bool status = false, stop = false, serve_asked = false;
+    ServeOptions serve_options;
+    command_line.flag("--status", status);
+    command_line.flag("--stop", stop);
+    command_line.flag("--serve", serve_asked);
+    command_line.value("--idle-seconds", "number", serve_options.idle_seconds);
+    command_line.value("--conversions-per-office", "number", serve_options.conversions_per_office);
+    command_line.value("--office-memory-ceiling", "number", serve_options.office_memory_ceiling);
+    command_line.value("--startup-timeout-ms", "number", serve_options.startup_timeout_ms);
+    command_line.value("--conversion-timeout-ms", "number", serve_options.conversion_timeout_ms);
+    if (const auto refused = command_line.parse(argc, argv)) {
+        return *refused;
+    }
+    if (!status && !stop && !serve_asked) {
+        return command_line.refuse(arguments.empty() ? "no option given"
+                                                     : "--status, --stop or --serve is needed");
+    }
+    if ((status || stop) && arguments.size() != 1) {
+        return command_line.refuse("\"" + std::string(status ? "--status" : "--stop") +
+                                   "\" takes no further argument");
+    }
     try {
-        if (verb == "--status") {
+        if (status) {
             const ServiceFolder folder = ServiceFolder::open();
             if (const auto pid = leafpress::running_service(folder)) {
                 std::cout << "leafpress-service: running (process " << *pid << ")\n"
@@ -229,7 +258,7 @@ int main(int argc, char** argv) {
             std::cout << "leafpress-service: not running (log " << folder.log().string() << ")\n";
             return 3;
         }
-        if (verb == "--stop") {
+        if (stop) {
             const ServiceFolder folder = ServiceFolder::open();
             const auto pid = leafpress::running_service(folder);
             if (!leafpress::stop_service(folder, kStopWait)) {
@@ -244,18 +273,20 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
-        if (verb == "--serve") {
-            leafpress::ServerSettings settings;
-            std::string wrong;
-            if (!read_settings(arguments, settings, wrong)) {
-                return usage_error(wrong);
-            }
-            return serve(settings);
+        leafpress::ServerSettings settings;
+        std::string wrong;
+        if (!read_settings(serve_options, settings, wrong)) {
+            return command_line.refuse(wrong);
         }
+        return serve(settings);
     } catch (const std::exception& error) {
         std::cerr << "leafpress-service: " << error.what() << '\n';
         return 1;
     }
-    return usage_error(verb.empty() ? "no option given"
-                                    : "unexpected argument \"" + std::string(verb) + "\"");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return kestrune::finish_standard_output("leafpress-service", run(argc, argv));
 }
