@@ -21,11 +21,15 @@ QImage read_image(const QString& path, const char* what) {
 }  // namespace
 
 QIcon read_picture(const QString& path, QSize size) {
-    const QPixmap pixmap = QPixmap::fromImage(
-        read_image(path, "picture").scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QImage source = read_image(path, "picture");
     QIcon icon;
-    for (const auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
-        icon.addPixmap(pixmap, mode);
+    for (const qreal ratio : kPictureRatios) {
+        QPixmap pixmap = QPixmap::fromImage(
+            source.scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+        for (const auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            icon.addPixmap(pixmap, mode);
+        }
     }
     return icon;
 }
