@@ -8,6 +8,9 @@ namespace panekit {
 
 namespace {
 
+// The screen scales a picture is prepared for; others are scaled from the nearest.
+constexpr qreal kPictureRatios[] = {1.0, 1.5, 2.0};
+
 QImage read_image(const QString& path, const char* what) {
     QImageReader reader(path);
     QImage image = reader.read();

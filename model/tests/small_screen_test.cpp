@@ -13,6 +13,7 @@
 namespace kestrune::window::testing {
 namespace {
 
+using panekit::testing::expect_fits;
 using panekit::testing::fit_problems;
 
 // The window as it has looked at 1x, on the date below (model/tests/data).
@@ -20,27 +21,10 @@ const QString kLookAt1x = QString(KESTRUNE_TEST_DATA) + "/receipt_window_1x.png"
 const QDate kLookDate(2026, 12, 18);
 const QSize kSizeAt1x(778, 601);
 
-class SmallScreen : public WindowTest, public ::testing::WithParamInterface<double> {
-  protected:
-    // True in the child, on the small screen, where the test goes on; in the parent the test
-    // has run the child and ends.
-    bool on_small_screen() {
-        if (!panekit::testing::in_small_screen_child()) {
-            panekit::testing::run_on_small_screen(GetParam());
-            return false;
-        }
-        EXPECT_EQ(panekit::testing::screen_problem(GetParam()), "");
-        return true;
-    }
-    void expect_fits(const QWidget& shown) {
-        for (const std::string& problem : fit_problems(shown)) {
-            ADD_FAILURE() << problem;
-        }
-    }
-};
+class SmallScreen : public WindowTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(SmallScreen, TheWindowFitsWithItsPicturesSharp) {
-    if (!on_small_screen()) {
+    if (!panekit::testing::on_small_screen(GetParam())) {
         return;
     }
     open_window();
@@ -58,16 +42,17 @@ TEST_P(SmallScreen, TheWindowFitsWithItsPicturesSharp) {
     // Why a buyer's number is wrong shows whole, inside the buyer panel, and goes with the fix.
     type("統一編號", "12345678");
     ASSERT_FALSE(find<QLabel>("統一編號_說明")->text().isEmpty());
-    QCoreApplication::processEvents();
+    // The panel's growth reaches the window through the layouts' posted requests.
+    QTest::qWaitFor([this] { return fit_problems(*window->app).empty(); }, 2000);
     expect_fits(*window->app);
     type("統一編號", "04595257");
-    QCoreApplication::processEvents();
     EXPECT_EQ(find<QLabel>("統一編號_說明")->text(), "");
+    QTest::qWaitFor([this] { return window->app->size() == kSizeAt1x; }, 2000);
     EXPECT_EQ(window->app->size(), kSizeAt1x);
 }
 
 TEST_P(SmallScreen, TheDatePickerFitsOverTheWindow) {
-    if (!on_small_screen()) {
+    if (!panekit::testing::on_small_screen(GetParam())) {
         return;
     }
     open_window();

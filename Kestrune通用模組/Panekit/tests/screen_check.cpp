@@ -77,20 +77,12 @@ std::string control_problem(const QWidget& window, const QWidget& control) {
     return "";
 }
 
-}  // namespace
-
-std::string scale_name(const ::testing::TestParamInfo<double>& info) {
-    std::string name = "at_" + factor_text(info.param) + "x";
-    std::replace(name.begin(), name.end(), '.', '_');
-    return name;
-}
-
+// True in the child process run_on_small_screen starts.
 bool in_small_screen_child() {
     return std::getenv(kChildVariable) != nullptr;
 }
 
 void run_on_small_screen(double factor) {
-    ASSERT_FALSE(in_small_screen_child());
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
     kestrune::testing::ScratchFolder folder("small-screen");
@@ -121,6 +113,23 @@ std::string screen_problem(double factor) {
            " at " + factor_text(factor) + "x";
 }
 
+}  // namespace
+
+std::string scale_name(const ::testing::TestParamInfo<double>& info) {
+    std::string name = "at_" + factor_text(info.param) + "x";
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
+bool on_small_screen(double factor) {
+    if (in_small_screen_child()) {
+        EXPECT_EQ(screen_problem(factor), "");
+        return true;
+    }
+    run_on_small_screen(factor);
+    return false;
+}
+
 std::vector<std::string> fit_problems(const QWidget& window) {
     std::vector<std::string> problems;
     const QRect available = window.screen()->availableGeometry();
@@ -136,6 +145,12 @@ std::vector<std::string> fit_problems(const QWidget& window) {
         }
     }
     return problems;
+}
+
+void expect_fits(const QWidget& window) {
+    for (const std::string& problem : fit_problems(window)) {
+        ADD_FAILURE() << problem;
+    }
 }
 
 std::string describe(const QWidget& widget) {

@@ -1,11 +1,10 @@
 // For window tests: whether a window fits a small screen at a scale factor. Qt reads the scale
 // factor (QT_SCALE_FACTOR) and the offscreen platform's screen once, when the application starts,
-// so each factor runs in a process of its own: a test calls run_on_small_screen, which runs that
-// same test again in a child process whose Qt sees one screen of kSmallScreen logical pixels at
-// the factor (the offscreen platform's screen given by its JSON configuration file); in that
-// child, in_small_screen_child() is true and the test builds its window and checks it.
+// so each factor runs in a process of its own (on_small_screen): the same test again, in a child
+// process whose Qt sees one screen of kSmallScreen logical pixels at the factor (the offscreen
+// platform's screen given by its JSON configuration file).
 //
-// Thread rule: GUI thread only (the checks); run_on_small_screen from a test body.
+// Thread rule: GUI thread only (the checks); on_small_screen from a test body.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,15 +25,11 @@ inline constexpr double kScaleFactors[] = {1.0, 1.5, 2.0};
 // The name of a case for its factor, for INSTANTIATE_TEST_SUITE_P: "at_1x", "at_1_5x", "at_2x".
 std::string scale_name(const ::testing::TestParamInfo<double>& info);
 
-// True in the child process run_on_small_screen starts.
-bool in_small_screen_child();
-
-// Runs the current test again in a child process on kSmallScreen at `factor` and records a
-// failure (with the child's output) unless it passes. REQUIRES: not in_small_screen_child().
-void run_on_small_screen(double factor);
-
-// "" when the application's primary screen is kSmallScreen at `factor`; else what it is.
-std::string screen_problem(double factor);
+// For a test body: in the test program, runs this same test again in a child process on
+// kSmallScreen at `factor`, records a failure (with the child's output) unless it passes, and
+// returns false: the test ends there. In that child, records a failure unless the screen is
+// kSmallScreen at `factor`, and returns true: the test goes on to build and check its window.
+bool on_small_screen(double factor);
 
 // What does not fit, one line each; empty when `window` fits:
 // - its frame outside its screen's available area;
@@ -42,6 +37,9 @@ std::string screen_problem(double factor);
 //   widget it lies in, or off the screen. A control inside a QScrollArea's contents counts as
 //   reachable when it lies within those contents (and the scroll area itself fits).
 std::vector<std::string> fit_problems(const QWidget& window);
+
+// Records a test failure for each of fit_problems(window).
+void expect_fits(const QWidget& window);
 
 // A short description of `widget` for a failure message: its class, name and global geometry.
 std::string describe(const QWidget& widget);

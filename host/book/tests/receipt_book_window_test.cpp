@@ -529,16 +529,12 @@ class BookOnSmallScreen : public ReceiptBookWindowTest,
                           public ::testing::WithParamInterface<double> {};
 
 TEST_P(BookOnSmallScreen, TheBookAndItsPrintSettingsFit) {
-    if (!panekit::testing::in_small_screen_child()) {
-        panekit::testing::run_on_small_screen(GetParam());
+    if (!panekit::testing::on_small_screen(GetParam())) {
         return;
     }
-    ASSERT_EQ(panekit::testing::screen_problem(GetParam()), "");
     testing::private_cups();
     open();
-    for (const std::string& problem : panekit::testing::fit_problems(*book_)) {
-        ADD_FAILURE() << problem;
-    }
+    panekit::testing::expect_fits(*book_);
     std::vector<std::string> dialog_problems{"the print settings did not open"};
     QTimer::singleShot(0, [&dialog_problems] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {

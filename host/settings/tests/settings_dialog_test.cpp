@@ -433,11 +433,9 @@ class SettingsOnSmallScreen : public SettingsDialogTest,
                               public ::testing::WithParamInterface<double> {};
 
 TEST_P(SettingsOnSmallScreen, FitsWithSaveInView) {
-    if (!panekit::testing::in_small_screen_child()) {
-        panekit::testing::run_on_small_screen(GetParam());
+    if (!panekit::testing::on_small_screen(GetParam())) {
         return;
     }
-    ASSERT_EQ(panekit::testing::screen_problem(GetParam()), "");
     for (const bool first_start : {true, false}) {
         SCOPED_TRACE(first_start ? "first start" : "later");
         open(first_start);
@@ -451,9 +449,7 @@ TEST_P(SettingsOnSmallScreen, FitsWithSaveInView) {
         QCoreApplication::processEvents();
         // Room to spare for a desktop's panels, or a still smaller screen: the groups scroll.
         EXPECT_LE(dialog->minimumSizeHint().height(), panekit::testing::kSmallScreen.height() / 2);
-        for (const std::string& problem : panekit::testing::fit_problems(*dialog)) {
-            ADD_FAILURE() << problem;
-        }
+        panekit::testing::expect_fits(*dialog);
         for (const char* button : {"儲存", "取消"}) {
             QWidget* shown = find(button);
             for (QWidget* holder = shown; holder != nullptr; holder = holder->parentWidget()) {
