@@ -4,6 +4,7 @@
 #include "Panekit/callback_guard.h"
 #include "Panekit/grid.h"
 #include "Panekit/picture.h"
+#include "Panekit/screen_fit.h"
 #include "model/receipt_request.h"
 #include "model/receipt_window.h"
 
@@ -50,6 +51,7 @@ void ReceiptWindow::button_event_004() {
         }
     });
     panekit::place_in_grid(setting_window, picker, panekit::GridCell(0, 0).sticky("new"));
+    panekit::fit_on_screen(*setting_window);  // over the window, whole on its screen
     setting_window->show();
 
     const QString key = option_text(PP.parameters.at("年")) + "-" +

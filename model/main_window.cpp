@@ -2,10 +2,20 @@
 
 #include <QCloseEvent>
 
+#include "Panekit/screen_fit.h"
+
 namespace kestrune::window {
 
 MainWindow::MainWindow() {
     setObjectName("app");
+}
+
+void MainWindow::setVisible(bool visible) {
+    if (visible && !placed_) {
+        placed_ = true;
+        panekit::fit_on_screen(*this);
+    }
+    QWidget::setVisible(visible);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

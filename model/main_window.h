@@ -1,5 +1,6 @@
 // The main window's widget: a plain top-level widget that says when the operator closes it, and
-// closes the window's pop-ups (date pickers) with it.
+// closes the window's pop-ups (date pickers) with it. The first time it is shown it is placed
+// whole on its screen, centred there (Panekit/screen_fit.h).
 #pragma once
 
 #include <QWidget>
@@ -11,11 +12,16 @@ class MainWindow : public QWidget {
   public:
     MainWindow();
 
+    void setVisible(bool visible) override;
+
   signals:
     void closed();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+
+  private:
+    bool placed_ = false;
 };
 
 }  // namespace kestrune::window

@@ -1,5 +1,6 @@
 // The handlers of the output button, 新收據, the date switch and the two stamp boxes.
 #include <QLineEdit>
+#include <algorithm>
 #include <iostream>
 
 #include "common/uniform_number.h"
@@ -155,6 +156,12 @@ void ReceiptWindow::show_buyer_number_problem() {
         problem = uniform_number_problem(number.toStdString());
     }
     buyer_number_problem->setText(QString::fromStdString(problem.value_or("")));
+    // The reason lies below the number, lower than the buyer panel reaches: while it shows, the
+    // panel grows to hold it with the margin its fields have (the inset's), and shrinks back after.
+    const QWidget* inset = panels[5];
+    const int reach = inset->y() + buyer_number_problem->geometry().bottom() + 1 + inset->x();
+    const int height = panels[1]->options().height;
+    panels[1]->setMinimumHeight(problem ? std::max(height, reach) : height);
 }
 
 }  // namespace kestrune::window

@@ -8,6 +8,9 @@ namespace panekit {
 
 namespace {
 
+// The screen scales a picture is prepared for; others are scaled from the nearest.
+constexpr qreal kPictureRatios[] = {1.0, 1.5, 2.0};
+
 QImage read_image(const QString& path, const char* what) {
     QImageReader reader(path);
     QImage image = reader.read();
@@ -21,11 +24,15 @@ QImage read_image(const QString& path, const char* what) {
 }  // namespace
 
 QIcon read_picture(const QString& path, QSize size) {
-    const QPixmap pixmap = QPixmap::fromImage(
-        read_image(path, "picture").scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QImage source = read_image(path, "picture");
     QIcon icon;
-    for (const auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
-        icon.addPixmap(pixmap, mode);
+    for (const qreal ratio : kPictureRatios) {
+        QPixmap pixmap = QPixmap::fromImage(
+            source.scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+        for (const auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            icon.addPixmap(pixmap, mode);
+        }
     }
     return icon;
 }

@@ -7,8 +7,10 @@
 
 namespace panekit {
 
-// The picture file at `path` scaled to `size`, as an icon that looks the same in every state
-// (a disabled picture button shows its picture unchanged).
+// The picture file at `path` scaled to `size` (logical pixels), as an icon that looks the same in
+// every state (a disabled picture button shows its picture unchanged). It holds the picture in
+// the pixels of screens at 1x, 1.5x and 2x, each scaled from the file, and is drawn with those
+// of the screen it is on: sharp at 2x when the file has twice the pixels of `size`.
 // Throws std::runtime_error naming the file and the reason when it cannot be read.
 QIcon read_picture(const QString& path, QSize size);
 

@@ -26,6 +26,7 @@
 #include <exception>
 #include <system_error>
 
+#include "Panekit/screen_fit.h"
 #include "host/book/book_csv.h"
 #include "host/book/book_xlsx.h"
 #include "host/book/receipt_book_model.h"
@@ -211,6 +212,7 @@ void ReceiptBookWindow::build_widgets() {
     statusBar()->addPermanentWidget(summary_);
     setCentralWidget(central);
     resize(1000, 640);
+    panekit::fit_on_screen(*this);  // on a smaller screen: smaller, the table scrolling
 
     watcher_ = new QFileSystemWatcher(this);
     reload_timer_ = new QTimer(this);
@@ -586,6 +588,7 @@ void ReceiptBookWindow::edit_print_settings() {
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    panekit::fit_on_screen(dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

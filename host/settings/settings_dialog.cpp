@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <exception>
 
 #include "Panekit/appearance.h"
 #include "Panekit/picture.h"
+#include "Panekit/screen_fit.h"
 #include "host/settings/settings_groups.h"
 
 namespace kestrune::receipt {
@@ -88,20 +90,28 @@ SettingsDialog::SettingsDialog(SettingsContext context, bool first_start, QWidge
     } catch (const std::exception&) {
         // The toolkit's icon then; the dialog works the same.
     }
-    auto* layout = new QVBoxLayout(this);
+    // The groups scroll where the screen is too small for them; the outcome and the buttons stay
+    // in view below them.
+    auto* contents = new QWidget;
+    groups_layout_ = new QVBoxLayout(contents);
+    groups_layout_->setContentsMargins(0, 0, 0, 0);
     auto* intro =
         new QLabel(first_start ? "歡迎使用！請先填寫營業人的資料，每張收據都會印出這些內容。"
                                : "這些設定會用在之後開立的每一張收據。",
-                   this);
+                   contents);
     intro->setObjectName("說明");
     intro->setWordWrap(true);
-    layout->addWidget(intro);
+    groups_layout_->addWidget(intro);
 
     add_group(new SellerGroup(context_, first_start));
     add_group(new StampGroup(context_));
     add_group(new TemplateGroup(context_));
     add_group(new OutputGroup(context_));
     add_group(new PrintGroup(context_));
+    QScrollArea* scrolling = panekit::fitting_scroll_area(contents, this);
+    scrolling->setObjectName("設定_捲動");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scrolling, 1);
 
     status_ = make_problem_label(this, "設定_狀態");
     layout->addWidget(status_);
@@ -128,6 +138,7 @@ SettingsDialog::SettingsDialog(SettingsContext context, bool first_start, QWidge
             connect(button, &QAbstractButton::clicked, this, [this] { check_again(); });
         }
     }
+    panekit::fit_on_screen(*this);
 }
 
 void SettingsDialog::check_again() {
@@ -144,8 +155,7 @@ void SettingsDialog::check_again() {
 }
 
 void SettingsDialog::add_group(SettingsGroup* group) {
-    group->setParent(this);
-    layout()->addWidget(group);
+    groups_layout_->addWidget(group);
     groups_.push_back(group);
 }
 

@@ -12,6 +12,8 @@
 // SettingsValues.
 //
 // Every text is Traditional Chinese; the look is the receipt window's (Panekit's dark appearance).
+// The dialog opens whole on its screen (Panekit/screen_fit.h): on a screen too small for every
+// group the groups scroll, and 儲存 and 取消 stay in view below them.
 // Thread rule: GUI thread only; REQUIRES a QApplication.
 #pragma once
 
@@ -24,6 +26,7 @@
 #include "host/receipt/receipt_settings.h"
 
 class QLabel;
+class QVBoxLayout;
 
 namespace kestrune::receipt {
 
@@ -111,6 +114,7 @@ class SettingsDialog : public QDialog {
 
     SettingsContext context_;
     std::vector<SettingsGroup*> groups_;
+    QVBoxLayout* groups_layout_ = nullptr;  // in the part that scrolls
     QLabel* status_ = nullptr;
 };
 

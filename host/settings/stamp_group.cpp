@@ -109,9 +109,13 @@ bool StampRow::check() {
         preview_->setPixmap({});
         preview_->setText("（沒有圖片）");
     } else {
+        // In the screen's own pixels, so the stamp is as sharp at 2x as the picture allows.
         const QSize inside = preview_->size() - QSize(2, 2);
-        preview_->setPixmap(QPixmap::fromImage(
-            read.image.scaled(inside, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        const qreal ratio = preview_->devicePixelRatioF();
+        QPixmap pixmap = QPixmap::fromImage(
+            read.image.scaled(inside * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+        preview_->setPixmap(pixmap);
     }
     show_problem(problem_, read.problem);
     return read.problem.isEmpty();

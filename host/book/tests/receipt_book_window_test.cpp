@@ -27,6 +27,7 @@
 #include <fstream>
 #include <set>
 
+#include "Panekit/tests/screen_check.h"
 #include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
 #include "host/book/receipt_book_model.h"
@@ -806,6 +807,39 @@ TEST_F(ReceiptBookWindowTest, PrintSettingsAreSavedAndUsedForTheNextPrint) {
     EXPECT_EQ(saved.value("print/after_issue").toString(), "true");
     EXPECT_EQ(saved.value("print/printer").toString(), "stopped");
 }
+
+// On a small laptop's screen at each scale factor (a process of its own per factor): the book
+// and its 列印設定 dialog whole on the screen, every control in view.
+class BookOnSmallScreen : public ReceiptBookWindowTest,
+                          public ::testing::WithParamInterface<double> {};
+
+TEST_P(BookOnSmallScreen, TheBookAndItsPrintSettingsFit) {
+    if (!panekit::testing::on_small_screen(GetParam())) {
+        return;
+    }
+    testing::private_cups();
+    open();
+    panekit::testing::expect_fits(*book_);
+    std::vector<std::string> dialog_problems{"the print settings did not open"};
+    QTimer::singleShot(0, [&dialog_problems] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget);
+                dialog != nullptr && dialog->objectName() == "print_settings_dialog") {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+                dialog_problems = panekit::testing::fit_problems(*dialog);
+                dialog->reject();
+            }
+        }
+    });
+    QTest::mouseClick(find<QPushButton>("print_settings"), Qt::LeftButton);
+    for (const std::string& problem : dialog_problems) {
+        ADD_FAILURE() << problem;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, BookOnSmallScreen,
+                         ::testing::ValuesIn(panekit::testing::kScaleFactors),
+                         panekit::testing::scale_name);
 
 }  // namespace
 }  // namespace kestrune::receipt

@@ -15,12 +15,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <set>
 
+#include "Panekit/tests/screen_check.h"
 #include "common/testing/qt_application.h"
 #include "common/testing/test_support.h"
 #include "common/tests/uniform_number_cases.h"
@@ -423,6 +425,50 @@ TEST_F(SettingsDialogTest, ChangingTheFolderKeepsOneBookAndOffersToMoveTheReceip
     ASSERT_TRUE(dialog->save());
     EXPECT_TRUE(chooser->move_questions.empty());
 }
+
+// On a small laptop's screen at each scale factor (a process of its own per factor): the dialog
+// whole on the screen, its groups scrolling, 儲存 in view without scrolling, also once a refused
+// save has put a reason beside each field; the stamp previews drawn in the screen's pixels.
+class SettingsOnSmallScreen : public SettingsDialogTest,
+                              public ::testing::WithParamInterface<double> {};
+
+TEST_P(SettingsOnSmallScreen, FitsWithSaveInView) {
+    if (!panekit::testing::on_small_screen(GetParam())) {
+        return;
+    }
+    for (const bool first_start : {true, false}) {
+        SCOPED_TRACE(first_start ? "first start" : "later");
+        open(first_start);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        if (first_start) {
+            type("統一編號", "12345678");
+            click("儲存");  // refused: no name, a wrong number; both say why beside the field
+            ASSERT_NE(note("營業人名稱_說明"), "");
+            ASSERT_NE(note("統一編號_說明"), "");
+        }
+        QCoreApplication::processEvents();
+        // Room to spare for a desktop's panels, or a still smaller screen: the groups scroll.
+        EXPECT_LE(dialog->minimumSizeHint().height(), panekit::testing::kSmallScreen.height() / 2);
+        panekit::testing::expect_fits(*dialog);
+        for (const char* button : {"儲存", "取消"}) {
+            QWidget* shown = find(button);
+            for (QWidget* holder = shown; holder != nullptr; holder = holder->parentWidget()) {
+                EXPECT_EQ(qobject_cast<QScrollArea*>(holder), nullptr)
+                    << button << " is in the part that scrolls";
+            }
+            EXPECT_TRUE(dialog->rect().contains(
+                QRect(shown->mapTo(dialog.get(), QPoint(0, 0)), shown->size())))
+                << panekit::testing::describe(*shown);
+        }
+        for (const char* stamp : {"免用統一發票章_預覽", "負責人章_預覽"}) {
+            EXPECT_GE(find<QLabel>(stamp)->pixmap().devicePixelRatio(), GetParam()) << stamp;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SettingsOnSmallScreen,
+                         ::testing::ValuesIn(panekit::testing::kScaleFactors),
+                         panekit::testing::scale_name);
 
 }  // namespace
 }  // namespace kestrune::receipt
