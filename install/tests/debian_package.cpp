@@ -12,10 +12,11 @@ using kestrune::testing::ProgramResult;
 using kestrune::testing::run_program;
 using kestrune::testing::ScratchFolder;
 
-const fs::path kPackageDir = KESTRUNE_PACKAGE_DIR;
+// Not a path object: other files' globals call these functions before this file's are made.
+constexpr const char* kPackageDir = KESTRUNE_PACKAGE_DIR;
 
 fs::path unpacked_root() {
-    return kPackageDir / "root";
+    return fs::path(kPackageDir) / "root";
 }
 
 std::string trimmed(const std::string& text) {
@@ -25,13 +26,14 @@ std::string trimmed(const std::string& text) {
 }
 
 fs::path package_file(const std::string& name) {
-    for (const auto& entry : fs::directory_iterator(kPackageDir / "deb")) {
+    const fs::path folder = fs::path(kPackageDir) / "deb";
+    for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string file = entry.path().filename().string();
         if (file.starts_with(name + "_") && file.ends_with(".deb")) {
             return entry.path();
         }
     }
-    throw std::runtime_error("no package " + name + " in " + (kPackageDir / "deb").string());
+    throw std::runtime_error("no package " + name + " in " + folder.string());
 }
 
 std::string control_field(const std::string& name, const std::string& field) {

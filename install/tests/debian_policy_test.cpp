@@ -171,10 +171,20 @@ TEST(DebianPolicy, ProgramsFindOurLibrariesInTheUnpackedTree) {
         const ProgramResult ldd = run_program({"ldd", (kRoot / file).string()});
         ASSERT_EQ(ldd.status, 0) << file << ": " << ldd.err;
         EXPECT_THAT(ldd.out, Not(HasSubstr("not found"))) << file << ":\n" << ldd.out;
+        // Lines read "\tlibPanekit.so => <root>/usr/bin/../lib/<triplet>/kestrune/libPanekit.so
+        // (0x...)".
         for (const std::string& line : lines_of(ldd.out)) {
+            const auto arrow = line.find(" => ");
+            const auto address = line.rfind(" (");
+            if (arrow == std::string::npos || address == std::string::npos || address < arrow) {
+                continue;
+            }
+            const fs::path found = line.substr(arrow + 4, address - arrow - 4);
             for (const std::string& library : kPrivateLibraries) {
-                if (line.find(library + ".so") != std::string::npos) {
-                    EXPECT_THAT(line, HasSubstr((kRoot / kPrivateLibDir).string())) << file;
+                if (found.filename() == library + ".so") {
+                    EXPECT_EQ(fs::weakly_canonical(found).parent_path(),
+                              fs::weakly_canonical(kRoot / kPrivateLibDir))
+                        << file << ": " << line;
                 }
             }
         }

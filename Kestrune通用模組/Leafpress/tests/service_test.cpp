@@ -450,7 +450,7 @@ TEST_F(ServiceTest, StopsWhenItsProgramFileIsReplacedOrRemoved) {
     EXPECT_EQ(service(), std::nullopt);
 }
 
- (its time-out is shorter than the
+// A caller gives up on a document the service's office holds (its time-out is shorter than the
 // service's, which another caller set), and the office finishes later: what it writes then goes
 // to a private file of the call that gave up, never into the caller's file, which the caller may
 // by then have filled otherwise and committed as a receipt.
@@ -481,5 +481,5 @@ TEST_F(ServiceTest, AnOfficeThatFinishesAfterItsCallerGaveUpWritesNothingIntoThe
     EXPECT_EQ(fs::file_size(late.path()), 0u) << "the office wrote into the caller's file late";
 }
 
- }  // namespace
- }  // namespace leafpress
+}  // namespace
+}  // namespace leafpress
