@@ -18,7 +18,7 @@ std::filesystem::path module_folder() {
 }
 
 std::filesystem::path picture_root() {
-    return (module_folder() / install_dirs::lib_to_data).lexically_normal();
+    return (module_folder() / install_dirs::private_lib_to_data).lexically_normal();
 }
 
 QString resource_path(const std::filesystem::path& module_folder, std::string_view tail) {

@@ -1,6 +1,6 @@
 // receipt-window: starts the receipt window by itself, without a host. It loads the module
-// ../lib/libGUI.so (relative to this program) and calls GUI with no channel maps, the standalone
-// mode: each output request is printed on standard output.
+// ../lib/<triplet>/kestrune/libGUI.so (relative to this program) and calls GUI with no channel
+// maps, the standalone mode: each output request is printed on standard output.
 #include <dlfcn.h>
 
 #include <exception>
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path module =
-        (program.parent_path() / kestrune::install_dirs::bin_to_lib / "libGUI.so")
+        (program.parent_path() / kestrune::install_dirs::bin_to_private_lib / "libGUI.so")
             .lexically_normal();
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {

@@ -9,7 +9,8 @@ std::filesystem::path program_file() {
 }
 
 std::filesystem::path window_module_path(const std::filesystem::path& program_file) {
-    return (program_file.parent_path() / install_dirs::bin_to_lib / "libGUI.so").lexically_normal();
+    return (program_file.parent_path() / install_dirs::bin_to_private_lib / "libGUI.so")
+        .lexically_normal();
 }
 
 std::filesystem::path resource_folder(const std::filesystem::path& program_file) {

@@ -2,7 +2,7 @@
 // when installed:
 //
 //   <prefix>/bin/kestrune-receipt
-//   <prefix>/lib/libGUI.so                      the window module
+//   <prefix>/lib/<triplet>/kestrune/libGUI.so   the window module, beside our private libraries
 //   <prefix>/share/kestrune-receipt/            the receipt template, the sample stamps and the
 //                                               window's 格式範本 pictures
 //
@@ -19,7 +19,7 @@ namespace kestrune::receipt {
 // The running program's file. Throws std::filesystem::filesystem_error when it cannot be told.
 std::filesystem::path program_file();
 
-// <program folder>/../lib/libGUI.so
+// <program folder>/../lib/<triplet>/kestrune/libGUI.so
 std::filesystem::path window_module_path(const std::filesystem::path& program_file);
 
 // <program folder>/../share/kestrune-receipt

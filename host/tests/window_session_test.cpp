@@ -1,7 +1,7 @@
-// The whole program's path of one receipt: the real window module (build/lib/libGUI.so) under
-// the offscreen platform, driven with QTest, the real receipt worker, the real template and
-// office. The request's "存檔路徑" (C:/Kestrune/免用統一發票收據/) is mapped into a temporary
-// drive.
+// The whole program's path of one receipt: the real window module
+// (build/lib/<triplet>/kestrune/libGUI.so) under the offscreen platform, driven with QTest, the
+// real receipt worker, the real template and office. The request's "存檔路徑"
+// (C:/Kestrune/免用統一發票收據/) is mapped into a temporary drive.
 #include "host/desktop/window_session.h"
 
 #include <gmock/gmock.h>

@@ -1,9 +1,11 @@
-// The Debian package: made with cpack -G DEB and unpacked with dpkg -x into a scratch root by
-// the CTest fixture kestrune_packaged, once before these cases. Checks its control fields, that
-// every dependency is a real Debian package, the layout below /usr, and the menu entry.
+// The Debian packages: made with cpack -G DEB and unpacked with dpkg-deb -x into a scratch root
+// by the CTest fixture kestrune_packaged, once before these cases. Checks their control fields,
+// that every dependency is a real Debian package, the layout below /usr, and the menu entry; the
+// Debian policy checks (lintian, private libraries, shlibs) are in debian_policy_test.cpp.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "install/tests/command.h"
+#include "install/tests/debian_package.h"
 #include "kestrune/version.h"
 
 namespace kestrune::install_testing {
@@ -29,103 +32,106 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::SizeIs;
 
-const fs::path kPackageDir = KESTRUNE_PACKAGE_DIR;
-const fs::path kRoot = kPackageDir / "root";
+const fs::path kRoot = unpacked_root();
+const std::string kLibDir = KESTRUNE_LIBDIR;                 // usr/<this>: public libraries
+const std::string kPrivateLibDir = KESTRUNE_PRIVATE_LIBDIR;  // usr/<this>: private ones
 
-std::string trimmed(std::string text) {
-    const auto first = text.find_first_not_of(" \n");
-    const auto last = text.find_last_not_of(" \n");
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
-fs::path package_file() {
-    std::vector<fs::path> packages;
-    for (const auto& entry : fs::directory_iterator(kPackageDir / "deb")) {
-        if (entry.path().extension() == ".deb") {
-            packages.push_back(entry.path());
-        }
-    }
-    if (packages.size() != 1) {
-        throw std::runtime_error("expected one .deb in " + (kPackageDir / "deb").string());
-    }
-    return packages.front();
-}
-
-std::string control_field(const std::string& field) {
-    const ProgramResult result = run_program({"dpkg-deb", "-f", package_file().string(), field});
+std::string architecture() {
+    const ProgramResult result = run_program({"dpkg", "--print-architecture"});
     if (result.status != 0) {
-        throw std::runtime_error("dpkg-deb -f " + field + ": " + result.err);
+        throw std::runtime_error("dpkg --print-architecture: " + result.err);
     }
     return trimmed(result.out);
 }
 
-// The package names of a Depends field: "a, b | c (>= 1)" gives a, b, c.
-std::vector<std::string> dependency_names(const std::string& depends) {
+TEST(DebianPackage, EachCarriesTheProjectVersionInItsNameAndControl) {
+    for (const std::string& name : kPackageNames) {
+        EXPECT_EQ(package_file(name).filename().string(),
+                  name + "_" + std::string(project_version) + "_" + architecture() + ".deb");
+        EXPECT_EQ(control_field(name, "Package"), name);
+        EXPECT_EQ(control_field(name, "Version"), project_version);
+        EXPECT_EQ(control_field(name, "Architecture"), architecture());
+        EXPECT_EQ(control_field(name, "Source"), "kestrune") << name;
+        EXPECT_THAT(control_field(name, "Maintainer"), HasSubstr("<")) << name;
+    }
+    EXPECT_THAT(control_field("kestrune", "Description"), HasSubstr("kestrune-receipt"));
+}
+
+TEST(DebianPackage, MakesTheProgramsPackageTheLibrariesAndTheirDevelopmentPackages) {
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(kRoot.parent_path() / "deb")) {
+        if (entry.path().extension() == ".deb") {
+            made.push_back(entry.path().filename().string().substr(
+                0, entry.path().filename().string().find('_')));
+        }
+    }
+    EXPECT_THAT(made, ::testing::UnorderedElementsAreArray(kPackageNames));
+}
+
+// The program's package needs exactly the libraries it was built with; the development
+// packages need their library and what their headers include.
+TEST(DebianPackage, PackagesDependOnEachOtherAtTheExactVersion) {
+    const std::string exact = " (= " + std::string(project_version) + ")";
+    const std::string program = control_field("kestrune", "Depends");
+    EXPECT_THAT(program, HasSubstr("libdocweave1" + exact));
+    EXPECT_THAT(program, HasSubstr("libsealwright1" + exact));
+    const std::string docweave_dev = control_field("libdocweave-dev", "Depends");
+    EXPECT_THAT(docweave_dev, HasSubstr("libdocweave1" + exact));
+    EXPECT_THAT(dependency_names(docweave_dev), Contains("libpugixml-dev"));  // <pugixml.hpp>
+    const std::string sealwright_dev = control_field("libsealwright-dev", "Depends");
+    EXPECT_THAT(sealwright_dev, HasSubstr("libsealwright1" + exact));
+    EXPECT_THAT(dependency_names(sealwright_dev), Contains("libgmp-dev"));  // <gmpxx.h>
+    EXPECT_EQ(control_field("libdocweave1", "Section"), "libs");
+    EXPECT_EQ(control_field("libdocweave-dev", "Section"), "libdevel");
+}
+
+// What the program needs at run time, linked or not: the office for PDFs, the fonts for the
+// documents and the window, the toolkit and the libraries behind the engine; named by the
+// program's package or by a library package it depends on.
+std::vector<std::string> program_dependency_names() {
     std::vector<std::string> names;
-    std::string name;
-    bool in_version = false;
-    for (const char c : depends + ",") {
-        if (c == '(') {
-            in_version = true;
-        } else if (c == ')') {
-            in_version = false;
-        } else if (!in_version && (c == ',' || c == '|')) {
-            if (!trimmed(name).empty()) {
-                names.push_back(trimmed(name));
-            }
-            name.clear();
-        } else if (!in_version) {
-            name += c;
+    for (const char* name : {"kestrune", "libdocweave1", "libsealwright1"}) {
+        for (const std::string& dependency : dependency_names(control_field(name, "Depends"))) {
+            names.push_back(dependency);
         }
     }
     return names;
 }
 
-TEST(DebianPackage, CarriesTheProjectVersionInItsNameAndControl) {
-    const ProgramResult architecture = run_program({"dpkg", "--print-architecture"});
-    ASSERT_EQ(architecture.status, 0);
-    EXPECT_EQ(package_file().filename().string(), "kestrune_" + std::string(project_version) + "_" +
-                                                      trimmed(architecture.out) + ".deb");
-    EXPECT_EQ(control_field("Package"), "kestrune");
-    EXPECT_EQ(control_field("Version"), project_version);
-    EXPECT_EQ(control_field("Architecture"), trimmed(architecture.out));
-    EXPECT_THAT(control_field("Maintainer"), HasSubstr("<"));
-    EXPECT_THAT(control_field("Description"), HasSubstr("kestrune-receipt"));
-}
-
-// What the program needs at run time, linked or not: the office for PDFs, the fonts for the
-// documents and the window, the toolkit and the libraries behind the engine.
 class Dependency : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Dependency, IsNamedInDepends) {
-    EXPECT_THAT(dependency_names(control_field("Depends")), Contains(GetParam()));
+    EXPECT_THAT(program_dependency_names(), Contains(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(DebianPackage, Dependency,
-                         ::testing::Values("libqt6widgets6", "libqt6dbus6", "libgmp10",
-                                           "libgmpxx4ldbl", "libicu72", "libzip4", "libpugixml1v5",
-                                           "libssl3", "libdeflate0", "libspdlog1.10",
-                                           "libsimdjson14", "libcups2", "libseccomp2", "libqpdf29",
-                                           "libxlsxwriter4", "libarchive13",
-                                           "libreoffice-writer-nogui", "fonts-noto-cjk",
-                                           "fonts-arphic-ukai", "fonts-crosextra-carlito"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    DebianPackage, Dependency,
+    ::testing::Values("libqt6widgets6", "libqt6dbus6", "libgmp10", "libgmpxx4ldbl", "libicu72",
+                      "libzip4", "libpugixml1v5", "libssl3", "libdeflate0", "libspdlog1.10-fmt9",
+                      "libsimdjson14", "libcups2", "libseccomp2", "libqpdf29", "libxlsxwriter4",
+                      "libarchive13", "libreoffice-writer-nogui", "fonts-noto-cjk",
+                      "fonts-arphic-ukai", "fonts-crosextra-carlito", "xdg-utils"),
+    [](const auto& info) {
+        std::string name = info.param;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
 
 TEST(DebianPackage, DependsOnlyOnPackagesDebianKnows) {
-    for (const char* field : {"Depends", "Recommends", "Suggests"}) {
-        const std::vector<std::string> names = dependency_names(control_field(field));
-        ASSERT_THAT(names, Not(SizeIs(0))) << field;
-        for (const std::string& name : names) {
-            const ProgramResult known =
-                run_program({"apt-cache", "show", "--no-all-versions", name});
-            EXPECT_EQ(known.status, 0)
-                << field << ": no Debian package is called \"" << name << "\"";
+    for (const std::string& package : kPackageNames) {
+        for (const char* field : {"Depends", "Recommends", "Suggests"}) {
+            for (const std::string& name : dependency_names(control_field(package, field))) {
+                if (std::find(kPackageNames.begin(), kPackageNames.end(), name) !=
+                    kPackageNames.end()) {
+                    continue;  // one of ours
+                }
+                const ProgramResult known =
+                    run_program({"apt-cache", "show", "--no-all-versions", name});
+                EXPECT_EQ(known.status, 0) << package << " " << field
+                                           << ": no Debian package is called \"" << name << "\"";
+            }
         }
     }
 }
@@ -133,44 +139,35 @@ TEST(DebianPackage, DependsOnlyOnPackagesDebianKnows) {
 // Typing Chinese needs an input-method framework with a Qt 6 module: fcitx5's frontend is
 // recommended, a Zhuyin engine for fcitx5 or ibus and im-config (to choose one) suggested.
 TEST(DebianPackage, RecommendsTheQt6InputMethodModule) {
-    EXPECT_THAT(dependency_names(control_field("Recommends")), Contains("fcitx5-frontend-qt6"));
-    const std::string suggests = control_field("Suggests");
+    EXPECT_THAT(dependency_names(control_field("kestrune", "Recommends")),
+                Contains("fcitx5-frontend-qt6"));
+    const std::string suggests = control_field("kestrune", "Suggests");
     EXPECT_THAT(suggests, HasSubstr("fcitx5-chewing | ibus-chewing"));
     EXPECT_THAT(dependency_names(suggests), Contains("im-config"));
 }
 
-struct PackagedPart {
-    const char* path;  // below the root dpkg -x unpacked into
-};
-
-void PrintTo(const PackagedPart& part, std::ostream* out) {
-    *out << part.path;
-}
-
-class PackagedLayout : public ::testing::TestWithParam<PackagedPart> {};
+class PackagedLayout : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PackagedLayout, LandsBelowUsr) {
-    EXPECT_TRUE(fs::is_regular_file(kRoot / GetParam().path)) << kRoot / GetParam().path;
+    EXPECT_TRUE(fs::is_regular_file(kRoot / GetParam())) << kRoot / GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DebianPackage, PackagedLayout,
-    ::testing::Values(PackagedPart{"usr/bin/kestrune-receipt"}, PackagedPart{"usr/bin/docweave"},
-                      PackagedPart{"usr/bin/sealwright"}, PackagedPart{"usr/bin/receipt-window"},
-                      PackagedPart{"usr/libexec/kestrune/leafpress-office"},
-                      PackagedPart{"usr/libexec/kestrune/leafpress-service"},
-                      PackagedPart{"usr/libexec/kestrune/leafpress-package-check.so"},
-                      PackagedPart{"usr/libexec/kestrune/docweave-table.so"},
-                      PackagedPart{"usr/lib/libGUI.so"}, PackagedPart{"usr/lib/libDocweave.so.1"},
-                      PackagedPart{"usr/lib/libSealwright.so.1"},
-                      PackagedPart{"usr/share/kestrune-receipt/收據範本.docx"},
-                      PackagedPart{"usr/share/kestrune-receipt/格式範本/logo.png"},
-                      PackagedPart{"usr/share/applications/kestrune-receipt.desktop"},
-                      PackagedPart{"usr/share/icons/hicolor/256x256/apps/kestrune-receipt.png"},
-                      PackagedPart{"usr/include/Docweave/docweave.h"},
-                      PackagedPart{"usr/include/Sealwright/sealwright.h"},
-                      PackagedPart{"usr/lib/cmake/Docweave/DocweaveConfig.cmake"},
-                      PackagedPart{"usr/lib/pkgconfig/sealwright.pc"}));
+    ::testing::Values(
+        "usr/bin/kestrune-receipt", "usr/bin/docweave", "usr/bin/sealwright",
+        "usr/bin/receipt-window", "usr/libexec/kestrune/leafpress-office",
+        "usr/libexec/kestrune/leafpress-service", "usr/libexec/kestrune/leafpress-package-check.so",
+        "usr/libexec/kestrune/docweave-table.so", "usr/" + kPrivateLibDir + "/libGUI.so",
+        "usr/" + kPrivateLibDir + "/libPanekit.so", "usr/" + kPrivateLibDir + "/libSnagbook.so",
+        "usr/" + kPrivateLibDir + "/libLeafpress.so", "usr/" + kLibDir + "/libDocweave.so.1",
+        "usr/" + kLibDir + "/libSealwright.so.1", "usr/share/kestrune-receipt/收據範本.docx",
+        "usr/share/kestrune-receipt/格式範本/logo.png",
+        "usr/share/applications/kestrune-receipt.desktop",
+        "usr/share/icons/hicolor/256x256/apps/kestrune-receipt.png",
+        "usr/include/Docweave/docweave.h", "usr/include/Sealwright/sealwright.h",
+        "usr/" + kLibDir + "/cmake/Docweave/DocweaveConfig.cmake",
+        "usr/" + kLibDir + "/pkgconfig/sealwright.pc"));
 
 // The value of `key` in the group `group` of a desktop file.
 std::string desktop_value(const fs::path& file, const std::string& key,
@@ -235,7 +232,7 @@ TEST(MenuEntry, CommandStartsTheProgramWithItsWindow) {
     // The program has started its window once the window module from the package is loaded;
     // it keeps running until the window is closed. The bound only stops a broken start from
     // waiting forever.
-    const fs::path module = kRoot / "usr/lib/libGUI.so";
+    const fs::path module = kRoot / "usr" / kPrivateLibDir / "libGUI.so";
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (started.running() && !maps_file(started.pid(), module) &&
            std::chrono::steady_clock::now() < give_up) {
@@ -263,8 +260,9 @@ TEST(MenuEntry, ActionSettingsOpensTheSellerSettingsAlone) {
                          {program.string(), "--settings"}));
     std::this_thread::sleep_for(std::chrono::seconds(3));
     ASSERT_TRUE(started.running()) << "the dialog did not stay open: " << started.err();
-    EXPECT_FALSE(maps_file(started.pid(), kRoot / "usr/lib/libGUI.so"));
-    EXPECT_TRUE(maps_file(started.pid(), kRoot / "usr/lib/libPanekit.so"));  // the dialog's look
+    EXPECT_FALSE(maps_file(started.pid(), kRoot / "usr" / kPrivateLibDir / "libGUI.so"));
+    // the dialog's look
+    EXPECT_TRUE(maps_file(started.pid(), kRoot / "usr" / kPrivateLibDir / "libPanekit.so"));
 }
 
 }  // namespace

@@ -32,13 +32,16 @@ const fs::path kPrefix = KESTRUNE_INSTALLED_PREFIX;
 enum class Kind { program, file, folder };
 
 struct Part {
-    const char* path;  // below the prefix
+    std::string path;  // below the prefix
     Kind kind;
 };
 
 void PrintTo(const Part& part, std::ostream* out) {
     *out << part.path;
 }
+
+const std::string kLibDir = KESTRUNE_LIBDIR;                 // the public libraries
+const std::string kPrivateLibDir = KESTRUNE_PRIVATE_LIBDIR;  // ours alone, and the window module
 
 const Part kParts[] = {
     {"bin/kestrune-receipt", Kind::program},
@@ -49,14 +52,14 @@ const Part kParts[] = {
     {"libexec/kestrune/leafpress-service", Kind::program},
     {"libexec/kestrune/leafpress-package-check.so", Kind::file},
     {"libexec/kestrune/docweave-table.so", Kind::file},
-    {"lib/libGUI.so", Kind::file},
-    {"lib/libDocweave.so", Kind::file},
-    {"lib/libDocweave.so.1", Kind::file},
-    {"lib/libSealwright.so", Kind::file},
-    {"lib/libSealwright.so.1", Kind::file},
-    {"lib/libLeafpress.so", Kind::file},
-    {"lib/libPanekit.so", Kind::file},
-    {"lib/libSnagbook.so", Kind::file},
+    {kPrivateLibDir + "/libGUI.so", Kind::file},
+    {kLibDir + "/libDocweave.so", Kind::file},
+    {kLibDir + "/libDocweave.so.1", Kind::file},
+    {kLibDir + "/libSealwright.so", Kind::file},
+    {kLibDir + "/libSealwright.so.1", Kind::file},
+    {kPrivateLibDir + "/libLeafpress.so", Kind::file},
+    {kPrivateLibDir + "/libPanekit.so", Kind::file},
+    {kPrivateLibDir + "/libSnagbook.so", Kind::file},
     {"share/kestrune-receipt/收據範本.docx", Kind::file},
     {"share/kestrune-receipt/免用統一發票章.png", Kind::file},
     {"share/kestrune-receipt/負責人章.png", Kind::file},
@@ -64,18 +67,19 @@ const Part kParts[] = {
     {"share/kestrune-receipt/格式範本", Kind::folder},
     {"share/applications/kestrune-receipt.desktop", Kind::file},
     {"share/icons/hicolor/256x256/apps/kestrune-receipt.png", Kind::file},
+    {"share/man/man1/kestrune-receipt.1.gz", Kind::file},
     {"include/Docweave/docweave.h", Kind::file},
     {"include/Docweave/wordml/word_document.h", Kind::file},
     {"include/Docweave/package/error.h", Kind::file},
     {"include/Sealwright/sealwright.h", Kind::file},
-    {"lib/cmake/Docweave/DocweaveConfig.cmake", Kind::file},
-    {"lib/cmake/Docweave/DocweaveConfigVersion.cmake", Kind::file},
-    {"lib/cmake/Docweave/DocweaveTargets.cmake", Kind::file},
-    {"lib/cmake/Sealwright/SealwrightConfig.cmake", Kind::file},
-    {"lib/cmake/Sealwright/SealwrightConfigVersion.cmake", Kind::file},
-    {"lib/cmake/Sealwright/SealwrightTargets.cmake", Kind::file},
-    {"lib/pkgconfig/docweave.pc", Kind::file},
-    {"lib/pkgconfig/sealwright.pc", Kind::file},
+    {kLibDir + "/cmake/Docweave/DocweaveConfig.cmake", Kind::file},
+    {kLibDir + "/cmake/Docweave/DocweaveConfigVersion.cmake", Kind::file},
+    {kLibDir + "/cmake/Docweave/DocweaveTargets.cmake", Kind::file},
+    {kLibDir + "/cmake/Sealwright/SealwrightConfig.cmake", Kind::file},
+    {kLibDir + "/cmake/Sealwright/SealwrightConfigVersion.cmake", Kind::file},
+    {kLibDir + "/cmake/Sealwright/SealwrightTargets.cmake", Kind::file},
+    {kLibDir + "/pkgconfig/docweave.pc", Kind::file},
+    {kLibDir + "/pkgconfig/sealwright.pc", Kind::file},
 };
 
 class InstalledPart : public ::testing::TestWithParam<Part> {};
@@ -117,10 +121,12 @@ TEST(InstalledLayout, PathHoldsOnlyTheUsersPrograms) {
 TEST(InstalledLayout, HasEveryWindowPictureAndNoBuildOnlyLibrary) {
     EXPECT_EQ(names_in(kPrefix / "share/kestrune-receipt/格式範本"),
               names_in(fs::path(KESTRUNE_SOURCE_DIR) / "model/格式範本"));
-    for (const std::string& name : names_in(kPrefix / "lib")) {
-        EXPECT_FALSE(name.ends_with(".a")) << name << ": static parts are inside the libraries";
+    for (const std::string& folder : {kLibDir, kPrivateLibDir}) {
+        for (const std::string& name : names_in(kPrefix / folder)) {
+            EXPECT_FALSE(name.ends_with(".a")) << name << ": static parts are inside the libraries";
+        }
+        EXPECT_FALSE(fs::exists(kPrefix / folder / "格式範本"));
     }
-    EXPECT_FALSE(fs::exists(kPrefix / "lib/格式範本"));
 }
 
 // The files that load our shared libraries, each of which must find them in the prefix.
@@ -131,8 +137,9 @@ TEST_P(InstalledBinary, FindsOurLibrariesBesideItselfNotInTheBuildTree) {
     const ProgramResult ldd = run_program({"ldd", file.string()});
     ASSERT_EQ(ldd.status, 0) << ldd.err;
     EXPECT_THAT(ldd.out, Not(HasSubstr("not found")));
-    // Lines read "\tlibDocweave.so.1 => /prefix/bin/../lib/libDocweave.so.1 (0x...)".
-    const fs::path libraries = fs::canonical(kPrefix / "lib");
+    // Lines read "\tlibDocweave.so.1 => /prefix/bin/../lib/<triplet>/libDocweave.so.1 (0x...)".
+    const fs::path public_libraries = fs::canonical(kPrefix / kLibDir);
+    const fs::path private_libraries = fs::canonical(kPrefix / kPrivateLibDir);
     std::istringstream lines(ldd.out);
     for (std::string line; std::getline(lines, line);) {
         const auto arrow = line.find(" => ");
@@ -141,10 +148,14 @@ TEST_P(InstalledBinary, FindsOurLibrariesBesideItselfNotInTheBuildTree) {
             continue;
         }
         const fs::path found = line.substr(arrow + 4, address - arrow - 4);
-        for (const char* ours :
-             {"libDocweave", "libSealwright", "libLeafpress", "libPanekit", "libSnagbook"}) {
+        for (const char* ours : {"libDocweave", "libSealwright"}) {
             if (line.find(ours) != std::string::npos) {
-                EXPECT_EQ(fs::weakly_canonical(found).parent_path(), libraries) << line;
+                EXPECT_EQ(fs::weakly_canonical(found).parent_path(), public_libraries) << line;
+            }
+        }
+        for (const char* ours : {"libLeafpress", "libPanekit", "libSnagbook"}) {
+            if (line.find(ours) != std::string::npos) {
+                EXPECT_EQ(fs::weakly_canonical(found).parent_path(), private_libraries) << line;
             }
         }
     }
@@ -156,8 +167,8 @@ TEST_P(InstalledBinary, FindsOurLibrariesBesideItselfNotInTheBuildTree) {
 INSTANTIATE_TEST_SUITE_P(
     Layout, InstalledBinary,
     ::testing::Values("bin/kestrune-receipt", "bin/receipt-window", "bin/docweave",
-                      "bin/sealwright", "lib/libGUI.so", "lib/libDocweave.so", "lib/libPanekit.so",
-                      "libexec/kestrune/docweave-table.so"),
+                      "bin/sealwright", kPrivateLibDir + "/libGUI.so", kLibDir + "/libDocweave.so",
+                      kPrivateLibDir + "/libPanekit.so", "libexec/kestrune/docweave-table.so"),
     [](const auto& info) {
         std::string name = fs::path(info.param).filename().string();
         std::replace_if(
@@ -174,6 +185,10 @@ TEST(InstalledProgram, IssuesAReceiptWithTheInstalledTemplateAndOfficeHelper) {
               "品名": ["筆"], "數量": [2], "單件價格": [10],
               "存檔路徑": "C:/Kestrune/免用統一發票收據/", "顯示免用統一發票章": true,
               "顯示負責人章": true, "顯示日期": true, "年": 2025, "月": 1, "日": 4})";
+    // A seller set up: the program issues nothing for a seller nobody set.
+    fs::create_directories(home / "config/kestrune");
+    kestrune::testing::write_file(home / "config/kestrune/receipt-window.ini",
+                                  "[seller]\nname=好日子雜貨店\nuniform_number=04595257\n");
     const ProgramResult run = run_program(with_environment(
         {"HOME=" + home.path().string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
          "KESTRUNE_DRIVE_C=" + (home / "c").string()},
@@ -260,7 +275,8 @@ TEST(Consumer, BuildsWithFindPackageAndRuns) {
 }
 
 TEST(Consumer, BuildsWithPkgConfigAndRuns) {
-    const std::string pkg_config_path = "PKG_CONFIG_PATH=" + (kPrefix / "lib/pkgconfig").string();
+    const std::string pkg_config_path =
+        "PKG_CONFIG_PATH=" + (kPrefix / kLibDir / "pkgconfig").string();
     const ProgramResult flags = run_program(with_environment(
         {pkg_config_path}, {"pkg-config", "--cflags", "--libs", "docweave", "sealwright"}));
     ASSERT_EQ(flags.status, 0) << flags.err;
@@ -270,7 +286,9 @@ TEST(Consumer, BuildsWithPkgConfigAndRuns) {
     EXPECT_THAT(flags.out, HasSubstr("-lgmpxx"));
 
     const ScratchFolder build;
-    std::vector<std::string> compile = {KESTRUNE_CXX_COMPILER, "-std=c++20"};
+    // The language level comes from the .pc file (g++ 12 defaults to C++17).
+    EXPECT_THAT(flags.out, HasSubstr("-std=c++20"));
+    std::vector<std::string> compile = {KESTRUNE_CXX_COMPILER};
     for (const std::string& flag : sanitizer_flags()) {
         compile.push_back(flag);
     }
@@ -279,7 +297,7 @@ TEST(Consumer, BuildsWithPkgConfigAndRuns) {
     for (std::string word; words >> word;) {
         compile.push_back(word);
     }
-    compile.insert(compile.end(), {"-Wl,-rpath," + (kPrefix / "lib").string(), "-o",
+    compile.insert(compile.end(), {"-Wl,-rpath," + (kPrefix / kLibDir).string(), "-o",
                                    (build / "consumer").string()});
     const ProgramResult compiled = run_program(compile);
     ASSERT_EQ(compiled.status, 0) << describe(compile) << "\n" << compiled.err;

@@ -15,7 +15,7 @@ namespace {
 using namespace kestrune::channels;
 
 GuiEntry load_gui() {
-    static void* module = dlopen(KESTRUNE_BIN_DIR "/../lib/libGUI.so", RTLD_NOW | RTLD_LOCAL);
+    static void* module = dlopen(KESTRUNE_LIB_DIR "/libGUI.so", RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         ADD_FAILURE() << dlerror();
         return nullptr;

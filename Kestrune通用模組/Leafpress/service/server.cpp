@@ -23,6 +23,9 @@ namespace {
 // themselves.
 constexpr std::size_t kMaxCallers = 64;
 
+// How often a service without documents to take looks whether its program file was replaced.
+constexpr std::chrono::seconds kProgramCheck{1};
+
 // Whether `fd` is a regular file open for `access` (O_RDONLY or O_WRONLY; O_RDWR serves both).
 bool usable(int fd, int access) {
     struct stat status {};
@@ -49,6 +52,11 @@ std::string failed(const std::string& reason) {
 }
 
 }  // namespace
+
+std::string Server::program_replaced() const {
+    return "the program file " + program_.path().string() +
+           " was replaced or removed: stopping, so the next caller starts the one installed now";
+}
 
 Server::Server(MessageSocket listening, ServiceFolder folder, ServerSettings settings,
                ServiceLog& log)
@@ -86,12 +94,13 @@ void Server::run() {
         if (end_finished_callers()) {
             last_caller = Clock::now();
         }
-        int wait_ms = -1;
+        std::chrono::milliseconds wait = kProgramCheck;
         if (callers_.empty()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                last_caller + settings_.idle_time - Clock::now());
-            wait_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(
+                                      last_caller + settings_.idle_time - Clock::now()));
         }
+        const int wait_ms =
+            static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count()));
         pollfd ready[2] = {{listening_.fd(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
         const int polled = ::poll(ready, 2, wait_ms);
         if (polled < 0 && errno == EINTR) {
@@ -113,12 +122,16 @@ void Server::run() {
             }
             break;
         }
+        if (program_.replaced()) {
+            log_.write(program_replaced());
+            break;
+        }
         if ((ready[0].revents & POLLIN) != 0) {
             accept_caller();
             continue;
         }
         // Nobody waits to connect (checked just now), and nobody has for the idle time.
-        if (polled == 0 && callers_.empty()) {
+        if (polled == 0 && callers_.empty() && Clock::now() >= last_caller + settings_.idle_time) {
             log_.write("no caller for " + std::to_string(settings_.idle_time.count()) +
                        " s: stopping");
             break;
@@ -128,6 +141,8 @@ void Server::run() {
     listening_.close();
     std::error_code ignored;
     fs::remove(folder_.socket(), ignored);
+    listening_closed_ = true;
+    listening_closed_.notify_all();
     for (const std::unique_ptr<Caller>& caller : callers_) {
         caller->socket.shut_down_reading();
     }
@@ -182,6 +197,15 @@ void Server::serve(Caller& caller) noexcept {
             Message request;
             while (caller.socket.receive(request) == MessageSocket::Received::message) {
                 std::string reply;
+                if (request.text == protocol::kConvert && program_.replaced()) {
+                    // Not with this program: the caller, seeing the connection end before an
+                    // office had its document, asks again and starts the program now installed.
+                    // It must not find this service listening by then.
+                    log_.write(program_replaced());
+                    request_stop();
+                    listening_closed_.wait(false);
+                    break;
+                }
                 if (request.text == protocol::kConvert) {
                     reply = convert(request.descriptors, caller);
                 } else if (request.text == protocol::kStop) {

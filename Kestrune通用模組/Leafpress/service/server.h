@@ -1,6 +1,9 @@
 // The office service's front (leafpress-service; protocol in service_protocol.h): takes callers
 // on the listening socket, serves each on a thread of its own, converts with the OfficePool, and
-// ends when asked (STOP, a stop signal) or once no caller has been connected for the idle time.
+// ends when asked (STOP, a stop signal), once no caller has been connected for the idle time, or
+// once its program file has been replaced or removed (program_file.h): checked every second and
+// before each document is taken. A caller whose document arrives after that sees its connection
+// end unanswered, once the socket is gone, and starts the program installed now.
 //
 // Callers of another user are closed unanswered and logged (SO_PEERCRED). Each conversion works
 // on the service's private copy in the folder's work/: the caller's document is read through its
@@ -28,6 +31,7 @@
 
 #include "message_socket.h"
 #include "office_pool.h"
+#include "program_file.h"
 #include "service_folder.h"
 #include "service_log.h"
 
@@ -44,7 +48,8 @@ struct ServerSettings {
 class Server {
   public:
     // Serves on `listening`, the socket of `folder`. Throws std::system_error when it cannot
-    // make its wake-up pipe, std::runtime_error when the package check cannot be loaded.
+    // make its wake-up pipe, std::runtime_error when the package check cannot be loaded,
+    // std::filesystem::filesystem_error when it cannot tell its own program file.
     Server(MessageSocket listening, ServiceFolder folder, ServerSettings settings, ServiceLog& log);
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -75,6 +80,8 @@ class Server {
     // Joins the threads of callers that have left; true when any had.
     bool end_finished_callers();
     void wake() noexcept;
+    // The log line for a stop because the program file was replaced.
+    std::string program_replaced() const;
 
     MessageSocket listening_;
     const ServiceFolder folder_;
@@ -88,6 +95,9 @@ class Server {
     std::atomic<int> stop_signal_{0};
     std::list<std::unique_ptr<Caller>> callers_;  // run()'s thread alone adds and removes
     std::atomic<std::uint64_t> documents_{0};
+    const ProgramFile program_;
+    // Set once run() no longer listens and the socket is gone.
+    std::atomic<bool> listening_closed_{false};
 };
 
 }  // namespace leafpress

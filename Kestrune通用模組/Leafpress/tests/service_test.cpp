@@ -405,6 +405,51 @@ TEST_F(ServiceTest, WithoutAServiceTheCallerConvertsByItself) {
     }
 }
 
+// An install replaces the service's program (dpkg renames the new file over the old) or removes
+// it: the service running the old file stops, and the next conversion starts the program now at
+// that path. The service here runs from a copy, beside links to its helpers.
+TEST_F(ServiceTest, StopsWhenItsProgramFileIsReplacedOrRemoved) {
+    const fs::path built = LEAFPRESS_SERVICE_PROGRAM;
+    const fs::path programs = folder_.path() / "programs";
+    fs::create_directory(programs);
+    for (const char* helper : {"leafpress-office", "leafpress-package-check.so"}) {
+        fs::create_symlink(built.parent_path() / helper, programs / helper);
+    }
+    const fs::path program = programs / "leafpress-service";
+    const auto install = [&] {
+        fs::copy_file(built, programs / "leafpress-service.new");
+        fs::rename(programs / "leafpress-service.new", program);
+    };
+    install();
+    const fs::path input = receipt();
+    Options options;
+    options.service_program = program;
+    pid_t office = -1;
+    options.on_request_sent = [&office](pid_t taken) { office = taken; };
+    Leafpress converter(options);  // keep_active: stays connected to the service between calls
+
+    converter.convert(input, pdf("舊版"));
+    const std::optional<pid_t> old = service();
+    ASSERT_TRUE(old);
+    ASSERT_GT(office, 0) << "the service did not convert";
+
+    install();  // a newer install
+    EXPECT_TRUE(eventually([&] { return gone(*old); }, 60s)) << service_log();
+    EXPECT_THAT(service_log(), HasSubstr("the program file " + program.string() +
+                                         " was replaced or removed: stopping"));
+    office = -1;
+    converter.convert(input, pdf("新版"));
+    const std::optional<pid_t> fresh = service();
+    ASSERT_TRUE(fresh) << service_log();
+    EXPECT_NE(*fresh, *old);
+    EXPECT_GT(office, 0) << "the new service did not convert";
+    expect_receipt_pdf(pdf("新版"));
+
+    fs::remove(program);  // a purge
+    EXPECT_TRUE(eventually([&] { return gone(*fresh); }, 60s)) << service_log();
+    EXPECT_EQ(service(), std::nullopt);
+}
+
 // A caller gives up on a document the service's office holds (its time-out is shorter than the
 // service's, which another caller set), and the office finishes later: what it writes then goes
 // to a private file of the call that gave up, never into the caller's file, which the caller may
