@@ -25,6 +25,8 @@ set(KESTRUNE_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 set(KESTRUNE_PRIVATE_LIB_SUBDIR ${CMAKE_INSTALL_LIBDIR}/kestrune)
 set(KESTRUNE_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/kestrune-receipt)
 set(KESTRUNE_HELPER_SUBDIR ${CMAKE_INSTALL_LIBEXECDIR}/kestrune)
+# The page the window's ? button opens by default, made from README.md (model/readme_page.cpp).
+set(KESTRUNE_PRODUCT_PAGE ${CMAKE_BINARY_DIR}/${KESTRUNE_DATA_SUBDIR}/receipt-program.html)
 # How a program or library finds its parts, relative to its own folder (common/install_dirs.h).
 foreach(subdir BINDIR LIBDIR DATADIR LIBEXECDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${subdir}}")

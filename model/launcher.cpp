@@ -13,8 +13,12 @@ constexpr const char* kFileManager = "explorer";
 #else
 constexpr const char* kFileManager = "xdg-open";
 #endif
-constexpr const char* kDefaultProductPage = "https://receipt.example.com:8443/免用統一發票收據軟體";
 constexpr const char* kProductPagePath = "/免用統一發票收據軟體";
+// Written by the build beside the window's pictures (model/CMakeLists.txt).
+constexpr const char* kInstalledPage = "receipt-program.html";
+// The server earlier versions wrote into every new settings file as their default: it never
+// served a page, so a file holding it has named no server of its own.
+constexpr const char* kFormerPlaceholderHost = "receipt.example.com";
 }  // namespace
 
 void DesktopLauncher::open_folder(const std::filesystem::path& folder) {
@@ -34,13 +38,13 @@ bool DesktopLauncher::open_document(const std::filesystem::path& document) {
         QUrl::fromLocalFile(QString::fromStdString(document.string())));
 }
 
-QUrl product_page_address() {
+QUrl product_page_address(const std::filesystem::path& data_folder) {
     const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kestrune",
                              "receipt-window");
-    QUrl configured(
-        settings.value("product_page/address", QString(kDefaultProductPage)).toString());
-    if (!configured.isValid() || configured.host().isEmpty()) {
-        configured = QUrl(kDefaultProductPage);
+    const QUrl configured(settings.value("product_page/address").toString());
+    if (!configured.isValid() || configured.host().isEmpty() ||
+        configured.host() == kFormerPlaceholderHost) {
+        return QUrl::fromLocalFile(QString::fromStdString((data_folder / kInstalledPage).string()));
     }
     // Only where the page is served comes from the setting; the page itself stays.
     QUrl page;

@@ -33,11 +33,14 @@ class DesktopLauncher final : public Launcher {
     bool open_document(const std::filesystem::path& document) override;
 };
 
-// The product web page "/免用統一發票收據軟體" on the server that key "product_page/address" of the
-// INI file kestrune/receipt-window.ini in the user's configuration folder ($XDG_CONFIG_HOME or
-// ~/.config) names: only its scheme, host and port are taken, any path, query or fragment is
-// not. Default "https://receipt.example.com:8443/免用統一發票收據軟體"; an address without a host
-// gives the default.
-QUrl product_page_address();
+// The page the web page button opens. When key "product_page/address" of the INI file
+// kestrune/receipt-window.ini in the user's configuration folder ($XDG_CONFIG_HOME or ~/.config)
+// names a server, the product web page "/免用統一發票收據軟體" on it: only the address's scheme,
+// host and port are taken, any path, query or fragment is not. Otherwise (no key, an empty value,
+// an address without a host, or the placeholder "https://receipt.example.com:8443/..." earlier
+// versions wrote as their default) the page installed with the program: the local file
+// `data_folder`/receipt-program.html, the README's section on the receipt program. The file is
+// not checked for; a missing one is the browser's to report.
+QUrl product_page_address(const std::filesystem::path& data_folder);
 
 }  // namespace kestrune::window

@@ -17,7 +17,11 @@ void ReceiptWindow::button_event_003() {
 }
 
 void ReceiptWindow::open_product_page() {
-    QUrl secure = product_page_address();
+    QUrl secure = product_page_address(setup_.module_folder);
+    if (secure.isLocalFile()) {
+        setup_.launcher->open_url(secure);
+        return;
+    }
     secure.setScheme("https");
     try {
         setup_.launcher->open_url(secure);

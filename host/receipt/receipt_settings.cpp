@@ -114,8 +114,12 @@ class SettingsReader {
                          fallback ? "true" : "false") == "true";
     }
 
+    // A web address, or empty.
     std::string address(const char* key, const std::string& fallback) {
-        const std::string value = text(key, fallback);
+        const std::string value = text(key, fallback, true);
+        if (value.empty()) {
+            return value;
+        }
         const QUrl url(QString::fromStdString(value), QUrl::StrictMode);
         if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
             return fall_back(key, "is not a web address (\"" + value + "\")", fallback);
@@ -204,7 +208,6 @@ ReceiptSettings default_settings(const fs::path& resource_folder) {
     settings.exempt_stamp_picture = resource_folder / "免用統一發票章.png";
     settings.owner_seal_picture = resource_folder / "負責人章.png";
     settings.template_path = resource_folder / "收據範本.docx";
-    settings.product_page = "https://receipt.example.com:8443/免用統一發票收據軟體";
     return settings;
 }
 

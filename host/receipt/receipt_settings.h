@@ -13,7 +13,10 @@
 //                                                           = ..., known_folders\size = n); the
 //                                                           book reads them all (book_folders.h).
 //                                                           A file without it has none
-//   [product_page]  address                                 the window's web page button
+//   [product_page]  address                                 the window's web page button: a
+//                                                           server of the product page; empty
+//                                                           (the default): the page installed
+//                                                           with the program (model/launcher.h)
 //   [print]         after_issue                             開立後列印: print each receipt once
 //                                                           issued (true or false; default false)
 //                   printer                                 the CUPS printer to print on; empty:
@@ -59,7 +62,7 @@ struct ReceiptSettings {
     std::filesystem::path template_path;
     std::filesystem::path output_folder;  // empty: the request's "存檔路徑", mapped
     std::vector<std::filesystem::path> known_folders;  // in the order first used
-    std::string product_page;
+    std::string product_page;                          // empty: the page installed with the program
     PrintSettings print;
     bool operator==(const ReceiptSettings&) const = default;
 };

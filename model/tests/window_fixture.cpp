@@ -47,6 +47,11 @@ void WindowTest::open_window(bool standalone, const std::vector<std::string>& mi
             fs::copy_file(file.path(), pictures / name, fs::copy_options::overwrite_existing);
         }
     }
+    // The page the ? button opens by default, as the build wrote it into the data folder.
+    fs::copy_file(
+        KESTRUNE_PRODUCT_PAGE,
+        fs::path(module_dir.path().toStdString()) / fs::path(KESTRUNE_PRODUCT_PAGE).filename(),
+        fs::copy_options::overwrite_existing);
     WindowSetup setup;
     if (!standalone) {
         setup.queues = &host.queues;

@@ -1,5 +1,5 @@
 // The shared fixture of the window tests: a QApplication for the whole test program, a copy of
-// the pictures in a scratch module folder (so a test can remove one), real channel maps, a
+// the pictures and the ? page in a scratch data folder (so a test can remove one), real channel maps, a
 // launcher that records what it was asked to open, and helpers to find widgets by object name.
 #pragma once
 
