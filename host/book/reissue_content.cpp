@@ -15,17 +15,6 @@ namespace {
 using channels::ReceiptRequest;
 using channels::WholeNumber;
 
-QString text_of(const ReceiptRequest& request, std::string_view key) {
-    for (const auto& [name, value] : request.entries()) {
-        if (name == key) {
-            if (const auto* text = std::get_if<std::string>(&value)) {
-                return QString::fromStdString(*text);
-            }
-        }
-    }
-    return {};
-}
-
 template <class T>
 const T* value_of(const ReceiptRequest& request, std::string_view key) {
     for (const auto& [name, value] : request.entries()) {
@@ -34,6 +23,11 @@ const T* value_of(const ReceiptRequest& request, std::string_view key) {
         }
     }
     return nullptr;
+}
+
+QString text_of(const ReceiptRequest& request, std::string_view key) {
+    const std::string* text = value_of<std::string>(request, key);
+    return text ? QString::fromStdString(*text) : QString();
 }
 
 bool flag_of(const ReceiptRequest& request, std::string_view key, bool otherwise) {
