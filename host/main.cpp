@@ -60,10 +60,8 @@
 #include "host/backup/shop_backup.h"
 #include "host/book/book_commands.h"
 #include "host/desktop/desktop_session.h"
-#include "host/desktop/one_window.h"
-#include "host/desktop/window_module.h"
+#include "host/desktop/window_start.h"
 #include "host/platform/install_layout.h"
-#include "host/platform/pause_points.h"
 #include "host/platform/program_log.h"
 #include "host/platform/stop_signals.h"
 #include "host/print/receipt_printer.h"
@@ -99,30 +97,12 @@ constexpr const char* kUsage =
     "       kestrune-receipt --help               show this text\n"
     "       kestrune-receipt --version            show the version\n";
 
-bool has_display(const char* needs_it) {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    std::cerr << "kestrune-receipt: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
-              << needs_it << " needs a desktop.\n"
-              << "kestrune-receipt: to issue one receipt without a window: kestrune-receipt "
-                 "--request FILE.json"
-              << std::endl;
-    return false;
-}
-
-// The receipt window, or with `settings_only` the seller settings dialog alone.
-int open_window(int& argc, char** argv, const fs::path& program, const Warn& warn,
-                bool settings_only) {
-    if (!has_display(settings_only ? "賣方設定" : "the receipt window")) {
+// --settings: the seller settings dialog alone.
+int open_settings(int& argc, char** argv, const fs::path& program, const Warn& warn) {
+    if (!has_display("賣方設定")) {
         return 1;
     }
     try {
-        // The window module uses the program's application object; the host needs one to close
-        // the window when a stop signal comes.
         QApplication application(argc, argv);
         const StopSignals stop([&application](int) {
             QMetaObject::invokeMethod(
@@ -131,34 +111,7 @@ int open_window(int& argc, char** argv, const fs::path& program, const Warn& war
         if (const QString problem = panekit::use_traditional_chinese_for_qt(); !problem.isEmpty()) {
             warn(problem.toStdString());
         }
-        const DesktopSetup setup = desktop_setup(program, warn);
-        if (settings_only) {
-            run_settings_dialog(setup);
-            return 0;
-        }
-        OneWindow one_window(setup.settings_file, warn);
-        switch (one_window.claim()) {
-            case OneWindow::Claim::ours:
-                break;
-            case OneWindow::Claim::raised_elsewhere:
-                std::cerr << "kestrune-receipt: the receipt window is already open; it was brought "
-                             "to the front"
-                          << std::endl;
-                return 0;
-            case OneWindow::Claim::silent_elsewhere:
-                std::cerr << "kestrune-receipt: the receipt window is already open in another "
-                             "start, which does not answer; close that window (or end that "
-                             "program) and start again"
-                          << std::endl;
-                return 1;
-        }
-        const auto gui = load_window_module(window_module_path(program));
-        pause_point("window");
-        if (!run_desktop_window(gui, setup)) {
-            std::cerr << "kestrune-receipt: 賣方設定 was closed without saving; the receipt window "
-                         "opens once the seller's details are saved"
-                      << std::endl;
-        }
+        run_settings_dialog(desktop_setup(program, warn));
     } catch (const std::exception& failure) {
         std::cerr << "kestrune-receipt: " << failure.what() << std::endl;
         return 1;
@@ -282,6 +235,9 @@ std::variant<Command, int> read_command(const std::vector<std::string_view>& arg
 }
 
 int run(int argc, char** argv) {
+    if (argc <= 1) {
+        return start_receipt_window(argc, argv);
+    }
     const Warn warn = log_warning;  // stderr and the log file (host/platform/program_log.h)
 
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
@@ -294,7 +250,6 @@ int run(int argc, char** argv) {
     const bool lines_mode = command.mode == Mode::lines;
     const bool book_mode = command.mode == Mode::book;
     const bool export_mode = command.mode == Mode::export_;
-    const bool settings_mode = command.mode == Mode::settings;
     const bool void_mode = command.mode == Mode::void_;
     const bool reissue_mode = command.mode == Mode::reissue;
     const bool backup_mode = command.mode == Mode::backup;
@@ -355,11 +310,14 @@ int run(int argc, char** argv) {
         return files.size() == 1 ? issue_request_file(files.front(), issuer, printer, stop)
                                  : issue_request_files(files, issuer, printer, stop);
     }
-    return open_window(argc, argv, program, warn, settings_mode);
+    return open_settings(argc, argv, program, warn);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The whole program as the parts module's entry: the program file (host/program_main.cpp) starts
+// the window itself and calls this for every start with arguments.
+extern "C" __attribute__((visibility("default"))) int kestrune_receipt_commands(int argc,
+                                                                                char** argv) {
     return kestrune::finish_standard_output("kestrune-receipt", run(argc, argv));
 }

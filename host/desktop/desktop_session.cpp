@@ -1,9 +1,5 @@
 #include "host/desktop/desktop_session.h"
 
-#include <functional>
-
-#include "host/desktop/window_receipts.h"
-#include "host/desktop/window_session.h"
 #include "host/platform/install_layout.h"
 
 namespace kestrune::receipt {
@@ -23,16 +19,6 @@ bool run_settings_dialog(const DesktopSetup& setup) {
     context.chooser = setup.chooser;
     SettingsDialog dialog(context, needs_seller_setup(setup.settings_file));
     return dialog.exec() == QDialog::Accepted;
-}
-
-bool run_desktop_window(channels::GuiEntry gui, const DesktopSetup& setup) {
-    if (needs_seller_setup(setup.settings_file) && !run_settings_dialog(setup)) {
-        return false;
-    }
-    ReceiptNotifier notifier(setup.warn, setup.open_file);
-    WindowReceipts receipts(setup.settings_file, setup.resource_folder, setup.warn, notifier);
-    run_window_session(gui, std::bind_front(&WindowReceipts::issue, &receipts));
-    return true;
 }
 
 }  // namespace kestrune::receipt

@@ -9,15 +9,20 @@
 // or 賣方設定 while it is open) and answers "raised". The requests, the book and the export are
 // separate programs and never ask.
 //
+// The socket is a plain Unix stream socket (owner-only) watched with QSocketNotifier, and each
+// message one line ("raise\n", "raised\n"): the window's start links no network library.
+//
 // Thread rule: GUI thread, after a QApplication exists; the answers are given by its event loop.
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "host/platform/program_log.h"
+
+class QSocketNotifier;
 
 namespace kestrune::receipt {
 
@@ -42,13 +47,15 @@ class OneWindow : public QObject {
     Claim claim(std::chrono::milliseconds wait = std::chrono::seconds(10));
 
   private:
+    void listen();
     void answer_next();
 
     std::filesystem::path lock_file_;
-    QString socket_;
+    std::filesystem::path socket_;
     Warn warn_;
     int lock_ = -1;
-    QLocalServer server_;
+    int server_ = -1;  // listening while this start has the window
+    std::unique_ptr<QSocketNotifier> incoming_;
 };
 
 }  // namespace kestrune::receipt

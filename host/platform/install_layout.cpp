@@ -13,6 +13,11 @@ std::filesystem::path window_module_path(const std::filesystem::path& program_fi
         .lexically_normal();
 }
 
+std::filesystem::path parts_module_path(const std::filesystem::path& program_file) {
+    return (program_file.parent_path() / install_dirs::bin_to_helper / "kestrune-receipt-parts.so")
+        .lexically_normal();
+}
+
 std::filesystem::path resource_folder(const std::filesystem::path& program_file) {
     return (program_file.parent_path() / install_dirs::bin_to_data).lexically_normal();
 }

@@ -3,6 +3,9 @@
 //
 //   <prefix>/bin/kestrune-receipt
 //   <prefix>/lib/<triplet>/kestrune/libGUI.so   the window module, beside our private libraries
+//   <prefix>/libexec/kestrune/kestrune-receipt-parts.so
+//                                               the program's parts the window does not need to
+//                                               appear (host/desktop/window_parts.h)
 //   <prefix>/share/kestrune-receipt/            the receipt template, the sample stamps and the
 //                                               window's 格式範本 pictures
 //
@@ -21,6 +24,9 @@ std::filesystem::path program_file();
 
 // <program folder>/../lib/<triplet>/kestrune/libGUI.so
 std::filesystem::path window_module_path(const std::filesystem::path& program_file);
+
+// <program folder>/../libexec/kestrune/kestrune-receipt-parts.so
+std::filesystem::path parts_module_path(const std::filesystem::path& program_file);
 
 // <program folder>/../share/kestrune-receipt
 std::filesystem::path resource_folder(const std::filesystem::path& program_file);

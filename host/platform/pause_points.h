@@ -13,6 +13,8 @@
 //                  the new folder; its journal lines are not yet
 //   "move journal" its journal lines are in the new journal; its step is not yet marked done
 //   "window"     (not a receipt step) the window session is about to open the window
+//   "painted"    (not a receipt step) the receipt window has been painted; the parts that issue,
+//                print and notify receipts (desktop/window_parts.h) are not loaded yet
 //   "book"       (not a receipt step) the receipt book has read the journal and is shown
 //   "reissue"    (not a receipt step) `--reissue` found the request issuable and is about to
 //                issue it; the output folder is not held yet

@@ -3,11 +3,25 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/drive_path.h"
 #include "host/receipt/receipt_issuer.h"
+#include "model/channels.h"
 
 namespace kestrune::receipt {
 
 namespace fs = std::filesystem;
+
+fs::path folder_named(std::string_view text) {
+    const fs::path folder = map_drive_path(text);
+    return folder.has_filename() ? folder : folder.parent_path();
+}
+
+// Here, not beside the issuer, so that reading the settings (which lists the book's folders)
+// does not bring the issuer and the office with it.
+fs::path receipt_book_folder(const ReceiptSettings& settings) {
+    return settings.output_folder.empty() ? folder_named(channels::kDefaultOutputFolder)
+                                          : settings.output_folder;
+}
 
 fs::path folder_key(const fs::path& folder) {
     fs::path key = folder.lexically_normal();

@@ -8,11 +8,16 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "host/receipt/receipt_settings.h"
 
 namespace kestrune::receipt {
+
+// The folder a request's save path names ("C:/Kestrune/免用統一發票收據/" names the folder
+// itself, mapped: map_drive_path, without the trailing separator).
+std::filesystem::path folder_named(std::string_view text);
 
 // The folder receipts go to now (receipt_book_folder), first, whether or not it exists yet; then
 // each known folder that exists, in the order first used. A folder is listed once, however it was

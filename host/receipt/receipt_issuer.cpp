@@ -44,12 +44,6 @@ docweave::SetOptions options_of(const TemplateFill& fill) {
     return options;
 }
 
-// "C:/Kestrune/免用統一發票收據/" names the folder itself: without the trailing separator.
-fs::path folder_named(std::string_view text) {
-    const fs::path folder = map_drive_path(text);
-    return folder.has_filename() ? folder : folder.parent_path();
-}
-
 // Throws template_missing unless `path` is a regular file (through links): a FIFO, a device or a
 // folder is named for what it is, so the operator is not sent looking for a missing file.
 void require_template_file(const fs::path& path) {
@@ -212,11 +206,6 @@ IssuedReceipt ReceiptIssuer::write_receipt(const ReadRequest& read, const fs::pa
     PendingFile::commit_all({&docx, &pdf}, Existing::refuse);
     pause_point("committed");
     return {{}, files.docx(), files.pdf(), files.number, encode_utf8(content.buyer), content.total};
-}
-
-fs::path receipt_book_folder(const ReceiptSettings& settings) {
-    return settings.output_folder.empty() ? folder_named(channels::kDefaultOutputFolder)
-                                          : settings.output_folder;
 }
 
 }  // namespace kestrune::receipt

@@ -167,7 +167,8 @@ TEST(DebianPolicy, NoPrivateLibraryHasAShlibsEntry) {
 TEST(DebianPolicy, ProgramsFindOurLibrariesInTheUnpackedTree) {
     for (const std::string& file :
          {std::string("usr/bin/kestrune-receipt"), std::string("usr/bin/docweave"),
-          kPrivateLibDir + "/libGUI.so", std::string("usr/libexec/kestrune/docweave-table.so")}) {
+          kPrivateLibDir + "/libGUI.so", std::string("usr/libexec/kestrune/docweave-table.so"),
+          std::string("usr/libexec/kestrune/kestrune-receipt-parts.so")}) {
         const ProgramResult ldd = run_program({"ldd", (kRoot / file).string()});
         ASSERT_EQ(ldd.status, 0) << file << ": " << ldd.err;
         EXPECT_THAT(ldd.out, Not(HasSubstr("not found"))) << file << ":\n" << ldd.out;

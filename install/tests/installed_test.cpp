@@ -52,6 +52,7 @@ const Part kParts[] = {
     {"libexec/kestrune/leafpress-service", Kind::program},
     {"libexec/kestrune/leafpress-package-check.so", Kind::file},
     {"libexec/kestrune/docweave-table.so", Kind::file},
+    {"libexec/kestrune/kestrune-receipt-parts.so", Kind::file},
     {kPrivateLibDir + "/libGUI.so", Kind::file},
     {kLibDir + "/libDocweave.so", Kind::file},
     {kLibDir + "/libDocweave.so.1", Kind::file},
@@ -168,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     Layout, InstalledBinary,
     ::testing::Values("bin/kestrune-receipt", "bin/receipt-window", "bin/docweave",
                       "bin/sealwright", kPrivateLibDir + "/libGUI.so", kLibDir + "/libDocweave.so",
-                      kPrivateLibDir + "/libPanekit.so", "libexec/kestrune/docweave-table.so"),
+                      kPrivateLibDir + "/libPanekit.so", "libexec/kestrune/docweave-table.so",
+                      "libexec/kestrune/kestrune-receipt-parts.so"),
     [](const auto& info) {
         std::string name = fs::path(info.param).filename().string();
         std::replace_if(

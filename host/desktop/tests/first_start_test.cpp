@@ -3,7 +3,7 @@
 // saved (both stamps picked, a template of the operator's) -> the receipt window appears -> a
 // receipt carries the new seller and both stamps (pdftotext; the stamp pictures in the .docx),
 // and each receipt of the session gives one notification with its outcome, a failed one too.
-// The real window module, the real receipt worker, the real office.
+// The real window module, the real receipt worker, the real parts module, the real office.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,10 +16,11 @@
 #include <cstdlib>
 
 #include "Docweave/package/package.h"
-#include "host/desktop/desktop_session.h"
 #include "host/desktop/tests/notification_recorder_support.h"
 #include "host/desktop/window_module.h"
+#include "host/desktop/window_start.h"
 #include "host/receipt/failure.h"
+#include "host/receipt/receipt_settings.h"
 #include "host/receipt/tests/receipt_test_support.h"
 #include "host/settings/tests/answering_chooser.h"
 
@@ -86,7 +87,7 @@ TEST(FirstStart, TheSellerSetUpInTheDialogIsOnTheFirstReceipt) {
 
     const channels::GuiEntry gui = load_window_module(fs::path(KESTRUNE_LIB_DIR) / "libGUI.so");
     std::vector<std::string> warnings;
-    DesktopSetup setup;
+    PartsContext setup;
     setup.settings_file = settings_file_path();
     setup.resource_folder = testing::resource_folder();
     setup.warn = [&warnings](const std::string& warning) { warnings.push_back(warning); };
@@ -154,7 +155,9 @@ TEST(FirstStart, TheSellerSetUpInTheDialogIsOnTheFirstReceipt) {
         QApplication::closeAllWindows();
     });
 
-    EXPECT_TRUE(run_desktop_window(gui, setup));
+    // 賣方設定 and the receipts from the program's own parts module, as the program loads it.
+    WindowParts parts(module_makers(KESTRUNE_PARTS_MODULE, setup), setup.warn);
+    EXPECT_TRUE(run_receipt_window(gui, setup.settings_file, parts));
     EXPECT_TRUE(dialog_seen);
     EXPECT_TRUE(window_after_dialog);
 
