@@ -36,10 +36,11 @@ class ShrinkingScrollArea final : public QScrollArea {
         setFrameShape(QFrame::NoFrame);
         window_->installEventFilter(this);
         setFocusPolicy(Qt::NoFocus);  // the focus goes to the contents' first control, as before
-        // Tab already scrolls (focusNextPrevChild); a click, a shortcut or setFocus does not.
+        // QScrollArea scrolls on Tab alone, and then only as far as a field's text cursor; this
+        // shows the whole control the focus comes to, however it comes.
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
             if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {
-                ensureWidgetVisible(now);
+                show_whole(*now);
             }
         });
     }
@@ -56,6 +57,10 @@ class ShrinkingScrollArea final : public QScrollArea {
     }
 
   protected:
+    // Tab moves the focus without QScrollArea's own scrolling, which centres a control wider
+    // than the view: the focus handler has shown it already.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         // The contents changed their size: so does what this area asks of its window.
         if (watched == widget() && event->type() == QEvent::Resize) {
@@ -69,6 +74,30 @@ class ShrinkingScrollArea final : public QScrollArea {
     }
 
   private:
+    // Scrolls as little as shows `child` whole, with room for a focus mark around it where the
+    // viewport has it, or as much of it as fits from its top left.
+    void show_whole(const QWidget& child) {
+        const QRect bare(child.mapTo(widget(), QPoint(0, 0)), child.size());
+        const QRect roomy = bare.marginsAdded(kFocusRoom);
+        const QSize shown = viewport()->size();
+        QScrollBar* across = horizontalScrollBar();
+        const QRect& wide = roomy.width() <= shown.width() ? roomy : bare;
+        across->setValue(least_scroll(wide.left(), wide.width(), across->value(), shown.width()));
+        QScrollBar* down = verticalScrollBar();
+        const QRect& tall = roomy.height() <= shown.height() ? roomy : bare;
+        down->setValue(least_scroll(tall.top(), tall.height(), down->value(), shown.height()));
+    }
+
+    // Along one direction: where a view of `shown` pixels, now starting at `from`, starts to show
+    // `length` pixels from `start` (their start, when they are more than it shows).
+    static int least_scroll(int start, int length, int from, int shown) {
+        if (start < from || length > shown) {
+            return start;
+        }
+        return start + length > from + shown ? start + length - shown : from;
+    }
+
+    static constexpr QMargins kFocusRoom{4, 4, 4, 4};
     QWidget* window_;
 };
 
