@@ -53,7 +53,7 @@ class ShrinkingScrollArea final : public QScrollArea {
         const QSize bars(verticalScrollBar()->sizeHint().width(),
                          horizontalScrollBar()->sizeHint().height());
         return scrolled_size(contents->sizeHint().expandedTo(contents->minimumSize()), bars,
-                             room_on_screen(*window()));
+                             room_on_screen(*window_));
     }
 
   protected:

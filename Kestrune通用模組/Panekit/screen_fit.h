@@ -69,7 +69,9 @@ QScrollArea* fitting_scroll_area(QWidget* contents, QWidget* parent);
 // with a scroll bar only along a direction that must scroll. Give the window's layout
 // QLayout::SetFixedSize and the window follows the contents as they grow and shrink, moved by
 // keep_on_screen once shown. Keyboard focus coming to a widget in the contents, however it comes
-// (Tab, a click, setFocus), scrolls that widget into view. REQUIRES: `window` is not null.
+// (Tab, a click, setFocus), scrolls that widget into view whole with a few pixels around it for
+// a focus mark (a widget larger than the view: as much as fits from its top left); the area
+// itself takes no focus. REQUIRES: `window` is not null.
 QScrollArea* shrinking_scroll_area(QWidget* contents, QWidget* window);
 
 }  // namespace panekit
