@@ -1,8 +1,8 @@
-// The receipt window on screens smaller than itself (a netbook, a small laptop at 1.5x), each in
-// a process of its own (Panekit/tests/screen_check.h): the window as large as the screen leaves,
-// its controls scrolled, a scroll bar only along a direction that must scroll, every control
-// brought into view when the focus comes to it, and 輸出單據 scrolled to and clicked sending the
-// request as on a large screen.
+// The receipt window on screens smaller than itself (800x480, and a netbook's 1024x600 at 1.5x),
+// each in a process of its own (Panekit/tests/screen_check.h): the window as large as the screen
+// leaves, its controls scrolled, a scroll bar only along a direction that must scroll, every
+// control brought into view when the focus comes to it, 輸出單據 scrolled to and clicked sending
+// the request as on a large screen, and the date picker opened from its scrolled button whole.
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
@@ -84,15 +84,16 @@ class ScreenSmallerThanTheWindow : public WindowTest,
         return controls;
     }
 
-    // Scrolls to 輸出單據 as the operator would and clicks it where it shows.
-    void scroll_to_and_click_output() {
-        auto* output = find<QPushButton>("輸出單據");
-        area()->ensureWidgetVisible(output, 0, 0);
-        ASSERT_TRUE(in_view(*output));
-        const QPoint centre = output->rect().center();
-        ASSERT_EQ(window->app->childAt(output->mapTo(window->app, centre)), output)
-            << "something else lies over 輸出單據 at " << describe(*output);
-        QTest::mouseClick(output, Qt::LeftButton, {}, centre);
+    // Scrolls to the button `name` as the operator would and clicks it where it shows.
+    void scroll_to_and_click(const QString& name) {
+        auto* button = find<QPushButton>(name);
+        ASSERT_NE(button, nullptr);
+        area()->ensureWidgetVisible(button, 0, 0);
+        ASSERT_TRUE(in_view(*button));
+        const QPoint centre = button->rect().center();
+        ASSERT_EQ(window->app->childAt(button->mapTo(window->app, centre)), button)
+            << "something else lies over " << describe(*button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, centre);
     }
 };
 
@@ -145,7 +146,7 @@ TEST_P(ScreenSmallerThanTheWindow, OutputClickedAfterScrollingAsksThenSends) {
 
     // The last row's price is asked about; declined, the field at fault is focused and in view.
     asker->answer = false;
-    scroll_to_and_click_output();
+    scroll_to_and_click("輸出單據");
     ASSERT_EQ(asker->questions.size(), 1u);
     EXPECT_EQ(host.queue("get_receipt").size(), 0u);
     ASSERT_EQ(QApplication::focusWidget(), find<QWidget>("商品單價7"));
@@ -153,7 +154,7 @@ TEST_P(ScreenSmallerThanTheWindow, OutputClickedAfterScrollingAsksThenSends) {
 
     type("商品單價7", "2650");
     scroll_to(true);
-    scroll_to_and_click_output();
+    scroll_to_and_click("輸出單據");
     EXPECT_EQ(asker->questions.size(), 1u);  // nothing more to ask
     ASSERT_EQ(host.queue("get_receipt").size(), 1u);
     const channels::Message message = host.queue("get_receipt").get();
@@ -163,6 +164,19 @@ TEST_P(ScreenSmallerThanTheWindow, OutputClickedAfterScrollingAsksThenSends) {
               (std::vector<std::string>{"原子筆", "茶具禮盒"}));
     EXPECT_EQ(message->get<std::vector<WholeNumber>>("單件價格"),
               (std::vector<WholeNumber>{{"25"}, {"2650"}}));
+}
+
+TEST_P(ScreenSmallerThanTheWindow, TheDatePickerOpensWholeFromTheScrolledButton) {
+    if (!open_on_the_screen()) {
+        return;
+    }
+    scroll_to(true);
+    scroll_to_and_click("日曆");
+    auto* picker = window->app->findChild<QWidget*>("setting_window");
+    ASSERT_NE(picker, nullptr);
+    QTest::qWait(150);  // it is shown again once it stops staying on top
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    panekit::testing::expect_fits(*picker);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenSmallerThanTheWindow, ::testing::ValuesIn(kScreens),
