@@ -17,7 +17,8 @@ class FocusRing : public QWidget {
     static constexpr int kWidth = 2;  // pixels, drawn just outside the focused control
     static inline const QColor kColor{"#8cc8ff"};
 
-    // Follows the focus inside `window` (a top-level widget) from now on.
+    // Follows the focus inside `window` (a top-level widget, or the contents of one that scroll
+    // them: the ring is their child and scrolls with the control) from now on.
     explicit FocusRing(QWidget* window);
 
     // The control the ring is around, or null while it is hidden.

@@ -91,7 +91,7 @@ ReceiptWindow::ReceiptWindow(WindowSetup setup)
     app_owner_ = std::make_unique<MainWindow>();
     app = app_owner_.get();
     app->setWindowTitle("免用統一發票收據軟體");
-    QGridLayout* grid = panekit::grid_of(app);
+    QGridLayout* grid = panekit::grid_of(app->contents());
     for (int column = 0; column < 3; ++column) {
         grid->setColumnStretch(column, 1);
     }
@@ -123,7 +123,7 @@ ReceiptWindow::ReceiptWindow(WindowSetup setup)
     restore_stamp_choices();
     set_tab_order();
     set_keys();
-    focus_ring_ = new FocusRing(app);
+    focus_ring_ = new FocusRing(app->contents());
 
     aa = snagbook::try_except_log([this] { refresh_pass(); });
     refresh_timer = new QTimer(app);
@@ -140,9 +140,9 @@ QString ReceiptWindow::resource(std::string_view tail) const {
 
 void ReceiptWindow::build_bands_and_panels() {
     auto band = [this](const char* name, GridCell cell) {
-        Frame* frame = make_frame(app, 0, 0, "transparent");
+        Frame* frame = make_frame(app->contents(), 0, 0, "transparent");
         frame->setObjectName(name);
-        panekit::place_in_grid(app, frame, cell);
+        panekit::place_in_grid(app->contents(), frame, cell);
         return frame;
     };
     FF = band("FF", GridCell(0, 0).span(2).padx({10, 5}).pady({10, 5}).sticky("nsew"));

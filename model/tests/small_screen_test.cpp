@@ -1,10 +1,13 @@
 // The receipt window and its date picker on a small laptop's screen (1280x720 logical pixels)
 // at scale 1, 1.5 and 2, each factor in a process of its own (Panekit/tests/screen_check.h):
-// each window whole on the screen with every control in view, and the pictures drawn from
-// artwork of at least twice their size at 2x. At 1x the window looks exactly as it always has.
+// each window whole on the screen with every control in view and no scroll bar, and the pictures
+// drawn from artwork of at least twice their size at 2x. At 1x the window looks exactly as it
+// always has.
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Panekit/tests/screen_check.h"
@@ -30,6 +33,12 @@ TEST_P(SmallScreen, TheWindowFitsWithItsPicturesSharp) {
     open_window();
     expect_fits(*window->app);
     EXPECT_EQ(window->app->size(), kSizeAt1x);  // logical pixels: the same at every factor
+    const auto expect_no_scroll_bar = [this] {
+        const QScrollArea* area = window->app->scroll_area();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    };
+    expect_no_scroll_bar();
     for (const char* name : {"logo", "logo(僅文字)", "資料夾", "日曆", "問號"}) {
         const auto* button = find<QPushButton>(name);
         const QPixmap shown =
@@ -45,6 +54,7 @@ TEST_P(SmallScreen, TheWindowFitsWithItsPicturesSharp) {
     // The panel's growth reaches the window through the layouts' posted requests.
     QTest::qWaitFor([this] { return fit_problems(*window->app).empty(); }, 2000);
     expect_fits(*window->app);
+    expect_no_scroll_bar();
     type("統一編號", "04595257");
     EXPECT_EQ(find<QLabel>("統一編號_說明")->text(), "");
     QTest::qWaitFor([this] { return window->app->size() == kSizeAt1x; }, 2000);

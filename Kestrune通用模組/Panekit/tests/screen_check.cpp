@@ -77,20 +77,20 @@ std::string control_problem(const QWidget& window, const QWidget& control) {
     return "";
 }
 
-// True in the child process run_on_small_screen starts.
+// True in the child process run_on_screen starts.
 bool in_small_screen_child() {
     return std::getenv(kChildVariable) != nullptr;
 }
 
-void run_on_small_screen(double factor) {
+void run_on_screen(QSize logical, double factor) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
     kestrune::testing::ScratchFolder folder("small-screen");
     const std::filesystem::path config = folder / "screen.json";
     std::ostringstream json;
     json << R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": )"
-         << std::lround(kSmallScreen.width() * factor) << R"(, "height": )"
-         << std::lround(kSmallScreen.height() * factor)
+         << std::lround(logical.width() * factor) << R"(, "height": )"
+         << std::lround(logical.height() * factor)
          << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     kestrune::testing::write_file(config, json.str());
     const kestrune::testing::ProgramResult result = kestrune::testing::run_program(
@@ -103,14 +103,14 @@ void run_on_small_screen(double factor) {
         << result.out << result.err;
 }
 
-std::string screen_problem(double factor) {
+std::string screen_problem(QSize logical, double factor) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen->geometry().size() == kSmallScreen && screen->devicePixelRatio() == factor) {
+    if (screen->geometry().size() == logical && screen->devicePixelRatio() == factor) {
         return "";
     }
     return "the screen is " + text(screen->geometry()) + " at " +
-           factor_text(screen->devicePixelRatio()) + "x, not " + text(QRect({}, kSmallScreen)) +
-           " at " + factor_text(factor) + "x";
+           factor_text(screen->devicePixelRatio()) + "x, not " + text(QRect({}, logical)) + " at " +
+           factor_text(factor) + "x";
 }
 
 }  // namespace
@@ -121,13 +121,17 @@ std::string scale_name(const ::testing::TestParamInfo<double>& info) {
     return name;
 }
 
-bool on_small_screen(double factor) {
+bool on_screen(QSize logical, double factor) {
     if (in_small_screen_child()) {
-        EXPECT_EQ(screen_problem(factor), "");
+        EXPECT_EQ(screen_problem(logical, factor), "");
         return true;
     }
-    run_on_small_screen(factor);
+    run_on_screen(logical, factor);
     return false;
+}
+
+bool on_small_screen(double factor) {
+    return on_screen(kSmallScreen, factor);
 }
 
 std::vector<std::string> fit_problems(const QWidget& window) {

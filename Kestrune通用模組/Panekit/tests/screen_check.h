@@ -25,10 +25,14 @@ inline constexpr double kScaleFactors[] = {1.0, 1.5, 2.0};
 // The name of a case for its factor, for INSTANTIATE_TEST_SUITE_P: "at_1x", "at_1_5x", "at_2x".
 std::string scale_name(const ::testing::TestParamInfo<double>& info);
 
-// For a test body: in the test program, runs this same test again in a child process on
-// kSmallScreen at `factor`, records a failure (with the child's output) unless it passes, and
-// returns false: the test ends there. In that child, records a failure unless the screen is
-// kSmallScreen at `factor`, and returns true: the test goes on to build and check its window.
+// For a test body: in the test program, runs this same test again in a child process on a
+// screen of `logical` pixels (that many times `factor` device pixels, rounded) at `factor`,
+// records a failure (with the child's output) unless it passes, and returns false: the test ends
+// there. In that child, records a failure unless the screen is `logical` at `factor`, and returns
+// true: the test goes on to build and check its window.
+bool on_screen(QSize logical, double factor);
+
+// on_screen(kSmallScreen, factor).
 bool on_small_screen(double factor);
 
 // What does not fit, one line each; empty when `window` fits:
