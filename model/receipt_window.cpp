@@ -50,7 +50,7 @@ Frame* make_frame(QWidget* master, int width, int height, const QString& fill) {
 // calls it `spoken`.
 QPushButton* header_picture(QWidget* master, const QString& path, QSize size, const QString& name,
                             const QString& spoken) {
-    const QIcon picture = panekit::read_picture(path, size);  // may fail: missing file
+    const QIcon picture = panekit::read_picture(path);  // may fail: missing file
     auto* button = new QPushButton(master);
     button->setObjectName(name);
     button->setAccessibleName(spoken);

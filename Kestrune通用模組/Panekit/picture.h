@@ -2,17 +2,17 @@
 #pragma once
 
 #include <QIcon>
-#include <QSize>
 #include <QString>
 
 namespace panekit {
 
-// The picture file at `path` scaled to `size` (logical pixels), as an icon that looks the same in
-// every state (a disabled picture button shows its picture unchanged). It holds the picture in
-// the pixels of screens at 1x, 1.5x and 2x, each scaled from the file, and is drawn with those
-// of the screen it is on: sharp at 2x when the file has twice the pixels of `size`.
+// The picture file at `path` as an icon that looks the same in every state (a disabled picture
+// button shows its picture unchanged). It holds the file's pixels and is drawn from them at the
+// size asked and in the pixels of the screen it is on (the icon scales them down smoothly, once
+// per size and scale, when first drawn): sharp at 2x when the file has twice the pixels of the
+// size it is shown at. A PNG file is read without Qt's image format plugins (picture.cpp).
 // Throws std::runtime_error naming the file and the reason when it cannot be read.
-QIcon read_picture(const QString& path, QSize size);
+QIcon read_picture(const QString& path);
 
 // The icon file (.ico, .png) at `path` with every size it holds.
 // Throws std::runtime_error naming the file and the reason when it cannot be read.

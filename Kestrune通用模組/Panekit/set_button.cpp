@@ -19,7 +19,7 @@ void apply_look(QPushButton* button, const ButtonOptions& options) {
     }
     if (options.image_path) {
         const QSize size = options.size.value_or(kDefaultPictureSize);
-        button->setIcon(read_picture(*options.image_path, size));
+        button->setIcon(read_picture(*options.image_path));
         button->setIconSize(size);
     }
     if (options.width) {

@@ -43,6 +43,11 @@ const char* const kNotBeforeThePaint[] = {
     "libxlsxwriter.so",
     "libzip.so",
     "libarchive.so",
+    // Qt's image format plugins, which Qt's image reader would load to read the window's PNGs
+    // (Panekit/picture.h reads them with libpng); the window's .ico icon loads only its own
+    "libqgif.so",
+    "libqjpeg.so",
+    "libjpeg.so",
 };
 
 std::string mapped_files(int pid) {
