@@ -39,9 +39,6 @@
 // receipt in hand is finished first. Without a window the program then ends (with several
 // requests, before the next one); with one, the window is closed as if the operator closed it,
 // and the requests it sent are issued first.
-#include <QApplication>
-#include <QMetaObject>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -53,7 +50,6 @@
 #include <variant>
 #include <vector>
 
-#include "Panekit/language.h"
 #include "common/command_line.h"
 #include "common/help_version.h"
 #include "common/standard_streams.h"
@@ -62,6 +58,7 @@
 #include "host/desktop/desktop_session.h"
 #include "host/desktop/window_start.h"
 #include "host/platform/install_layout.h"
+#include "host/platform/program_application.h"
 #include "host/platform/program_log.h"
 #include "host/platform/stop_signals.h"
 #include "host/print/receipt_printer.h"
@@ -103,14 +100,7 @@ int open_settings(int& argc, char** argv, const fs::path& program, const Warn& w
         return 1;
     }
     try {
-        QApplication application(argc, argv);
-        const StopSignals stop([&application](int) {
-            QMetaObject::invokeMethod(
-                &application, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
-        });
-        if (const QString problem = panekit::use_traditional_chinese_for_qt(); !problem.isEmpty()) {
-            warn(problem.toStdString());
-        }
+        const ProgramApplication application(argc, argv, warn);
         run_settings_dialog(desktop_setup(program, warn));
     } catch (const std::exception& failure) {
         std::cerr << "kestrune-receipt: " << failure.what() << std::endl;

@@ -12,7 +12,6 @@
 #include <variant>
 
 #include "Panekit/appearance.h"
-#include "Panekit/language.h"
 #include "common/command_line.h"
 #include "common/standard_streams.h"
 #include "host/book/book_csv.h"
@@ -22,6 +21,7 @@
 #include "host/book/receipt_book_window.h"
 #include "host/book/receipt_void.h"
 #include "host/platform/pause_points.h"
+#include "host/platform/program_application.h"
 #include "host/platform/stop_signals.h"
 #include "host/print/receipt_printer.h"
 #include "host/receipt/book_folders.h"
@@ -113,11 +113,9 @@ void write_export(const fs::path& file, const std::vector<const BookEntry*>& row
 int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
                     const fs::path& settings_file, const fs::path& resource_folder,
                     const Warn& warn) {
-    QApplication application(argc, argv);
+    // A stop signal closes the book; a receipt being issued again is finished first.
+    const ProgramApplication application(argc, argv, warn);
     panekit::set_dark_blue_appearance();
-    if (const QString problem = panekit::use_traditional_chinese_for_qt(); !problem.isEmpty()) {
-        warn(problem.toStdString());
-    }
     QApplication::setWindowIcon(
         QIcon(QString::fromStdString((resource_folder / "格式範本" / "logo.png").string())));
 
@@ -136,11 +134,6 @@ int run_book_window(int& argc, char** argv, const ReceiptSettings& settings,
         return issued;
     };
     ReceiptBookWindow book(book_folders(settings), desktop, printer, reissue, settings_file, warn);
-    // A stop signal closes the book; a receipt being issued again is finished first.
-    const StopSignals stop([&application](int) {
-        QMetaObject::invokeMethod(
-            &application, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
-    });
     book.show();
     pause_point("book");
     return QApplication::exec();

@@ -1,19 +1,16 @@
 #include "host/desktop/window_start.h"
 
-#include <QApplication>
-#include <QMetaObject>
 #include <QObject>
 #include <cstdlib>
 #include <iostream>
 
-#include "Panekit/language.h"
 #include "host/desktop/first_paint.h"
 #include "host/desktop/one_window.h"
 #include "host/desktop/window_module.h"
 #include "host/desktop/window_session.h"
 #include "host/platform/install_layout.h"
 #include "host/platform/pause_points.h"
-#include "host/platform/stop_signals.h"
+#include "host/platform/program_application.h"
 #include "host/receipt/receipt_settings.h"
 
 namespace kestrune::receipt {
@@ -64,16 +61,8 @@ int start_receipt_window(int& argc, char** argv) {
         const fs::path program = program_file();
         const fs::path settings_file = settings_file_path();
         write_settings_if_missing(settings_file, warn);
-        // The window module uses the program's application object; the host needs one to close
-        // the window when a stop signal comes.
-        QApplication application(argc, argv);
-        const StopSignals stop([&application](int) {
-            QMetaObject::invokeMethod(
-                &application, [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
-        });
-        if (const QString problem = panekit::use_traditional_chinese_for_qt(); !problem.isEmpty()) {
-            warn(problem.toStdString());
-        }
+        // The window module uses the program's application object.
+        const ProgramApplication application(argc, argv, warn);
         OneWindow one_window(settings_file, warn);
         switch (one_window.claim()) {
             case OneWindow::Claim::ours:
