@@ -136,21 +136,10 @@ int run_restore(std::string_view archive) {
 }
 
 // The modes of the program, each named by the first argument.
-enum class Mode {
-    window,
-    request,
-    lines,
-    book,
-    export_,
-    settings,
-    void_,
-    reissue,
-    backup,
-    restore
-};
+enum class Mode { request, lines, book, export_, settings, void_, reissue, backup, restore };
 
 struct Command {
-    Mode mode = Mode::window;
+    Mode mode;
     std::vector<std::string> operands;        // --request's files; --reissue's, --backup's and
                                               // --restore's one operand
     std::vector<std::string_view> following;  // what --export and --void read themselves
@@ -158,10 +147,8 @@ struct Command {
 
 // The command line read: the Command, or the exit status when it is answered (--help, --version)
 // or refused (the problem and kUsage on stderr, 2).
+// REQUIRES: at least one argument (without any, the program opens the window: run()).
 std::variant<Command, int> read_command(const std::vector<std::string_view>& arguments) {
-    if (arguments.empty()) {
-        return Command{};
-    }
     kestrune::CommandLine command_line("kestrune-receipt", kUsage);
     if (kestrune::is_help_argument(arguments[0]) || arguments[0] == "--version") {
         if (arguments.size() > 1) {
@@ -261,13 +248,10 @@ int run(int argc, char** argv) {
         refuse_without_saved_seller(settings_file, std::cerr)) {
         return 2;
     }
-    // Read once here. The window's parts read them again with their warnings, so for the window
-    // they are read quietly.
-    const bool window_mode = !backup_mode && !export_mode && !book_mode && !void_mode &&
-                             !reissue_mode && !request_mode && !lines_mode;
+    // Read once here. 賣方設定 reads them again with its warnings, so for it they are read quietly.
     const ReceiptSettings settings =
         load_settings(settings_file, resource_folder(program),
-                      window_mode ? Warn([](const std::string&) {}) : warn);
+                      command.mode == Mode::settings ? Warn([](const std::string&) {}) : warn);
     // A move of the receipts to another folder that was cut short is finished before anything
     // reads or writes a receipt folder.
     finish_folder_moves(settings, warn);

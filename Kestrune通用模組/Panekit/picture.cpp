@@ -5,9 +5,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPixmap>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,9 +23,12 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// Decodes the PNG `file` into `image` as ARGB32, the pixels Qt's own PNG reader gives; false with
-// the reason in `problem` when the file is not a PNG libpng can read. Nothing here may own
-// anything across libpng's long jump back to the setjmp: `image` and `problem` are the caller's.
+constexpr std::size_t kPngSignature = 8;
+
+// Decodes the PNG `file`, read up to the end of its signature, into `image` as ARGB32, the pixels
+// Qt's own PNG reader gives; false with the reason in `problem` when libpng cannot read the rest.
+// Nothing here may own anything across libpng's long jump back to the setjmp: `image` and
+// `problem` are the caller's.
 bool decode_png(FILE* file, QImage& image, std::string& problem) {
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &problem, on_png_error, on_png_warning);
@@ -42,8 +43,9 @@ bool decode_png(FILE* file, QImage& image, std::string& problem) {
         return false;
     }
     png_init_io(png, file);
+    png_set_sig_bytes(png, static_cast<int>(kPngSignature));
     png_read_info(png, info);
-    png_set_expand(png);  // a palette, grey below 8 bits and a transparent colour: RGB(A)
+    png_set_expand(png);    // a palette, grey below 8 bits and a transparent colour: RGB(A)
     png_set_scale_16(png);  // 16 bits to 8, rounded as Qt rounds them
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
@@ -73,35 +75,31 @@ bool decode_png(FILE* file, QImage& image, std::string& problem) {
     return true;
 }
 
-// Reads a PNG file with libpng, which QtGui loads anyway. QImageReader would first ask every
+[[noreturn]] void unreadable(const QString& path, const char* what, const std::string& reason) {
+    throw std::runtime_error(std::string("cannot read ") + what + " \"" + path.toStdString() +
+                             "\": " + reason);
+}
+
+// A PNG file is read with libpng, which QtGui loads anyway: QImageReader would first ask every
 // image format plugin whether it reads PNG, loading them all (GIF, ICO, JPEG with libjpeg) on the
-// window's way to its first paint.
-QImage read_png(const QString& path, const char* what) {
+// window's way to its first paint. Any other file (or none) is Qt's to read and to explain.
+QImage read_image(const QString& path, const char* what) {
     const std::unique_ptr<FILE, int (*)(FILE*)> file(
         std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
-    QImage image;
-    std::string problem = file ? "" : std::strerror(errno);
-    if (!file || !decode_png(file.get(), image, problem)) {
-        throw std::runtime_error(std::string("cannot read ") + what + " \"" + path.toStdString() +
-                                 "\": " + problem);
-    }
-    return image;
-}
-
-bool is_png(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArray("\x89PNG\r\n\x1a\n", 8);
-}
-
-QImage read_image(const QString& path, const char* what) {
-    if (is_png(path)) {
-        return read_png(path, what);
+    png_byte signature[kPngSignature];
+    if (file && std::fread(signature, 1, kPngSignature, file.get()) == kPngSignature &&
+        png_sig_cmp(signature, 0, kPngSignature) == 0) {
+        QImage image;
+        std::string problem;
+        if (!decode_png(file.get(), image, problem)) {
+            unreadable(path, what, problem);
+        }
+        return image;
     }
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull()) {
-        throw std::runtime_error(std::string("cannot read ") + what + " \"" + path.toStdString() +
-                                 "\": " + reader.errorString().toStdString());
+        unreadable(path, what, reader.errorString().toStdString());
     }
     return image;
 }
